@@ -1,0 +1,58 @@
+// The command-line frame that every program of the package runs: start-up,
+// options, --help, --version and the usage-error line. What differs between
+// programs is data in their program_frame.
+#pragma once
+
+#include <getopt.h>
+#include <stddef.h>
+
+// One paragraph or option line of the help body, ending in "\n", translated
+// when printed; a null text prints a blank line.
+struct help_item {
+    const char *text;
+};
+inline constexpr help_item HELP_BLANK = {nullptr};
+
+// The help texts that every program's body carries.
+inline constexpr help_item HELP_INFORMATIVE_HEADING = {"Informative output:\n"};
+inline constexpr help_item HELP_OPTION_HELP = {
+    "  -h, --help                  display this help and exit\n"};
+inline constexpr help_item HELP_OPTION_VERSION = {
+    "  -V, --version               output version information and exit\n"};
+
+// A program's own option letter stores value into *setting.
+struct own_option {
+    int letter;
+    int *setting;
+    int value;
+};
+
+struct author {
+    const char *ascii;
+    const char *utf8; // null when the name has only its ASCII form
+};
+
+struct program_frame {
+    const char *short_options;
+    const struct option *long_options; // ends with an all-empty entry
+    const own_option *own_options;     // ends with letter 0
+    bool progname_prefix; // install maybe_print_progname as error prefix
+    const char *usage_format;          // translatable, one %s
+    const help_item *help_body;
+    size_t help_length;
+    const char *notice_years;
+    author first_author;
+    const char *second_author; // null with a single author
+};
+
+struct frame_flags {
+    bool version_requested;
+    bool help_requested;
+};
+
+void start_program(char **argv, const program_frame *frame);
+// Leaves optind at the first operand.
+frame_flags read_options(int argc, char **argv, const program_frame *frame);
+[[noreturn]] void print_version(const program_frame *frame);
+[[noreturn]] void print_help(const program_frame *frame);
+[[noreturn]] void usage_error(void);

@@ -1,0 +1,67 @@
+// The package's utility library.
+//
+// Functions whose names begin with "x" never fail: when memory is exhausted
+// they report it and end the process, so their results are used untested.
+// Every other function returns a result that the caller must look at.
+#pragma once
+
+#include <iconv.h>
+#include <libintl.h>
+#include <stddef.h>
+
+#define _(text) gettext(text)
+// Marks a text for translation where it is stored; it is translated later,
+// where it is printed.
+#define N_(text) text
+
+// The invocation name, exactly as argv[0] gave it.
+extern const char *program_name;
+void set_program_name(const char *argv0);
+
+// The part of a file name after its last "/" (the whole name if it has none).
+// Trailing slashes are not part of the component: "a/b/" gives "b/".
+const char *last_component(const char *file_name);
+
+// The text to print for a person's name.
+const char *proper_name(const char *name);
+// Prefers the UTF-8 form when the locale's encoding can show it.
+const char *proper_name_utf8(const char *ascii, const char *utf8);
+
+// Registered with atexit: flushes and closes standard output and turns a
+// failure into "write error" and status 1.
+void close_stdout(void);
+// The prefix of fatal messages, installed as error_print_progname.
+void maybe_print_progname(void);
+
+[[noreturn]] void xalloc_die(void);
+void *xmalloc(size_t size);
+// A null block is allowed; a size of 0 still gives a usable block.
+void *xrealloc(void *block, size_t size);
+char *xstrdup(const char *text);
+
+// 0 when the two texts are equal ignoring the case of ASCII letters.
+int c_strcasecmp(const char *a, const char *b);
+
+// The locale's encoding as iconv_open accepts it; never freed by callers.
+const char *locale_charset(void);
+
+// Converts the whole block with cd. *result and *length hold an earlier
+// buffer and its size (null and 0 at first). On success returns 0 and
+// describes the output; it lies in the buffer passed in when it fitted, or
+// in a new block, in which case the old buffer is still the caller's to free.
+// On failure returns -1 with errno set; the buffer passed in is untouched.
+int xmem_cd_iconv(const char *source, size_t source_length, iconv_t cd,
+                  char **result, size_t *length);
+
+// Writes all count bytes, retrying short writes and EINTR. Returns the number
+// written, fewer only on error, with errno set.
+size_t full_write(int fd, const void *buffer, size_t count);
+
+// Runs program_file, looked up on PATH, with child_argv and waits for it.
+// Returns its exit status; 127 when it could not be run at all; 128 plus the
+// signal number when a signal ended it.
+int execute(const char *child_label, const char *program_file,
+            const char *const *child_argv, bool sigpipe_ok,
+            bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
+            bool kill_on_fatal_signal, bool exit_on_failure,
+            int *termsig_out);

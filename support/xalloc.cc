@@ -1,0 +1,34 @@
+#include "support/support.h"
+
+#include <error.h>
+#include <stdlib.h>
+#include <string.h>
+
+void xalloc_die(void)
+{
+    error(1, 0, "%s", _("memory exhausted"));
+    abort(); // error with a non-zero status does not return
+}
+
+void *xmalloc(size_t size)
+{
+    void *block = malloc(size);
+    if (block == nullptr && size != 0)
+        xalloc_die();
+    return block;
+}
+
+void *xrealloc(void *block, size_t size)
+{
+    // realloc with size 0 frees the block and may return null.
+    void *moved = realloc(block, size != 0 ? size : 1);
+    if (moved == nullptr)
+        xalloc_die();
+    return moved;
+}
+
+char *xstrdup(const char *text)
+{
+    size_t size = strlen(text) + 1;
+    return (char *)memcpy(xmalloc(size), text, size);
+}

@@ -1,0 +1,3 @@
+// Placeholder until the stream driver lands.
+#include <stdlib.h>
+int main() { exit(0); }

@@ -1,0 +1,602 @@
+// execute against real children: /bin/sh one-liners, files on PATH that
+// cannot run, signals sent to the child and to the waiting process.
+#include "support/support.h"
+#include "tests/harness.h"
+
+#include <errno.h>
+#include <error.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct flags {
+    bool sigpipe_ok = false;
+    bool stdin_from_null = false;
+    bool stdout_to_null = false;
+    bool stderr_to_null = false;
+    bool kill_on_fatal_signal = false;
+    bool exit_on_failure = false;
+};
+
+struct outcome {
+    int status;
+    int termsig;
+};
+
+outcome run_execute(const std::vector<std::string> &argv, const flags &f = {})
+{
+    std::vector<const char *> child_argv;
+    for (const std::string &arg : argv)
+        child_argv.push_back(arg.c_str());
+    child_argv.push_back(nullptr);
+    outcome o = {-1, -1};
+    o.status = execute("test-child", child_argv[0], child_argv.data(),
+                       f.sigpipe_ok, f.stdin_from_null, f.stdout_to_null,
+                       f.stderr_to_null, f.kill_on_fatal_signal,
+                       f.exit_on_failure, &o.termsig);
+    return o;
+}
+
+std::vector<std::string> sh(const std::string &script)
+{
+    return {"sh", "-c", script};
+}
+
+// Points one of our own descriptors elsewhere for the life of the object.
+struct fd_redirect {
+    int fd;
+    int saved;
+    fd_redirect(int fd_, int target) : fd(fd_), saved(dup(fd_))
+    {
+        EXPECT_GE(saved, 0);
+        EXPECT_EQ(dup2(target, fd), fd);
+    }
+    ~fd_redirect()
+    {
+        dup2(saved, fd);
+        close(saved);
+    }
+};
+
+struct env_setting {
+    std::string name;
+    std::string old_value;
+    bool had_value;
+    env_setting(const std::string &name_, const std::string &value)
+        : name(name_)
+    {
+        const char *old = getenv(name.c_str());
+        had_value = old != nullptr;
+        if (had_value)
+            old_value = old;
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~env_setting()
+    {
+        if (had_value)
+            setenv(name.c_str(), old_value.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+struct disposition {
+    int signal_number;
+    struct sigaction saved;
+    disposition(int signal_number_, void (*handler)(int))
+        : signal_number(signal_number_)
+    {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal_number, &action, &saved);
+    }
+    ~disposition()
+    {
+        sigaction(signal_number, &saved, nullptr);
+    }
+};
+
+int open_file(const std::string &path, int flags)
+{
+    int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << path << ": " << strerror(errno);
+    return fd;
+}
+
+// Polls for a condition for up to five seconds.
+template <typename F> bool eventually(F condition)
+{
+    for (int i = 0; i < 500; i++) {
+        if (condition())
+            return true;
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return condition();
+}
+
+struct status_case {
+    const char *name;
+    std::vector<std::string> argv;
+    bool sigpipe_ok;
+    int status;
+    int termsig;
+};
+
+class execute_status : public testing::TestWithParam<status_case> {};
+
+TEST_P(execute_status, maps_the_wait_status)
+{
+    const status_case &c = GetParam();
+    flags f;
+    f.sigpipe_ok = c.sigpipe_ok;
+    outcome o = run_execute(c.argv, f);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.termsig, c.termsig);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, execute_status,
+    testing::Values(
+        status_case{"exit_0", sh("exit 0"), false, 0, 0},
+        status_case{"exit_1", sh("exit 1"), false, 1, 0},
+        status_case{"exit_8", sh("exit 8"), false, 8, 0},
+        status_case{"exit_42", sh("exit 42"), false, 42, 0},
+        status_case{"exit_255", sh("exit 255"), false, 255, 0},
+        // A tool that reports "cannot run" itself looks the same.
+        status_case{"exit_127", sh("exit 127"), false, 127, 0},
+        status_case{"sigkill", sh("kill -KILL $$"), false, 137, SIGKILL},
+        status_case{"sigterm", sh("kill -TERM $$"), false, 143, SIGTERM},
+        status_case{"sigterm_sigpipe_ok", sh("kill -TERM $$"), true, 143,
+                    SIGTERM},
+        status_case{"sigpipe", sh("kill -PIPE $$"), false, 141, SIGPIPE},
+        status_case{"sigpipe_ok", sh("kill -PIPE $$"), true, 0, SIGPIPE},
+        status_case{"missing_program", {"lexora-no-such-program"}, false,
+                    127, 0},
+        status_case{"missing_absolute", {"/nonexistent/lexora"}, false, 127,
+                    0}),
+    [](const testing::TestParamInfo<status_case> &info) {
+        return std::string(info.param.name);
+    });
+
+// Files that are found but cannot be run, put first on PATH.
+TEST(execute, program_on_path_that_cannot_run_gives_127)
+{
+    temp_dir dir;
+    write_file(dir.path + "/lexora-plain", "#!/bin/sh\nexit 0\n", 0644);
+    // No "#!" line: the shell would run it as a script, exec does not.
+    write_file(dir.path + "/lexora-no-hashbang", "exit 0\n", 0755);
+    write_file(dir.path + "/lexora-bad-interp",
+               "#!/nonexistent/interpreter\nexit 0\n", 0755);
+    ASSERT_EQ(mkdir((dir.path + "/lexora-dir").c_str(), 0755), 0);
+    env_setting path("PATH", dir.path + ":/usr/bin:/bin");
+    for (const char *name : {"lexora-plain", "lexora-no-hashbang",
+                             "lexora-bad-interp", "lexora-dir"}) {
+        outcome o = run_execute({name});
+        EXPECT_EQ(o.status, 127) << name;
+        EXPECT_EQ(o.termsig, 0) << name;
+    }
+    // The lookup itself works: the same directory finds a runnable file.
+    write_file(dir.path + "/lexora-runs", "#!/bin/sh\nexit 9\n", 0755);
+    EXPECT_EQ(run_execute({"lexora-runs"}).status, 9);
+}
+
+TEST(execute, passes_argv_and_environment)
+{
+    env_setting probe("LEXORA_EXECUTE_PROBE", "inherited");
+    outcome o = run_execute({"sh", "-c",
+                             "test \"$0/$1/$LEXORA_EXECUTE_PROBE\" = "
+                             "\"zero/one two/inherited\"",
+                             "zero", "one two"});
+    EXPECT_EQ(o.status, 0);
+}
+
+// A real SIGPIPE: the child writes to a pipe whose reader has gone. We
+// ignore SIGPIPE ourselves, so the child dies of it only if execute gives it
+// the default disposition; otherwise yes gets EPIPE and exits 1.
+TEST(execute, child_gets_default_sigpipe_and_sigpipe_ok_decides)
+{
+    disposition ignore_sigpipe(SIGPIPE, SIG_IGN);
+    for (bool sigpipe_ok : {false, true}) {
+        int pipe_fds[2];
+        ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+        close(pipe_fds[0]);
+        fd_redirect out(STDOUT_FILENO, pipe_fds[1]);
+        close(pipe_fds[1]);
+        flags f;
+        f.sigpipe_ok = sigpipe_ok;
+        outcome o = run_execute({"yes"}, f);
+        EXPECT_EQ(o.status, sigpipe_ok ? 0 : 128 + SIGPIPE) << sigpipe_ok;
+        EXPECT_EQ(o.termsig, SIGPIPE) << sigpipe_ok;
+    }
+}
+
+struct redirect_case {
+    const char *name;
+    bool stdin_from_null, stdout_to_null, stderr_to_null;
+    const char *out, *err;
+};
+
+class execute_redirect : public testing::TestWithParam<redirect_case> {};
+
+// The child reads what reaches its standard input and writes to both output
+// streams; ours are pipes and files that we look at afterwards.
+TEST_P(execute_redirect, sends_streams_to_null_as_asked)
+{
+    const redirect_case &c = GetParam();
+    temp_dir dir;
+    std::string out_path = dir.path + "/out", err_path = dir.path + "/err";
+    int out_fd = open_file(out_path, O_WRONLY | O_CREAT | O_TRUNC);
+    int err_fd = open_file(err_path, O_WRONLY | O_CREAT | O_TRUNC);
+    int in_fds[2];
+    ASSERT_EQ(pipe2(in_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(write(in_fds[1], "typed\n", 6), 6);
+    close(in_fds[1]);
+    outcome o;
+    {
+        fd_redirect in(STDIN_FILENO, in_fds[0]);
+        fd_redirect out(STDOUT_FILENO, out_fd);
+        fd_redirect err(STDERR_FILENO, err_fd);
+        flags f;
+        f.stdin_from_null = c.stdin_from_null;
+        f.stdout_to_null = c.stdout_to_null;
+        f.stderr_to_null = c.stderr_to_null;
+        o = run_execute(sh("read line; echo \"out:$line\"; "
+                           "echo \"err:$line\" >&2; exit 3"),
+                        f);
+    }
+    close(in_fds[0]);
+    close(out_fd);
+    close(err_fd);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(read_file(out_path), c.out);
+    EXPECT_EQ(read_file(err_path), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, execute_redirect,
+    testing::Values(
+        redirect_case{"none", false, false, false, "out:typed\n",
+                      "err:typed\n"},
+        redirect_case{"stdin", true, false, false, "out:\n", "err:\n"},
+        redirect_case{"stdout", false, true, false, "", "err:typed\n"},
+        redirect_case{"stderr", false, false, true, "out:typed\n", ""},
+        redirect_case{"probe", false, true, true, "", ""},
+        redirect_case{"all", true, true, true, "", ""}),
+    [](const testing::TestParamInfo<redirect_case> &info) {
+        return std::string(info.param.name);
+    });
+
+// Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
+unsigned long long status_mask(const std::string &status, const char *key)
+{
+    size_t at = status.find(std::string(key) + ":");
+    if (at == std::string::npos)
+        return ~0ULL;
+    return strtoull(status.c_str() + at + strlen(key) + 1, nullptr, 16);
+}
+
+unsigned long long bit(int signal_number)
+{
+    return 1ULL << (signal_number - 1);
+}
+
+void ignore_handler(int) {}
+
+// The child starts with our signal mask, not with the fatal signals blocked
+// around the spawn; handlers do not leak; ignored signals stay ignored,
+// except SIGPIPE. Our own state is as before.
+TEST(execute, signal_state_of_child_and_of_caller)
+{
+    disposition own_handler(SIGTERM, ignore_handler);
+    disposition nohup(SIGHUP, SIG_IGN);
+    disposition ignore_sigpipe(SIGPIPE, SIG_IGN);
+    sigset_t usr1, before, after;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &before), 0);
+
+    temp_dir dir;
+    std::string out_path = dir.path + "/status";
+    int out_fd = open_file(out_path, O_WRONLY | O_CREAT | O_TRUNC);
+    outcome o;
+    {
+        fd_redirect out(STDOUT_FILENO, out_fd);
+        flags f;
+        f.kill_on_fatal_signal = true;
+        o = run_execute({"cat", "/proc/self/status"}, f);
+    }
+    close(out_fd);
+    EXPECT_EQ(o.status, 0);
+    std::string status = read_file(out_path);
+    unsigned long long fatal = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
+    unsigned long long blocked = status_mask(status, "SigBlk");
+    unsigned long long ignored = status_mask(status, "SigIgn");
+    unsigned long long caught = status_mask(status, "SigCgt");
+    EXPECT_EQ(blocked & (fatal | bit(SIGUSR1)), bit(SIGUSR1)) << status;
+    EXPECT_EQ(ignored & (fatal | bit(SIGPIPE)), bit(SIGHUP)) << status;
+    EXPECT_EQ(caught & fatal, 0u) << status;
+
+    ASSERT_EQ(sigprocmask(SIG_SETMASK, nullptr, &after), 0);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+        EXPECT_EQ(sigismember(&after, s), sigismember(&before, s)) << s;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    struct sigaction now;
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, ignore_handler);
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// With SIGCHLD ignored the kernel would reap the child before we could ask
+// for its status.
+TEST(execute, reports_status_with_sigchld_ignored)
+{
+    disposition ignore_sigchld(SIGCHLD, SIG_IGN);
+    EXPECT_EQ(run_execute(sh("exit 5")).status, 5);
+    struct sigaction now;
+    sigaction(SIGCHLD, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+struct exit_case {
+    const char *name;
+    std::vector<std::string> argv;
+    int status;     // of the process calling execute
+    const char *err; // its standard error
+};
+
+class execute_exit_on_failure : public testing::TestWithParam<exit_case> {
+};
+
+// Runs in a forked process: with exit_on_failure a failure ends it.
+TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure)
+{
+    const exit_case &c = GetParam();
+    temp_dir dir;
+    std::string err_path = dir.path + "/err";
+    int err_fd = open_file(err_path, O_WRONLY | O_CREAT | O_TRUNC);
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(err_fd, STDERR_FILENO);
+        set_program_name("caller");
+        error_print_progname = maybe_print_progname;
+        flags f;
+        f.exit_on_failure = true;
+        outcome o = run_execute(c.argv, f);
+        _exit(o.status == 127 ? 100 : o.status);
+    }
+    close(err_fd);
+    int wait_status;
+    ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(wait_status)) << wait_status;
+    EXPECT_EQ(WEXITSTATUS(wait_status), c.status);
+    EXPECT_EQ(read_file(err_path), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, execute_exit_on_failure,
+    testing::Values(
+        exit_case{"missing_program",
+                  {"lexora-no-such-program"},
+                  1,
+                  "caller: test-child subprocess failed: No such file or "
+                  "directory\n"},
+        exit_case{"not_executable",
+                  {"/etc/passwd"},
+                  1,
+                  "caller: test-child subprocess failed: Permission "
+                  "denied\n"},
+        // The child ran: its own statuses come back, 127 included.
+        exit_case{"child_exits_127", sh("exit 127"), 100, ""},
+        exit_case{"child_fails", sh("exit 7"), 7, ""}),
+    [](const testing::TestParamInfo<exit_case> &info) {
+        return std::string(info.param.name);
+    });
+
+// While set, orphans of our children become ours, so that a grandchild
+// that outlives its parent, or is left unreaped, can be seen.
+struct subreaper {
+    subreaper()
+    {
+        EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
+    ~subreaper()
+    {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+};
+
+// Kills and reaps every child we have left; returns how many there were.
+int reap_leftovers()
+{
+    int count = 0;
+    for (;;) {
+        pid_t pid = waitpid(-1, nullptr, WNOHANG);
+        if (pid > 0) {
+            count++;
+            continue;
+        }
+        if (pid < 0)
+            return count; // ECHILD: none left
+        kill(-1, 0);      // there are live children; end them
+        for (int i = 0; i < 100 && waitpid(-1, nullptr, WNOHANG) == 0; i++)
+            ;
+        // Killing by pid needs their ids; /proc gives them.
+        std::string children =
+            read_file("/proc/self/task/" + std::to_string(getpid()) +
+                      "/children");
+        for (const char *p = children.c_str(); *p != '\0';) {
+            char *end;
+            long child = strtol(p, &end, 10);
+            if (end == p)
+                break;
+            kill((pid_t)child, SIGKILL);
+            p = end;
+        }
+        while (waitpid(-1, nullptr, 0) > 0)
+            count++;
+        return count;
+    }
+}
+
+// Runs execute on a long sleep in a forked process and returns its pid.
+pid_t start_waiting_caller(const std::string &pid_file)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        flags f;
+        f.kill_on_fatal_signal = true;
+        outcome o = run_execute(
+            sh("echo $$ > '" + pid_file + "'.part && mv '" + pid_file +
+               "'.part '" + pid_file + "' && exec sleep 60"),
+            f);
+        _exit(o.status == 0 ? 99 : 98); // not reached when a signal came
+    }
+    return pid;
+}
+
+class execute_fatal_signal : public testing::TestWithParam<int> {};
+
+TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
+{
+    int signal_number = GetParam();
+    subreaper reaper;
+    temp_dir dir;
+    std::string pid_file = dir.path + "/child.pid";
+    pid_t caller = start_waiting_caller(pid_file);
+    ASSERT_GT(caller, 0);
+    ASSERT_TRUE(eventually([&] { return access(pid_file.c_str(), F_OK) == 0; }))
+        << "the child never started";
+    pid_t child = (pid_t)atol(read_file(pid_file).c_str());
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(kill(child, 0), 0) << "the child should be running";
+
+    ASSERT_EQ(kill(caller, signal_number), 0);
+    int wait_status;
+    ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
+    EXPECT_TRUE(WIFSIGNALED(wait_status)) << wait_status;
+    EXPECT_EQ(WTERMSIG(wait_status), signal_number);
+    // The caller reaped the child before it died: it left us nothing, not
+    // even a zombie.
+    EXPECT_EQ(kill(child, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(reap_leftovers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
+                         testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// A signal at any moment, during the spawn included, never leaves the
+// child behind.
+TEST(execute, fatal_signal_at_any_moment_leaves_no_child)
+{
+    subreaper reaper;
+    for (int attempt = 0; attempt < 40; attempt++) {
+        fflush(nullptr);
+        pid_t caller = fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0) {
+            flags f;
+            f.kill_on_fatal_signal = true;
+            run_execute({"sleep", "60"}, f);
+            _exit(99);
+        }
+        struct timespec pause = {0, attempt * 50 * 1000};
+        nanosleep(&pause, nullptr);
+        kill(caller, SIGTERM);
+        int wait_status;
+        ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
+        EXPECT_TRUE(WIFSIGNALED(wait_status) &&
+                    WTERMSIG(wait_status) == SIGTERM)
+            << "attempt " << attempt << ": " << wait_status;
+        ASSERT_EQ(reap_leftovers(), 0) << "attempt " << attempt;
+    }
+}
+
+int handled_signal;
+void record_signal(int signal_number)
+{
+    handled_signal = signal_number;
+}
+
+// A caller with a handler of its own gets the signal there, after the
+// child is gone, and execute returns the child's status.
+TEST(execute, caller_handler_runs_after_child_is_killed)
+{
+    subreaper reaper;
+    temp_dir dir;
+    std::string pid_file = dir.path + "/child.pid";
+    fflush(nullptr);
+    pid_t caller = fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        disposition own(SIGTERM, record_signal);
+        flags f;
+        f.kill_on_fatal_signal = true;
+        outcome o = run_execute(
+            sh("echo $$ > '" + pid_file + "'.part && mv '" + pid_file +
+               "'.part '" + pid_file + "' && exec sleep 60"),
+            f);
+        _exit(handled_signal == SIGTERM && o.status == 128 + SIGTERM &&
+                      o.termsig == SIGTERM
+                  ? 0
+                  : 1);
+    }
+    ASSERT_TRUE(eventually([&] { return access(pid_file.c_str(), F_OK) == 0; }));
+    ASSERT_EQ(kill(caller, SIGTERM), 0);
+    int wait_status;
+    ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
+        << wait_status;
+    EXPECT_EQ(reap_leftovers(), 0);
+}
+
+// Without kill_on_fatal_signal the signal's default action ends the caller
+// at once and the child lives on.
+TEST(execute, without_kill_on_fatal_signal_child_survives)
+{
+    subreaper reaper;
+    temp_dir dir;
+    std::string pid_file = dir.path + "/child.pid";
+    fflush(nullptr);
+    pid_t caller = fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        run_execute(sh("echo $$ > '" + pid_file + "'.part && mv '" +
+                       pid_file + "'.part '" + pid_file +
+                       "' && exec sleep 60"));
+        _exit(99);
+    }
+    ASSERT_TRUE(eventually([&] { return access(pid_file.c_str(), F_OK) == 0; }));
+    pid_t child = (pid_t)atol(read_file(pid_file).c_str());
+    ASSERT_EQ(kill(caller, SIGTERM), 0);
+    int wait_status;
+    ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
+    EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGTERM);
+    EXPECT_EQ(kill(child, 0), 0);
+    EXPECT_EQ(reap_leftovers(), 1);
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+#include "tests/harness.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef TEST_LOCALE_DIR
+#define TEST_LOCALE_DIR "/tmp/lexora-test-locales"
+#endif
+
+std::vector<std::string> base_env(const std::vector<std::string> &extra)
+{
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+    for (const char *name :
+         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TMPDIR"}) {
+        if (const char *value = getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    }
+    for (const std::string &item : extra) {
+        std::string key = item.substr(0, item.find('=') + 1);
+        std::erase_if(env, [&](const std::string &e) {
+            return e.compare(0, key.size(), key) == 0;
+        });
+        env.push_back(item);
+    }
+    return env;
+}
+
+[[noreturn]] static void child_fail(const char *what)
+{
+    // The parent tells this apart from the program's own statuses.
+    dprintf(2, "harness: %s: %s\n", what, strerror(errno));
+    _exit(125);
+}
+
+static void enter_namespaces(const run_spec &spec)
+{
+    int flags = 0;
+    if (!spec.hostname.empty())
+        flags |= CLONE_NEWUTS;
+    if (!spec.binds.empty())
+        flags |= CLONE_NEWNS;
+    if (flags == 0)
+        return;
+    if (unshare(flags) != 0)
+        child_fail("unshare");
+    if (!spec.binds.empty()) {
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            child_fail("mount private");
+        for (const auto &[source, target] : spec.binds)
+            if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND,
+                      nullptr) != 0)
+                child_fail(("bind " + source + " on " + target).c_str());
+    }
+    if (!spec.hostname.empty() &&
+        sethostname(spec.hostname.data(), spec.hostname.size()) != 0)
+        child_fail("sethostname");
+}
+
+static void fail_syscalls(const run_spec &spec)
+{
+    if (spec.failing_syscalls.empty())
+        return;
+    std::vector<struct sock_filter> program;
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                               offsetof(struct seccomp_data, nr)));
+    for (long nr : spec.failing_syscalls) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, (uint32_t)nr, 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K,
+                                   SECCOMP_RET_ERRNO |
+                                       (spec.failing_errno & SECCOMP_RET_DATA)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    struct sock_fprog filter = {(unsigned short)program.size(), program.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+        child_fail("seccomp");
+}
+
+static void open_on(int fd, const std::string &path, int flags)
+{
+    int opened = open(path.c_str(), flags);
+    if (opened < 0)
+        child_fail(("open " + path).c_str());
+    if (opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+    }
+}
+
+run_result run(const run_spec &spec)
+{
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+        pipe2(err_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> args = spec.args;
+    args.insert(args.begin(), spec.argv0.empty() ? spec.program : spec.argv0);
+    std::vector<char *> argv, envp;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = spec.env;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        enter_namespaces(spec);
+        if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0)
+            child_fail("chdir");
+        // Standard error first, so that later failures can still be told.
+        dup2(err_pipe[1], 2);
+        if (spec.stdin_closed)
+            close(0);
+        else if (!spec.stdin_path.empty())
+            open_on(0, spec.stdin_path, O_RDONLY);
+        else
+            dup2(in_pipe[0], 0);
+        if (spec.stdout_closed)
+            close(1);
+        else if (!spec.stdout_path.empty())
+            open_on(1, spec.stdout_path, O_WRONLY);
+        else
+            dup2(out_pipe[1], 1);
+        signal(SIGPIPE, SIG_DFL);
+        fail_syscalls(spec);
+        execve(spec.program.c_str(), argv.data(), envp.data());
+        child_fail(("exec " + spec.program).c_str());
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    run_result result;
+    size_t written = 0;
+    int in_fd = in_pipe[1];
+    if (spec.input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    } else {
+        fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    }
+    int out_fd = out_pipe[0], err_fd = err_pipe[0];
+    time_t deadline = time(nullptr) + spec.timeout_seconds;
+    bool timed_out = false;
+    while (out_fd >= 0 || err_fd >= 0) {
+        struct pollfd fds[3];
+        int n = 0;
+        if (out_fd >= 0)
+            fds[n++] = {out_fd, POLLIN, 0};
+        if (err_fd >= 0)
+            fds[n++] = {err_fd, POLLIN, 0};
+        if (in_fd >= 0)
+            fds[n++] = {in_fd, POLLOUT, 0};
+        int ready = poll(fds, n, 1000);
+        if (ready < 0 && errno != EINTR)
+            throw std::runtime_error("poll failed");
+        if (time(nullptr) > deadline) {
+            timed_out = true;
+            kill(pid, SIGKILL);
+        }
+        for (int i = 0; i < n && ready > 0; i++) {
+            if (fds[i].revents == 0)
+                continue;
+            int fd = fds[i].fd;
+            if (fd == in_fd) {
+                ssize_t w = write(fd, spec.input.data() + written,
+                                  spec.input.size() - written);
+                if (w > 0)
+                    written += (size_t)w;
+                if ((w < 0 && errno != EAGAIN && errno != EINTR) ||
+                    written == spec.input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+                continue;
+            }
+            char buffer[65536];
+            ssize_t r = read(fd, buffer, sizeof buffer);
+            if (r > 0) {
+                (fd == out_fd ? result.out : result.err).append(buffer, r);
+            } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+                close(fd);
+                (fd == out_fd ? out_fd : err_fd) = -1;
+            }
+        }
+    }
+    if (in_fd >= 0)
+        close(in_fd);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    if (timed_out)
+        result.err += "\nharness: timed out\n";
+    return result;
+}
+
+std::string namespace_unavailable_reason()
+{
+    static std::string reason = [] {
+        if (geteuid() != 0)
+            return std::string("needs root to make UTS and mount namespaces");
+        pid_t pid = fork();
+        if (pid == 0)
+            _exit(unshare(CLONE_NEWUTS | CLONE_NEWNS) == 0 ? 0 : 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::string("unshare of UTS and mount namespaces refused");
+        return std::string();
+    }();
+    return reason;
+}
+
+temp_dir::temp_dir()
+{
+    const char *base = getenv("TMPDIR");
+    std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/lexora-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+temp_dir::~temp_dir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string temp_dir::file(const std::string &name,
+                           const std::string &contents) const
+{
+    std::string file_path = path + "/" + name;
+    std::filesystem::create_directories(
+        std::filesystem::path(file_path).parent_path());
+    write_file(file_path, contents);
+    return file_path;
+}
+
+void write_file(const std::string &path, const std::string &contents, int mode)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t w = write(fd, contents.data() + done, contents.size() - done);
+        if (w <= 0)
+            throw std::runtime_error("cannot write " + path);
+        done += (size_t)w;
+    }
+    fchmod(fd, mode);
+    close(fd);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+std::string test_locale_dir()
+{
+    return TEST_LOCALE_DIR;
+}
+
+std::string ensure_locale(const std::string &name, const std::string &input,
+                          const std::string &charmap)
+{
+    std::string dir = test_locale_dir();
+    std::filesystem::create_directories(dir);
+    std::string target = dir + "/" + name;
+    // Test processes run in parallel; one of them builds, the rest wait.
+    int lock = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                    0644);
+    if (lock < 0)
+        return "cannot open the lock in " + dir;
+    flock(lock, LOCK_EX);
+    std::string why;
+    if (!std::filesystem::exists(target + "/LC_CTYPE")) {
+        std::string partial = target + ".partial";
+        std::error_code ignored;
+        std::filesystem::remove_all(partial, ignored);
+        run_spec spec;
+        spec.program = "/usr/bin/localedef";
+        spec.args = {"--no-archive", "-c", "-i", input, "-f", charmap,
+                     partial};
+        spec.env = base_env({"I18NPATH=/usr/share/i18n"});
+        run_result r = run(spec);
+        if (std::filesystem::exists(partial + "/LC_CTYPE")) {
+            std::filesystem::rename(partial, target, ignored);
+        } else {
+            why = "localedef could not make " + name + " from " + input +
+                  " and " + charmap + " (status " +
+                  std::to_string(r.status) + "): " + r.err;
+        }
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+    return why;
+}
+
+static void put_u32(std::string &out, uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back((char)((value >> (8 * i)) & 0xFF));
+}
+
+void write_mo_file(const std::string &path,
+                   std::vector<std::pair<std::string, std::string>> messages)
+{
+    bool has_header = std::any_of(messages.begin(), messages.end(),
+                                  [](const auto &m) { return m.first.empty(); });
+    if (!has_header)
+        messages.push_back(
+            {"", "Content-Type: text/plain; charset=UTF-8\n"
+                 "Content-Transfer-Encoding: 8bit\n"});
+    // The lookup bisects the originals, so they must be sorted bytewise.
+    std::sort(messages.begin(), messages.end());
+
+    const uint32_t count = messages.size();
+    const uint32_t originals_at = 28;
+    const uint32_t translations_at = originals_at + 8 * count;
+    uint32_t strings_at = translations_at + 8 * count;
+
+    std::string header, tables, strings;
+    put_u32(header, 0x950412de); // magic, little-endian
+    put_u32(header, 0);          // revision
+    put_u32(header, count);
+    put_u32(header, originals_at);
+    put_u32(header, translations_at);
+    put_u32(header, 0); // no hash table
+    put_u32(header, strings_at);
+
+    std::string originals, translations;
+    for (int pass = 0; pass < 2; pass++) {
+        for (const auto &[original, translation] : messages) {
+            const std::string &text = pass == 0 ? original : translation;
+            put_u32(pass == 0 ? originals : translations, text.size());
+            put_u32(pass == 0 ? originals : translations,
+                    strings_at + strings.size());
+            strings += text;
+            strings.push_back('\0');
+        }
+    }
+    write_file(path, header + originals + translations + strings);
+}

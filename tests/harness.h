@@ -1,0 +1,98 @@
+// Runs the built programs the way a user does: a real environment, standard
+// input, standard output and standard error, and the exit status.
+#pragma once
+
+#include <errno.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Paths of the built programs, filled in by the build.
+#ifndef HOSTNAME_BIN
+#define HOSTNAME_BIN ""
+#endif
+#ifndef TRANSLITOR_BIN
+#define TRANSLITOR_BIN ""
+#endif
+#ifndef PAGEFETCH_BIN
+#define PAGEFETCH_BIN ""
+#endif
+
+// PATH=/usr/bin:/bin, LC_ALL=C, the sanitizers' settings from our own
+// environment, then each "NAME=value" of extra, replacing the same name.
+std::vector<std::string> base_env(const std::vector<std::string> &extra = {});
+
+struct run_spec {
+    std::string program;           // the file to execute
+    std::vector<std::string> args; // the arguments after argv[0]
+    std::string argv0;             // argv[0]; the program's path when empty
+    std::vector<std::string> env = base_env();
+    std::string input;      // written to standard input through a pipe
+    std::string stdin_path; // else standard input is opened from this path
+    bool stdin_closed = false;
+    std::string stdout_path; // standard output opened for writing on this
+    bool stdout_closed = false;
+    std::string cwd;
+    // Root only: a new UTS namespace with this host name when not empty.
+    std::string hostname;
+    // Root only: a new mount namespace in which each source is bind-mounted
+    // on its target.
+    std::vector<std::pair<std::string, std::string>> binds;
+    // System calls that fail with failing_errno in the program, through a
+    // seccomp filter installed just before it starts: a real fault where no
+    // other way to cause one exists.
+    std::vector<long> failing_syscalls;
+    int failing_errno = EPERM;
+    int timeout_seconds = 120;
+};
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status = -1; // the exit status; -1 when a signal ended the program
+    int signal = 0;  // the signal that ended it, else 0
+};
+
+run_result run(const run_spec &spec);
+
+// Empty when this process may make UTS and mount namespaces; else the reason.
+std::string namespace_unavailable_reason();
+
+#define SKIP_WITHOUT_NAMESPACES()                                              \
+    do {                                                                       \
+        std::string why_ = namespace_unavailable_reason();                     \
+        if (!why_.empty())                                                     \
+            GTEST_SKIP() << why_;                                              \
+    } while (0)
+
+// A directory under TMPDIR (or /tmp) removed with its contents at the end.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir &) = delete;
+    temp_dir &operator=(const temp_dir &) = delete;
+    // Writes a file inside the directory and returns its path.
+    std::string file(const std::string &name,
+                     const std::string &contents) const;
+};
+
+void write_file(const std::string &path, const std::string &contents,
+                int mode = 0644);
+std::string read_file(const std::string &path);
+
+// The directory to give as LOCPATH for locales made by ensure_locale.
+std::string test_locale_dir();
+
+// Makes the locale `name` under test_locale_dir() with localedef from the
+// locale source `input` (a name such as "sr_RS" or a path) and `charmap` (a
+// name such as "UTF-8" or a path). Made once and shared by all test
+// processes. Returns an empty string on success, else why it failed.
+std::string ensure_locale(const std::string &name, const std::string &input,
+                          const std::string &charmap);
+
+// Writes a GNU MO catalogue holding the given (original, translation)
+// pairs. The header entry, with charset UTF-8, is added unless present.
+void write_mo_file(const std::string &path,
+                   std::vector<std::pair<std::string, std::string>> messages);

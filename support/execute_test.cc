@@ -424,37 +424,24 @@ struct subreaper {
     }
 };
 
-// Kills and reaps every child we have left; returns how many there were.
+// Kills and reaps every child we have left, zombies included; returns how
+// many there were.
 int reap_leftovers()
 {
+    std::string children = read_file("/proc/self/task/" +
+                                     std::to_string(getpid()) + "/children");
     int count = 0;
-    for (;;) {
-        pid_t pid = waitpid(-1, nullptr, WNOHANG);
-        if (pid > 0) {
-            count++;
-            continue;
-        }
-        if (pid < 0)
-            return count; // ECHILD: none left
-        kill(-1, 0);      // there are live children; end them
-        for (int i = 0; i < 100 && waitpid(-1, nullptr, WNOHANG) == 0; i++)
-            ;
-        // Killing by pid needs their ids; /proc gives them.
-        std::string children =
-            read_file("/proc/self/task/" + std::to_string(getpid()) +
-                      "/children");
-        for (const char *p = children.c_str(); *p != '\0';) {
-            char *end;
-            long child = strtol(p, &end, 10);
-            if (end == p)
-                break;
-            kill((pid_t)child, SIGKILL);
-            p = end;
-        }
-        while (waitpid(-1, nullptr, 0) > 0)
-            count++;
-        return count;
+    for (const char *p = children.c_str();;) {
+        char *end;
+        long child = strtol(p, &end, 10);
+        if (end == p)
+            break;
+        kill((pid_t)child, SIGKILL);
+        waitpid((pid_t)child, nullptr, 0);
+        count++;
+        p = end;
     }
+    return count;
 }
 
 // Runs execute on a long sleep in a forked process and returns its pid.

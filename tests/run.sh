@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the package and runs its whole test suite.
+#
+#   tests/run.sh [CMAKE-OPTION...]
+#
+# BUILD_DIR names the build directory (default: build). When run as root on
+# a machine that lacks what the tests use, the missing Debian packages are
+# installed first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+
+packages=(cmake g++ googletest libgtest-dev locales binutils
+          python3 wget curl lynx)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
+        grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then
+        echo "installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    else
+        echo "not installed (the tests that need them will be skipped):" \
+             "${missing[*]}" >&2
+    fi
+fi
+
+cmake -S . -B "$build_dir" "$@"
+cmake --build "$build_dir" -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

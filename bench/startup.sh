@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Start-up time of each program next to a minimal C program that does
+# nothing but exit. Goal: each program within 1.15x of it.
+#
+#   bench/startup.sh [BUILD-DIR]     (default: build)
+#
+# Uses hyperfine when installed, else a timed loop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf 'int main(void) { return 0; }\n' > "$work/minimal.c"
+cc -O2 -o "$work/minimal" "$work/minimal.c"
+
+export LC_ALL=C
+commands=(
+    "$work/minimal"
+    "$build/hostname/hostname --version"
+    "$build/translitor/translitor --version"
+    "$build/pagefetch/pagefetch --version"
+)
+
+if command -v hyperfine >/dev/null; then
+    hyperfine --shell=none --warmup 200 --runs 2000 --export-json \
+        "$work/result.json" --output=null "${commands[@]}" >/dev/null
+    python3 - "$work/result.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+base = results[0]["mean"]
+print(f"{'command':45} {'mean':>10} {'ratio':>7}")
+for r in results:
+    name = r["command"].split("/")[-1]
+    print(f"{name:45} {r['mean'] * 1e6:8.0f}us {r['mean'] / base:7.3f}")
+PY
+else
+    for c in "${commands[@]}"; do
+        start=$(date +%s%N)
+        for _ in $(seq 1000); do $c >/dev/null; done
+        end=$(date +%s%N)
+        echo "$c: $(( (end - start) / 1000000 ))us per run"
+    done
+fi

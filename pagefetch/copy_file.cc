@@ -16,8 +16,7 @@
     __builtin_unreachable();
 }
 
-void copy_descriptor_to_stdout(int fd, const char *read_error,
-                               const char *name)
+void copy_descriptor_to_stdout(int fd, const char *read_error, const char *name)
 {
     char buffer[4096];
     for (;;) {

@@ -20,8 +20,7 @@ enum { FATAL_SIGNAL_COUNT = sizeof fatal_signals / sizeof fatal_signals[0] };
 static volatile sig_atomic_t waited_child;
 static volatile sig_atomic_t caught_signal;
 
-static void pass_signal_to_child(int signal_number)
-{
+static void pass_signal_to_child(int signal_number) {
     int saved_errno = errno;
     if (caught_signal == 0)
         caught_signal = signal_number;
@@ -33,8 +32,7 @@ static void pass_signal_to_child(int signal_number)
 }
 
 // The one place that turns a wait status into what callers see.
-static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out)
-{
+static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out) {
     if (WIFEXITED(wait_status)) {
         if (termsig_out != nullptr)
             *termsig_out = 0;
@@ -56,8 +54,7 @@ static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out)
 static int prepare_spawn(posix_spawn_file_actions_t *actions,
                          posix_spawnattr_t *attributes, bool stdin_from_null,
                          bool stdout_to_null, bool stderr_to_null,
-                         const sigset_t *child_mask)
-{
+                         const sigset_t *child_mask) {
     static const struct {
         int fd;
         int flags;
@@ -100,8 +97,7 @@ static int prepare_spawn(posix_spawn_file_actions_t *actions,
 static int spawn_child(pid_t *pid, const char *program_file,
                        const char *const *child_argv, bool stdin_from_null,
                        bool stdout_to_null, bool stderr_to_null,
-                       const sigset_t *child_mask)
-{
+                       const sigset_t *child_mask) {
     bool redirect = stdin_from_null || stdout_to_null || stderr_to_null;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -129,8 +125,7 @@ static int spawn_child(pid_t *pid, const char *program_file,
 
 // Waits for the child to end without reaping it, so that its process ID is
 // not reused while the handler may still send it a signal.
-static int wait_for_end(pid_t pid)
-{
+static int wait_for_end(pid_t pid) {
     siginfo_t info;
     while (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOWAIT) != 0)
         if (errno != EINTR)
@@ -138,8 +133,7 @@ static int wait_for_end(pid_t pid)
     return 0;
 }
 
-static int reap(pid_t pid, int *wait_status)
-{
+static int reap(pid_t pid, int *wait_status) {
     while (waitpid(pid, wait_status, 0) != pid)
         if (errno != EINTR)
             return -1;
@@ -149,9 +143,7 @@ static int reap(pid_t pid, int *wait_status)
 int execute(const char *child_label, const char *program_file,
             const char *const *child_argv, bool sigpipe_ok,
             bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-            bool kill_on_fatal_signal, bool exit_on_failure,
-            int *termsig_out)
-{
+            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out) {
     if (termsig_out != nullptr)
         *termsig_out = 0;
 
@@ -159,8 +151,9 @@ int execute(const char *child_label, const char *program_file,
     // cannot report their status.
     struct sigaction saved_sigchld;
     sigaction(SIGCHLD, nullptr, &saved_sigchld);
-    bool sigchld_ignored = saved_sigchld.sa_handler == SIG_IGN;
-    if (sigchld_ignored) {
+    bool kernel_reaps = saved_sigchld.sa_handler == SIG_IGN ||
+                        (saved_sigchld.sa_flags & SA_NOCLDWAIT) != 0;
+    if (kernel_reaps) {
         struct sigaction default_action = {};
         default_action.sa_handler = SIG_DFL;
         sigemptyset(&default_action.sa_mask);
@@ -186,10 +179,9 @@ int execute(const char *child_label, const char *program_file,
     }
 
     pid_t pid = -1;
-    int spawn_error =
-        spawn_child(&pid, program_file, child_argv, stdin_from_null,
-                    stdout_to_null, stderr_to_null,
-                    kill_on_fatal_signal ? &original_mask : nullptr);
+    int spawn_error = spawn_child(
+        &pid, program_file, child_argv, stdin_from_null, stdout_to_null,
+        stderr_to_null, kill_on_fatal_signal ? &original_mask : nullptr);
 
     int wait_status = 0;
     int wait_error = 0;
@@ -222,7 +214,7 @@ int execute(const char *child_label, const char *program_file,
         if (caught_signal != 0)
             raise(caught_signal);
     }
-    if (sigchld_ignored)
+    if (kernel_reaps)
         sigaction(SIGCHLD, &saved_sigchld, nullptr);
 
     int failure = spawn_error != 0 ? spawn_error : wait_error;

@@ -35,22 +35,20 @@ struct outcome {
     int termsig;
 };
 
-outcome run_execute(const std::vector<std::string> &argv, const flags &f = {})
-{
+outcome run_execute(const std::vector<std::string> &argv, const flags &f = {}) {
     std::vector<const char *> child_argv;
     for (const std::string &arg : argv)
         child_argv.push_back(arg.c_str());
     child_argv.push_back(nullptr);
     outcome o = {-1, -1};
-    o.status = execute("test-child", child_argv[0], child_argv.data(),
-                       f.sigpipe_ok, f.stdin_from_null, f.stdout_to_null,
-                       f.stderr_to_null, f.kill_on_fatal_signal,
-                       f.exit_on_failure, &o.termsig);
+    o.status =
+        execute("test-child", child_argv[0], child_argv.data(), f.sigpipe_ok,
+                f.stdin_from_null, f.stdout_to_null, f.stderr_to_null,
+                f.kill_on_fatal_signal, f.exit_on_failure, &o.termsig);
     return o;
 }
 
-std::vector<std::string> sh(const std::string &script)
-{
+std::vector<std::string> sh(const std::string &script) {
     return {"sh", "-c", script};
 }
 
@@ -58,13 +56,11 @@ std::vector<std::string> sh(const std::string &script)
 struct fd_redirect {
     int fd;
     int saved;
-    fd_redirect(int fd_, int target) : fd(fd_), saved(dup(fd_))
-    {
+    fd_redirect(int fd_, int target) : fd(fd_), saved(dup(fd_)) {
         EXPECT_GE(saved, 0);
         EXPECT_EQ(dup2(target, fd), fd);
     }
-    ~fd_redirect()
-    {
+    ~fd_redirect() {
         dup2(saved, fd);
         close(saved);
     }
@@ -75,16 +71,14 @@ struct env_setting {
     std::string old_value;
     bool had_value;
     env_setting(const std::string &name_, const std::string &value)
-        : name(name_)
-    {
+        : name(name_) {
         const char *old = getenv(name.c_str());
         had_value = old != nullptr;
         if (had_value)
             old_value = old;
         setenv(name.c_str(), value.c_str(), 1);
     }
-    ~env_setting()
-    {
+    ~env_setting() {
         if (had_value)
             setenv(name.c_str(), old_value.c_str(), 1);
         else
@@ -95,30 +89,27 @@ struct env_setting {
 struct disposition {
     int signal_number;
     struct sigaction saved;
-    disposition(int signal_number_, void (*handler)(int))
-        : signal_number(signal_number_)
-    {
+    disposition(int signal_number_, void (*handler)(int), int flags = 0)
+        : signal_number(signal_number_) {
         struct sigaction action = {};
         action.sa_handler = handler;
+        action.sa_flags = flags;
         sigemptyset(&action.sa_mask);
         sigaction(signal_number, &action, &saved);
     }
-    ~disposition()
-    {
+    ~disposition() {
         sigaction(signal_number, &saved, nullptr);
     }
 };
 
-int open_file(const std::string &path, int flags)
-{
+int open_file(const std::string &path, int flags) {
     int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
     EXPECT_GE(fd, 0) << path << ": " << strerror(errno);
     return fd;
 }
 
 // Polls for a condition for up to five seconds.
-template <typename F> bool eventually(F condition)
-{
+template <typename F> bool eventually(F condition) {
     for (int i = 0; i < 500; i++) {
         if (condition())
             return true;
@@ -138,8 +129,7 @@ struct status_case {
 
 class execute_status : public testing::TestWithParam<status_case> {};
 
-TEST_P(execute_status, maps_the_wait_status)
-{
+TEST_P(execute_status, maps_the_wait_status) {
     const status_case &c = GetParam();
     flags f;
     f.sigpipe_ok = c.sigpipe_ok;
@@ -164,17 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SIGTERM},
         status_case{"sigpipe", sh("kill -PIPE $$"), false, 141, SIGPIPE},
         status_case{"sigpipe_ok", sh("kill -PIPE $$"), true, 0, SIGPIPE},
-        status_case{"missing_program", {"lexora-no-such-program"}, false,
-                    127, 0},
-        status_case{"missing_absolute", {"/nonexistent/lexora"}, false, 127,
-                    0}),
+        status_case{
+            "missing_program", {"lexora-no-such-program"}, false, 127, 0},
+        status_case{
+            "missing_absolute", {"/nonexistent/lexora"}, false, 127, 0}),
     [](const testing::TestParamInfo<status_case> &info) {
         return std::string(info.param.name);
     });
 
 // Files that are found but cannot be run, put first on PATH.
-TEST(execute, program_on_path_that_cannot_run_gives_127)
-{
+TEST(execute, program_on_path_that_cannot_run_gives_127) {
     temp_dir dir;
     write_file(dir.path + "/lexora-plain", "#!/bin/sh\nexit 0\n", 0644);
     // No "#!" line: the shell would run it as a script, exec does not.
@@ -194,8 +183,7 @@ TEST(execute, program_on_path_that_cannot_run_gives_127)
     EXPECT_EQ(run_execute({"lexora-runs"}).status, 9);
 }
 
-TEST(execute, passes_argv_and_environment)
-{
+TEST(execute, passes_argv_and_environment) {
     env_setting probe("LEXORA_EXECUTE_PROBE", "inherited");
     outcome o = run_execute({"sh", "-c",
                              "test \"$0/$1/$LEXORA_EXECUTE_PROBE\" = "
@@ -207,8 +195,7 @@ TEST(execute, passes_argv_and_environment)
 // A real SIGPIPE: the child writes to a pipe whose reader has gone. We
 // ignore SIGPIPE ourselves, so the child dies of it only if execute gives it
 // the default disposition; otherwise yes gets EPIPE and exits 1.
-TEST(execute, child_gets_default_sigpipe_and_sigpipe_ok_decides)
-{
+TEST(execute, child_gets_default_sigpipe_and_sigpipe_ok_decides) {
     disposition ignore_sigpipe(SIGPIPE, SIG_IGN);
     for (bool sigpipe_ok : {false, true}) {
         int pipe_fds[2];
@@ -234,8 +221,7 @@ class execute_redirect : public testing::TestWithParam<redirect_case> {};
 
 // The child reads what reaches its standard input and writes to both output
 // streams; ours are pipes and files that we look at afterwards.
-TEST_P(execute_redirect, sends_streams_to_null_as_asked)
-{
+TEST_P(execute_redirect, sends_streams_to_null_as_asked) {
     const redirect_case &c = GetParam();
     temp_dir dir;
     std::string out_path = dir.path + "/out", err_path = dir.path + "/err";
@@ -254,7 +240,7 @@ TEST_P(execute_redirect, sends_streams_to_null_as_asked)
         f.stdin_from_null = c.stdin_from_null;
         f.stdout_to_null = c.stdout_to_null;
         f.stderr_to_null = c.stderr_to_null;
-        o = run_execute(sh("read line; echo \"out:$line\"; "
+        o = run_execute(sh("line=$(cat); echo \"out:$line\"; "
                            "echo \"err:$line\" >&2; exit 3"),
                         f);
     }
@@ -281,16 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
-unsigned long long status_mask(const std::string &status, const char *key)
-{
+unsigned long long status_mask(const std::string &status, const char *key) {
     size_t at = status.find(std::string(key) + ":");
     if (at == std::string::npos)
         return ~0ULL;
     return strtoull(status.c_str() + at + strlen(key) + 1, nullptr, 16);
 }
 
-unsigned long long bit(int signal_number)
-{
+unsigned long long bit(int signal_number) {
     return 1ULL << (signal_number - 1);
 }
 
@@ -299,15 +283,15 @@ void ignore_handler(int) {}
 // The child starts with our signal mask, not with the fatal signals blocked
 // around the spawn; handlers do not leak; ignored signals stay ignored,
 // except SIGPIPE. Our own state is as before.
-TEST(execute, signal_state_of_child_and_of_caller)
-{
+TEST(execute, signal_state_of_child_and_of_caller) {
     disposition own_handler(SIGTERM, ignore_handler);
     disposition nohup(SIGHUP, SIG_IGN);
     disposition ignore_sigpipe(SIGPIPE, SIG_IGN);
-    sigset_t usr1, before, after;
+    sigset_t usr1, original, before, after;
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
-    ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &before), 0);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &original), 0);
+    sigprocmask(SIG_SETMASK, nullptr, &before);
 
     temp_dir dir;
     std::string out_path = dir.path + "/status";
@@ -333,7 +317,7 @@ TEST(execute, signal_state_of_child_and_of_caller)
     ASSERT_EQ(sigprocmask(SIG_SETMASK, nullptr, &after), 0);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
         EXPECT_EQ(sigismember(&after, s), sigismember(&before, s)) << s;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigprocmask(SIG_SETMASK, &original, nullptr);
     struct sigaction now;
     sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, ignore_handler);
@@ -343,30 +327,33 @@ TEST(execute, signal_state_of_child_and_of_caller)
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-// With SIGCHLD ignored the kernel would reap the child before we could ask
-// for its status.
-TEST(execute, reports_status_with_sigchld_ignored)
-{
-    disposition ignore_sigchld(SIGCHLD, SIG_IGN);
-    EXPECT_EQ(run_execute(sh("exit 5")).status, 5);
-    struct sigaction now;
-    sigaction(SIGCHLD, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_IGN);
+void count_sigchld(int) {}
+
+// With SIGCHLD ignored, or SA_NOCLDWAIT, the kernel would reap the child
+// before we could ask for its status.
+TEST(execute, reports_status_when_kernel_would_reap) {
+    for (bool ignored : {true, false}) {
+        disposition sigchld(SIGCHLD, ignored ? SIG_IGN : count_sigchld,
+                            ignored ? 0 : SA_NOCLDWAIT);
+        EXPECT_EQ(run_execute(sh("exit 5")).status, 5) << ignored;
+        struct sigaction now;
+        sigaction(SIGCHLD, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, ignored ? SIG_IGN : count_sigchld);
+        EXPECT_EQ(now.sa_flags & SA_NOCLDWAIT, ignored ? 0 : SA_NOCLDWAIT);
+    }
 }
 
 struct exit_case {
     const char *name;
     std::vector<std::string> argv;
-    int status;     // of the process calling execute
+    int status;      // of the process calling execute
     const char *err; // its standard error
 };
 
-class execute_exit_on_failure : public testing::TestWithParam<exit_case> {
-};
+class execute_exit_on_failure : public testing::TestWithParam<exit_case> {};
 
 // Runs in a forked process: with exit_on_failure a failure ends it.
-TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure)
-{
+TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure) {
     const exit_case &c = GetParam();
     temp_dir dir;
     std::string err_path = dir.path + "/err";
@@ -414,22 +401,19 @@ INSTANTIATE_TEST_SUITE_P(
 // While set, orphans of our children become ours, so that a grandchild
 // that outlives its parent, or is left unreaped, can be seen.
 struct subreaper {
-    subreaper()
-    {
+    subreaper() {
         EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     }
-    ~subreaper()
-    {
+    ~subreaper() {
         prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 };
 
 // Kills and reaps every child we have left, zombies included; returns how
 // many there were.
-int reap_leftovers()
-{
-    std::string children = read_file("/proc/self/task/" +
-                                     std::to_string(getpid()) + "/children");
+int reap_leftovers() {
+    std::string children =
+        read_file("/proc/self/task/" + std::to_string(getpid()) + "/children");
     int count = 0;
     for (const char *p = children.c_str();;) {
         char *end;
@@ -444,47 +428,66 @@ int reap_leftovers()
     return count;
 }
 
-// Runs execute on a long sleep in a forked process and returns its pid.
-pid_t start_waiting_caller(const std::string &pid_file)
-{
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
+// A process that calls execute on a child which records its pid and sleeps,
+// as a download that hangs would. The caller's exit status says what
+// execute returned (at most 255); a caller that fails to pass a signal on
+// is ended by SIGALRM.
+struct waiting_caller {
+    temp_dir dir;
+    std::string pid_file = dir.path + "/child.pid";
+    pid_t pid = -1;
+    pid_t child = -1;
+
+    // setup runs in the caller first, e.g. to set a disposition.
+    explicit waiting_caller(bool kill_on_fatal_signal,
+                            void (*setup)(void) = nullptr) {
+        fflush(nullptr);
+        pid = fork();
+        if (pid != 0)
+            return;
+        alarm(10);
+        if (setup != nullptr)
+            setup();
         flags f;
-        f.kill_on_fatal_signal = true;
-        outcome o = run_execute(
-            sh("echo $$ > '" + pid_file + "'.part && mv '" + pid_file +
-               "'.part '" + pid_file + "' && exec sleep 60"),
-            f);
-        _exit(o.status == 0 ? 99 : 98); // not reached when a signal came
+        f.kill_on_fatal_signal = kill_on_fatal_signal;
+        outcome o =
+            run_execute(sh("echo $$ > '" + pid_file + "'; exec sleep 60"), f);
+        _exit(o.status);
     }
-    return pid;
-}
+
+    // Waits until the child has become sleep, so that nothing else of its
+    // own is still running; false when it never does.
+    bool child_started() {
+        return eventually([&] {
+            child = (pid_t)atol(read_file(pid_file).c_str());
+            return child > 0 && read_file("/proc/" + std::to_string(child) +
+                                          "/comm") == "sleep\n";
+        });
+    }
+
+    int wait_status() {
+        int status = -1;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return status;
+    }
+};
 
 class execute_fatal_signal : public testing::TestWithParam<int> {};
 
-TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
-{
+TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal) {
     int signal_number = GetParam();
     subreaper reaper;
-    temp_dir dir;
-    std::string pid_file = dir.path + "/child.pid";
-    pid_t caller = start_waiting_caller(pid_file);
-    ASSERT_GT(caller, 0);
-    ASSERT_TRUE(eventually([&] { return access(pid_file.c_str(), F_OK) == 0; }))
-        << "the child never started";
-    pid_t child = (pid_t)atol(read_file(pid_file).c_str());
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(kill(child, 0), 0) << "the child should be running";
+    waiting_caller caller(true);
+    ASSERT_GT(caller.pid, 0);
+    ASSERT_TRUE(caller.child_started());
 
-    ASSERT_EQ(kill(caller, signal_number), 0);
-    int wait_status;
-    ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
-    EXPECT_TRUE(WIFSIGNALED(wait_status)) << wait_status;
-    EXPECT_EQ(WTERMSIG(wait_status), signal_number);
+    ASSERT_EQ(kill(caller.pid, signal_number), 0);
+    int status = caller.wait_status();
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
     // The caller reaped the child before it died: it left us nothing, not
     // even a zombie.
-    EXPECT_EQ(kill(child, 0), -1);
+    EXPECT_EQ(kill(caller.child, 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(reap_leftovers(), 0);
 }
@@ -497,14 +500,14 @@ INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
 
 // A signal at any moment, during the spawn included, never leaves the
 // child behind.
-TEST(execute, fatal_signal_at_any_moment_leaves_no_child)
-{
+TEST(execute, fatal_signal_at_any_moment_leaves_no_child) {
     subreaper reaper;
     for (int attempt = 0; attempt < 40; attempt++) {
         fflush(nullptr);
         pid_t caller = fork();
         ASSERT_GE(caller, 0);
         if (caller == 0) {
+            alarm(10);
             flags f;
             f.kill_on_fatal_signal = true;
             run_execute({"sleep", "60"}, f);
@@ -513,76 +516,78 @@ TEST(execute, fatal_signal_at_any_moment_leaves_no_child)
         struct timespec pause = {0, attempt * 50 * 1000};
         nanosleep(&pause, nullptr);
         kill(caller, SIGTERM);
-        int wait_status;
-        ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
-        EXPECT_TRUE(WIFSIGNALED(wait_status) &&
-                    WTERMSIG(wait_status) == SIGTERM)
-            << "attempt " << attempt << ": " << wait_status;
+        int status;
+        ASSERT_EQ(waitpid(caller, &status, 0), caller);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "attempt " << attempt << ": " << status;
         ASSERT_EQ(reap_leftovers(), 0) << "attempt " << attempt;
     }
 }
 
-int handled_signal;
-void record_signal(int signal_number)
-{
+volatile sig_atomic_t handled_signal;
+void record_signal(int signal_number) {
     handled_signal = signal_number;
+}
+
+void handle_sigterm() {
+    struct sigaction action = {};
+    action.sa_handler = record_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    atexit([] {
+        if (handled_signal != SIGTERM)
+            _exit(1);
+    });
 }
 
 // A caller with a handler of its own gets the signal there, after the
 // child is gone, and execute returns the child's status.
-TEST(execute, caller_handler_runs_after_child_is_killed)
-{
+TEST(execute, caller_handler_runs_after_child_is_killed) {
     subreaper reaper;
-    temp_dir dir;
-    std::string pid_file = dir.path + "/child.pid";
-    fflush(nullptr);
-    pid_t caller = fork();
-    ASSERT_GE(caller, 0);
-    if (caller == 0) {
-        disposition own(SIGTERM, record_signal);
-        flags f;
-        f.kill_on_fatal_signal = true;
-        outcome o = run_execute(
-            sh("echo $$ > '" + pid_file + "'.part && mv '" + pid_file +
-               "'.part '" + pid_file + "' && exec sleep 60"),
-            f);
-        _exit(handled_signal == SIGTERM && o.status == 128 + SIGTERM &&
-                      o.termsig == SIGTERM
-                  ? 0
-                  : 1);
-    }
-    ASSERT_TRUE(eventually([&] { return access(pid_file.c_str(), F_OK) == 0; }));
-    ASSERT_EQ(kill(caller, SIGTERM), 0);
-    int wait_status;
-    ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
-    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
-        << wait_status;
+    waiting_caller caller(true, handle_sigterm);
+    ASSERT_GT(caller.pid, 0);
+    ASSERT_TRUE(caller.child_started());
+    ASSERT_EQ(kill(caller.pid, SIGTERM), 0);
+    int status = caller.wait_status();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(reap_leftovers(), 0);
+}
+
+void ignore_sighup() {
+    signal(SIGHUP, SIG_IGN);
+}
+
+// Under nohup a hangup reaches neither the caller nor the child: the child
+// ends only when we kill it.
+TEST(execute, ignored_fatal_signal_stays_ignored) {
+    subreaper reaper;
+    waiting_caller caller(true, ignore_sighup);
+    ASSERT_GT(caller.pid, 0);
+    ASSERT_TRUE(caller.child_started());
+    ASSERT_EQ(kill(caller.pid, SIGHUP), 0);
+    ASSERT_EQ(kill(caller.child, SIGHUP), 0);
+    struct timespec pause = {0, 50 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    EXPECT_EQ(kill(caller.child, 0), 0) << "the hangup ended the child";
+    kill(caller.child, SIGKILL);
+    int status = caller.wait_status();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGKILL);
     EXPECT_EQ(reap_leftovers(), 0);
 }
 
 // Without kill_on_fatal_signal the signal's default action ends the caller
 // at once and the child lives on.
-TEST(execute, without_kill_on_fatal_signal_child_survives)
-{
+TEST(execute, without_kill_on_fatal_signal_child_survives) {
     subreaper reaper;
-    temp_dir dir;
-    std::string pid_file = dir.path + "/child.pid";
-    fflush(nullptr);
-    pid_t caller = fork();
-    ASSERT_GE(caller, 0);
-    if (caller == 0) {
-        run_execute(sh("echo $$ > '" + pid_file + "'.part && mv '" +
-                       pid_file + "'.part '" + pid_file +
-                       "' && exec sleep 60"));
-        _exit(99);
-    }
-    ASSERT_TRUE(eventually([&] { return access(pid_file.c_str(), F_OK) == 0; }));
-    pid_t child = (pid_t)atol(read_file(pid_file).c_str());
-    ASSERT_EQ(kill(caller, SIGTERM), 0);
-    int wait_status;
-    ASSERT_EQ(waitpid(caller, &wait_status, 0), caller);
-    EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGTERM);
-    EXPECT_EQ(kill(child, 0), 0);
+    waiting_caller caller(false);
+    ASSERT_GT(caller.pid, 0);
+    ASSERT_TRUE(caller.child_started());
+    ASSERT_EQ(kill(caller.pid, SIGTERM), 0);
+    int status = caller.wait_status();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(kill(caller.child, 0), 0);
     EXPECT_EQ(reap_leftovers(), 1);
 }
 

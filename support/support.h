@@ -57,9 +57,19 @@ int xmem_cd_iconv(const char *source, size_t source_length, iconv_t cd,
 // written, fewer only on error, with errno set.
 size_t full_write(int fd, const void *buffer, size_t count);
 
-// Runs program_file, looked up on PATH, with child_argv and waits for it.
-// Returns its exit status; 127 when it could not be run at all; 128 plus the
-// signal number when a signal ended it.
+// Runs program_file, looked up on PATH, with child_argv and our environment,
+// and waits for it. Returns its exit status; 128 plus the signal number when
+// a signal ended it, as shells do, but 0 for SIGPIPE with sigpipe_ok; 127
+// when it could not be run at all. *termsig_out, when given, receives the
+// signal that ended the child, else 0. The *_null flags connect the child's
+// stream to /dev/null. The child starts with SIGPIPE at its default action.
+// With kill_on_fatal_signal, a SIGINT, SIGTERM or SIGHUP that comes while we
+// wait is sent on to the child; once the child is reaped the signal takes
+// its usual effect here, which ends the process unless it has a handler.
+// Signals ignored on entry stay ignored, here and in the child. With
+// exit_on_failure, failing to start or to wait for the child ends the
+// process with a message naming child_label. One call at a time: the
+// signal handling is process-wide.
 int execute(const char *child_label, const char *program_file,
             const char *const *child_argv, bool sigpipe_ok,
             bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,

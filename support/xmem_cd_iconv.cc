@@ -11,6 +11,11 @@ static ptrdiff_t convert_into(const char *source, size_t source_length,
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char *in = (char *)source;
     size_t in_left = source_length;
+    // iconv asserts that the output pointer is not null, even when there is
+    // no room behind it; a first attempt without a buffer uses a stand-in.
+    char none;
+    if (out == nullptr)
+        out = &none;
     char *next = out;
     size_t out_left = capacity;
     if (iconv(cd, &in, &in_left, &next, &out_left) == (size_t)-1)

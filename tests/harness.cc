@@ -1,5 +1,7 @@
 #include "tests/harness.h"
 
+#include "tools/mo_writer.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -338,12 +340,6 @@ std::string ensure_locale(const std::string &name, const std::string &input,
     return why;
 }
 
-static void put_u32(std::string &out, uint32_t value)
-{
-    for (int i = 0; i < 4; i++)
-        out.push_back((char)((value >> (8 * i)) & 0xFF));
-}
-
 void write_mo_file(const std::string &path,
                    std::vector<std::pair<std::string, std::string>> messages)
 {
@@ -353,33 +349,5 @@ void write_mo_file(const std::string &path,
         messages.push_back(
             {"", "Content-Type: text/plain; charset=UTF-8\n"
                  "Content-Transfer-Encoding: 8bit\n"});
-    // The lookup bisects the originals, so they must be sorted bytewise.
-    std::sort(messages.begin(), messages.end());
-
-    const uint32_t count = messages.size();
-    const uint32_t originals_at = 28;
-    const uint32_t translations_at = originals_at + 8 * count;
-    uint32_t strings_at = translations_at + 8 * count;
-
-    std::string header, tables, strings;
-    put_u32(header, 0x950412de); // magic, little-endian
-    put_u32(header, 0);          // revision
-    put_u32(header, count);
-    put_u32(header, originals_at);
-    put_u32(header, translations_at);
-    put_u32(header, 0); // no hash table
-    put_u32(header, strings_at);
-
-    std::string originals, translations;
-    for (int pass = 0; pass < 2; pass++) {
-        for (const auto &[original, translation] : messages) {
-            const std::string &text = pass == 0 ? original : translation;
-            put_u32(pass == 0 ? originals : translations, text.size());
-            put_u32(pass == 0 ? originals : translations,
-                    strings_at + strings.size());
-            strings += text;
-            strings.push_back('\0');
-        }
-    }
-    write_file(path, header + originals + translations + strings);
+    write_file(path, mo_image(std::move(messages)));
 }

@@ -58,8 +58,10 @@ static const program_frame translitor_frame = {
 
 // Bytes asked of each read. It bounds a block of complete lines to this much
 // plus the line that was unfinished before the read, so that memory follows
-// the longest line and not the input.
-enum { READ_SIZE = 128 * 1024 };
+// the longest line and not the input. The transliteration of such a block
+// (half as much again) stays below the size from which malloc maps fresh
+// pages for every block, so the same heap memory serves block after block.
+enum { READ_SIZE = 64 * 1024 };
 
 // The result of the last conversion, reused while it is large enough.
 struct scratch_buffer {
@@ -129,8 +131,8 @@ static bool replace_and_write(const char *utf8, size_t utf8_length)
         const char *out;
         size_t out_length;
         if (convert_with_scratch(filter.replacement, replaced_length,
-                                 filter.from_utf8, &filter.output_scratch,
-                                 &out, &out_length))
+                                 filter.from_utf8, &filter.output_scratch, &out,
+                                 &out_length))
             write_block(out, out_length);
         else
             written = false;

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# pagefetch's two costs next to what it stands in for:
+#
+#   1. a small document from a loopback HTTP server: pagefetch (which probes
+#      wget, runs it into a capture file and copies that out) against wget
+#      run directly with the same options. Goal: at most 1.3x.
+#   2. the fallback copy of a 64 MB FILE, no download tool on the search
+#      path: pagefetch against cat. Goal: within 1.5x.
+#
+#   bench/pagefetch_bench.sh [BUILD-DIR]     (default: build)
+#
+# Output goes through a pipe, as it would to a reader. Uses hyperfine when
+# installed, else a timed loop. The server listens on 127.0.0.1 only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+pagefetch=$(realpath "$build/pagefetch/pagefetch")
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    exec 3>&- 2>/dev/null || true
+    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+command -v wget >/dev/null || { echo "wget is not installed" >&2; exit 1; }
+wget=$(command -v wget)
+export LC_ALL=C
+
+# The server ends when the descriptor 3 kept open here is closed.
+mkfifo "$work/control"
+/usr/bin/python3 tests/pagefetch_server.py < "$work/control" > "$work/port" &
+server_pid=$!
+exec 3> "$work/control"
+for _ in $(seq 100); do
+    [[ -s $work/port ]] && break
+    sleep 0.05
+done
+port=$(head -n 1 "$work/port")
+url="http://127.0.0.1:$port/doc"
+
+printf 'fallback\n' > "$work/small-file"
+head -c $((64 * 1024 * 1024)) /dev/urandom > "$work/big-file"
+mkdir "$work/no-tools"
+# Only wget on the search path, as for a user who has it installed.
+mkdir "$work/wget-only"
+ln -s "$wget" "$work/wget-only/wget"
+
+# Each command runs with the search path given before it: only wget for
+# the fetch, no tool at all for the copy. Everything else is named by path.
+fetch_path=$work/wget-only
+fetch_pagefetch="$pagefetch -q $url $work/small-file"
+fetch_wget="$wget --quiet --output-document - --timeout 30 --user-agent pagefetch -- $url"
+copy_path=$work/no-tools
+copy_pagefetch="$pagefetch -q http://127.0.0.1:1/ $work/big-file"
+copy_cat="$(command -v cat) $work/big-file"
+# The same 4096-byte blocks as pagefetch's copy, for reference.
+copy_dd="$(command -v dd) if=$work/big-file bs=4096 status=none"
+probe_wget="$wget --version"
+
+# Sanity: each command delivers what it should.
+[[ $(PATH=$fetch_path $fetch_pagefetch) == "$($fetch_wget)" ]] ||
+    { echo "pagefetch and wget deliver different documents" >&2; exit 1; }
+cmp -s <(PATH=$copy_path $copy_pagefetch) "$work/big-file" ||
+    { echo "pagefetch's copy differs from FILE" >&2; exit 1; }
+
+hyperfine=$(command -v hyperfine || true)
+cat=$(command -v cat)
+
+# measure PATH RUNS WARMUP COMMAND...: the mean time of each command in
+# milliseconds, one line each.
+measure() {
+    local path=$1 runs=$2 warmup=$3
+    shift 3
+    if [[ -n $hyperfine ]]; then
+        PATH=$path "$hyperfine" --shell=none --warmup "$warmup" \
+            --runs "$runs" --output=pipe --export-json "$work/result.json" \
+            "$@" >/dev/null 2>&1
+        python3 -c '
+import json, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("%.3f" % (r["mean"] * 1000))' "$work/result.json"
+    else
+        local command start end
+        for command in "$@"; do
+            for _ in $(seq "$warmup"); do
+                PATH=$path $command | "$cat" >/dev/null
+            done
+            start=$(date +%s%N)
+            for _ in $(seq "$runs"); do
+                PATH=$path $command | "$cat" >/dev/null
+            done
+            end=$(date +%s%N)
+            python3 -c 'import sys; print("%.3f" % ((int(sys.argv[2]) - int(sys.argv[1])) / int(sys.argv[3]) / 1e6))' "$start" "$end" "$runs"
+        done
+    fi
+}
+
+report() {
+    local name=$1 goal=$2 ours=$3 theirs=$4 other=$5
+    python3 -c '
+import sys
+name, goal, ours, theirs, other = sys.argv[1:]
+ratio = float(ours) / float(theirs)
+verdict = "within goal" if ratio <= float(goal) else "OVER GOAL"
+print("%-34s pagefetch %8.3f ms  %-4s %8.3f ms  %.2fx (goal %sx, %s)"
+      % (name, float(ours), other, float(theirs), ratio, goal, verdict))' \
+        "$name" "$goal" "$ours" "$theirs" "$other"
+}
+
+mapfile -t fetch < <(measure "$fetch_path" 300 30 "$fetch_pagefetch" \
+    "$fetch_wget" "$probe_wget")
+report "small document from loopback" 1.3 "${fetch[0]}" "${fetch[1]}" wget
+echo "  of which the wget probe alone (wget --version): ${fetch[2]} ms"
+mapfile -t copy < <(measure "$copy_path" 30 3 "$copy_pagefetch" "$copy_cat" \
+    "$copy_dd")
+report "fallback copy of 64 MB" 1.5 "${copy[0]}" "${copy[1]}" cat
+echo "  dd with 4096-byte blocks, the same system calls: ${copy[2]} ms"

@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""Speed and memory of translitor next to cat and ICU's uconv.
+
+    bench/translitor_bench.py [BUILD-DIR] [--translitor PATH] [--size MB]
+                              [--runs N] [--work DIR] [--sample MB]
+
+Generates three inputs of --size MB (default 64): dense Serbian Cyrillic
+prose, English ASCII text and a mix of both, and writes them to files in
+--work. Each program reads a file on standard input and writes a file, in
+the C.UTF-8 locale. Prints, per input, the best wall time of --runs runs as
+MB/s and as a ratio to cat; instructions per input byte of the whole process
+from valgrind's callgrind on a --sample MB prefix (default 8); and the peak
+resident memory for inputs with short lines and with very long lines, which
+shows that memory follows the longest line and not the input.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SERBIAN_WORDS = (
+    "и у на је да се за од са не по из као што али када где само још већ "
+    "човек жена дете земља град село река планина шума поље кућа школа "
+    "љубав њива џак ђак ћерка чаша шешир жица ципела фабрика хлеб вода "
+    "писмо књига песма прича језик ћирилица латиница говор народ држава "
+    "Београд Нови Сад Ниш Крагујевац Србија Југославија Вук Караџић "
+    "Ђорђе Љубица Његош Џон Ћирило Жарко Чедомир Шабац "
+    "долази одлази пише чита говори мисли гледа слуша ради живи воли "
+    "велики мали нови стари леп добар зао брз спор јак слаб "
+    "данас сутра јуче увек никад понекад овде тамо одмах касније"
+).split()
+
+SERBIAN_CAPITALS = "ЉУБАВ ЊИВА ЏАК КЊИГА ЂУРЂЕВДАН ЋИРИЛИЦА ЖИВОТ ШАБАЦ".split()
+
+ENGLISH_WORDS = (
+    "the of and to in is was that for it with as his on be at by had are "
+    "but from or have an they which one you were her all she there would "
+    "their we him been has when who will more no if out so said what up "
+    "its about into than them can only other new some could time these "
+    "two may then do first any my now such like our over man me even most "
+    "made after also did many before must through back years where much "
+    "your way well down should because each just those people Mr how too "
+    "little state good very make world still own see men work long get "
+    "here between both life being under never day same another know while"
+).split()
+
+
+def sentences(rng, words, capitals, size):
+    """Lines of about 70 bytes of sentences, up to size bytes in all."""
+    parts = []
+    total = 0
+    line = []
+    line_bytes = 0
+    while total < size:
+        count = rng.randint(4, 14)
+        sentence = [rng.choice(words) for _ in range(count)]
+        sentence[0] = sentence[0][:1].upper() + sentence[0][1:]
+        if capitals and rng.random() < 0.2:
+            sentence.insert(rng.randrange(count), rng.choice(capitals))
+        text = " ".join(sentence) + rng.choice(".....,;!?")
+        for word in text.split(" "):
+            line.append(word)
+            line_bytes += len(word.encode()) + 1
+            if line_bytes >= 70:
+                chunk = (" ".join(line) + "\n").encode()
+                parts.append(chunk)
+                total += len(chunk)
+                line, line_bytes = [], 0
+    text = b"".join(parts)
+    return text[: text.rfind(b"\n", 0, size) + 1]
+
+
+def make_inputs(work, size):
+    rng = random.Random(2024)
+    block = 1 << 20
+    # A few MB of varied text, repeated: generation stays quick and the
+    # text is not periodic at any scale the programs could notice.
+    serbian = sentences(rng, SERBIAN_WORDS, SERBIAN_CAPITALS, 4 * block)
+    english = sentences(rng, ENGLISH_WORDS, [], 4 * block)
+    mixed_lines = []
+    for s, e in zip(serbian.split(b"\n"), english.split(b"\n")):
+        mixed_lines.append(s if rng.random() < 0.5 else e)
+    mixed = b"\n".join(mixed_lines) + b"\n"
+    inputs = {}
+    for name, seed in (("serbian", serbian), ("english", english),
+                       ("mixed", mixed)):
+        path = os.path.join(work, name + ".txt")
+        with open(path, "wb") as f:
+            written = 0
+            # Whole lines only, so that the file stays valid UTF-8.
+            while written + len(seed) <= size:
+                f.write(seed)
+                written += len(seed)
+            rest = seed[: seed.rfind(b"\n", 0, size - written) + 1]
+            f.write(rest)
+        inputs[name] = path
+    # Lines of 8 MB each: peak memory must follow them, not the 64 MB.
+    path = os.path.join(work, "long-lines.txt")
+    words = serbian.replace(b"\n", b" ")
+    line = (words * (8 * block // len(words) + 1))[: 8 * block - 1] + b"\n"
+    with open(path, "wb") as f:
+        for _ in range(max(1, size // (8 * block))):
+            f.write(line)
+    inputs["long-lines"] = path
+    return inputs
+
+
+def timed(command, input_path, output_path, env):
+    with open(input_path, "rb") as fin, open(output_path, "wb") as fout:
+        start = time.perf_counter()
+        subprocess.run(command, stdin=fin, stdout=fout, env=env, check=True)
+        return time.perf_counter() - start
+
+
+def timed_into_pipe(command, input_path, env):
+    """The program writing into a pipe that cat empties into /dev/null: for
+    file-to-file copies cat uses copy_file_range and never touches the
+    bytes, which no filter can do."""
+    with open(input_path, "rb") as fin, open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        program = subprocess.Popen(command, stdin=fin, stdout=subprocess.PIPE,
+                                   env=env)
+        sink = subprocess.Popen(["cat"], stdin=program.stdout, stdout=null,
+                                env=env)
+        program.stdout.close()
+        if program.wait() != 0 or sink.wait() != 0:
+            raise RuntimeError(" ".join(command) + " failed")
+        return time.perf_counter() - start
+
+
+def best_time(command, input_path, output_path, env, runs):
+    if output_path is None:
+        return min(timed_into_pipe(command, input_path, env)
+                   for _ in range(runs))
+    return min(timed(command, input_path, output_path, env)
+               for _ in range(runs))
+
+
+def instructions(command, input_path, env, work):
+    out_file = os.path.join(work, "callgrind.out")
+    with open(input_path, "rb") as fin:
+        subprocess.run(["valgrind", "--tool=callgrind",
+                        "--callgrind-out-file=" + out_file] + command,
+                       stdin=fin, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=env, check=True)
+    with open(out_file) as f:
+        for line in f:
+            m = re.match(r"(summary|totals): (\d+)", line)
+            if m:
+                return int(m.group(2))
+    raise RuntimeError("no totals in the callgrind output")
+
+
+def peak_kib(command, input_path, env):
+    """Peak resident set of the program, in KiB.
+
+    A child forked from this Python process would inherit its high-water
+    mark, so GNU time starts the program; without it, the program's own
+    VmHWM is sampled until it ends (which may miss its last moments)."""
+    time_program = "/usr/bin/time"
+    with open(input_path, "rb") as fin:
+        if os.access(time_program, os.X_OK):
+            result = subprocess.run(
+                [time_program, "-f", "%M"] + command, stdin=fin,
+                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                check=True)
+            return int(result.stderr.split()[-1])
+        process = subprocess.Popen(command, stdin=fin,
+                                   stdout=subprocess.DEVNULL, env=env)
+        peak = 0
+        while process.poll() is None:
+            try:
+                with open(f"/proc/{process.pid}/status") as status:
+                    for line in status:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                pass
+            time.sleep(0.005)
+        return peak
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", nargs="?", default="build",
+                        help="build directory (default: build)")
+    parser.add_argument("--translitor", default=None,
+                        help="the program (default: BUILD-DIR/translitor/"
+                             "translitor)")
+    parser.add_argument("--size", type=int, default=64)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sample", type=int, default=8)
+    parser.add_argument("--work", default=None)
+    args = parser.parse_args()
+
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    translitor = args.translitor or os.path.join(
+        root if not os.path.isabs(args.build) else "", args.build,
+        "translitor", "translitor")
+    if not os.access(translitor, os.X_OK):
+        sys.exit(f"{translitor} is not built; give BUILD-DIR or --translitor")
+    work = args.work or tempfile.mkdtemp(prefix="translitor-bench-")
+    os.makedirs(work, exist_ok=True)
+    env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+    size = args.size << 20
+
+    programs = [("cat", ["cat"]), ("translitor", [translitor])]
+    uconv = shutil.which("uconv", path=env["PATH"])
+    if uconv:
+        programs.append(("uconv", [uconv, "-f", "utf-8", "-t", "utf-8",
+                                   "-x", "Serbian-Latin/BGN"]))
+    else:
+        print("uconv is not installed (Debian: icu-devtools); left out")
+
+    print(f"translitor: {translitor}")
+    print(f"inputs: {args.size} MB each in {work}")
+    inputs = make_inputs(work, size)
+    output = os.path.join(work, "output")
+
+    for target, where in ((output, "input file to output file"),
+                          (None, "input file into a pipe")):
+        print(f"\nwall time, best of {args.runs} (uconv: 1 run), {where}")
+        print(f"{'input':<10} {'program':<11} {'seconds':>8} {'MB/s':>9} "
+              f"{'x cat':>7}")
+        for name in ("serbian", "english", "mixed"):
+            cat_time = None
+            for label, command in programs:
+                runs = 1 if label == "uconv" else args.runs
+                seconds = best_time(command, inputs[name], target, env, runs)
+                if label == "cat":
+                    cat_time = seconds
+                rate = os.path.getsize(inputs[name]) / 1e6 / seconds
+                print(f"{name:<10} {label:<11} {seconds:8.3f} {rate:9.1f} "
+                      f"{seconds / cat_time:7.2f}")
+
+    if shutil.which("valgrind", path=env["PATH"]):
+        print(f"\ninstructions per input byte, whole process "
+              f"(callgrind, first {args.sample} MB)")
+        for name in ("serbian", "english", "mixed"):
+            sample = os.path.join(work, name + ".sample")
+            with open(inputs[name], "rb") as f, open(sample, "wb") as out:
+                out.write(f.read(args.sample << 20))
+            nbytes = os.path.getsize(sample)
+            for label, command in programs[:2]:
+                count = instructions(command, sample, env, work)
+                print(f"{name:<10} {label:<11} {count / nbytes:8.3f}")
+    else:
+        print("\nvalgrind is not installed; no instruction counts")
+
+    print("\npeak resident memory (KiB)")
+    if not os.access("/usr/bin/time", os.X_OK):
+        print("(GNU time is not installed, Debian: time; sampled VmHWM)")
+    for name in ("serbian", "long-lines"):
+        longest = max(len(l) for l in open(inputs[name], "rb"))
+        for label, command in programs[:2]:
+            peak = peak_kib(command, inputs[name], env)
+            print(f"{name:<10} {label:<11} {peak:9d}   (input "
+                  f"{os.path.getsize(inputs[name]) >> 10} KiB, longest line "
+                  f"{longest} bytes)")
+    if args.work is None:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()

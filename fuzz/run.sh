@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the fuzz targets with clang in BUILD_DIR and runs each for SECONDS
+# (default 60) over a copy of its seed corpus. Exits non-zero when the build
+# fails or the fuzzer finds a failing input; the input is left in BUILD_DIR.
+set -eu
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR [SECONDS]" >&2
+    exit 2
+fi
+build=$1
+seconds=${2:-60}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DLEXORA_FUZZ=ON \
+    -DLEXORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target transliterate_fuzz -j "$(nproc)"
+
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp "$source_dir"/fuzz/corpus/* "$corpus"/
+cd "$build"
+./fuzz/transliterate_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -dict="$source_dir/fuzz/transliterate.dict" \
+    -artifact_prefix="$PWD/" "$corpus"

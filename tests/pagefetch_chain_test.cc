@@ -1,0 +1,618 @@
+// pagefetch's choice among wget, lynx and curl, seen through recording
+// stand-ins: which tools it starts, with which command lines, in which
+// order, what reaches standard output and standard error, and the status.
+
+#include "tests/pagefetch_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <ostream>
+
+namespace {
+
+const std::string URL = "http://127.0.0.1:9/page";
+const std::string FILE_CONTENTS = "the local file\n";
+
+std::string progress(const std::string &url, bool done)
+{
+    return "Retrieving " + url + "..." + (done ? " done.\n" : " failed.\n");
+}
+
+// A directory with stand-ins that is the whole search path, a directory
+// for TMPDIR, and a local FILE.
+struct chain_fixture {
+    temp_dir dir;
+    std::string bin = dir.path + "/bin";
+    std::string tmp = dir.path + "/tmp";
+    std::string log = dir.path + "/log";
+    std::string file = dir.path + "/file";
+
+    explicit chain_fixture(const std::vector<stand_in> &tools)
+    {
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(tmp);
+        write_file(file, FILE_CONTENTS);
+        write_file(log, "");
+        for (const stand_in &tool : tools)
+            write_stand_in(bin, tool, log);
+    }
+
+    run_spec spec(std::vector<std::string> args,
+                  std::vector<std::string> extra_env = {}) const
+    {
+        run_spec s;
+        s.program = PAGEFETCH_BIN;
+        s.argv0 = "pagefetch";
+        s.args = std::move(args);
+        extra_env.insert(extra_env.begin(), {"PATH=" + bin, "TMPDIR=" + tmp});
+        s.env = base_env(extra_env);
+        s.cwd = dir.path;
+        s.timeout_seconds = 20;
+        return s;
+    }
+
+    std::string calls() const
+    {
+        return read_file(log);
+    }
+
+    bool temporary_directory_empty() const
+    {
+        return std::filesystem::is_empty(tmp);
+    }
+};
+
+enum outcome { FROM_WGET, FROM_LYNX, FROM_CURL, FROM_FILE };
+
+struct decision_case {
+    const char *name;
+    std::vector<stand_in> tools;
+    std::vector<std::string> calls; // "wget probe", "lynx download", ...
+    outcome result;
+};
+
+void PrintTo(const decision_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string expected_calls(const std::vector<std::string> &calls)
+{
+    std::string text;
+    for (const std::string &call : calls) {
+        std::string tool = call.substr(0, 4);
+        text += call.substr(5) == "probe" ? probe_line(tool)
+                                          : download_line(tool, URL);
+    }
+    return text;
+}
+
+stand_in tool(const char *name, int probe_status, int download_status)
+{
+    stand_in s;
+    s.tool = name;
+    s.probe_status = probe_status;
+    s.download_status = download_status;
+    return s;
+}
+
+// Every row of the decision table: a probe that fails or a download that
+// reports 127 hands over to the next tool (not after curl), every other
+// failure ends the chain, and success ends it.
+const decision_case decision_cases[] = {
+    {"WgetWorks",
+     {tool("wget", 0, 0), tool("lynx", 0, 0), tool("curl", 0, 0)},
+     {"wget probe", "wget download"},
+     FROM_WGET},
+    {"WgetDownloadFailsWith8",
+     {tool("wget", 0, 8), tool("lynx", 0, 0), tool("curl", 0, 0)},
+     {"wget probe", "wget download"},
+     FROM_FILE},
+    {"WgetDownloadFailsWith1",
+     {tool("wget", 0, 1), tool("lynx", 0, 0), tool("curl", 0, 0)},
+     {"wget probe", "wget download"},
+     FROM_FILE},
+    {"WgetProbeFails",
+     {tool("wget", 1, 0), tool("lynx", 0, 0), tool("curl", 0, 0)},
+     {"wget probe", "lynx probe", "lynx download"},
+     FROM_LYNX},
+    {"WgetProbeExitsWith2",
+     {tool("wget", 2, 0), tool("lynx", 0, 0)},
+     {"wget probe", "lynx probe", "lynx download"},
+     FROM_LYNX},
+    {"WgetMissing",
+     {tool("lynx", 0, 0), tool("curl", 0, 0)},
+     {"lynx probe", "lynx download"},
+     FROM_LYNX},
+    {"WgetDownload127",
+     {tool("wget", 0, 127), tool("lynx", 0, 0), tool("curl", 0, 0)},
+     {"wget probe", "wget download", "lynx probe", "lynx download"},
+     FROM_LYNX},
+    {"WgetDownload126",
+     {tool("wget", 0, 126), tool("lynx", 0, 0)},
+     {"wget probe", "wget download"},
+     FROM_FILE},
+    {"LynxProbeFails",
+     {tool("lynx", 1, 0), tool("curl", 0, 0)},
+     {"lynx probe", "curl probe", "curl download"},
+     FROM_CURL},
+    {"LynxMissing",
+     {tool("wget", 1, 0), tool("curl", 0, 0)},
+     {"wget probe", "curl probe", "curl download"},
+     FROM_CURL},
+    {"LynxDownload127",
+     {tool("lynx", 0, 127), tool("curl", 0, 0)},
+     {"lynx probe", "lynx download", "curl probe", "curl download"},
+     FROM_CURL},
+    {"LynxDownloadFails",
+     {tool("lynx", 0, 1), tool("curl", 0, 0)},
+     {"lynx probe", "lynx download"},
+     FROM_FILE},
+    {"WgetAndLynxDownload127",
+     {tool("wget", 0, 127), tool("curl", 0, 0)},
+     {"wget probe", "wget download", "curl probe", "curl download"},
+     FROM_CURL},
+    {"CurlProbeExitsWith2IsUsable",
+     {tool("curl", 2, 0)},
+     {"curl probe", "curl download"},
+     FROM_CURL},
+    {"CurlProbeExitsWith1", {tool("curl", 1, 0)}, {"curl probe"}, FROM_FILE},
+    {"CurlProbeExitsWith3", {tool("curl", 3, 0)}, {"curl probe"}, FROM_FILE},
+    {"CurlProbeExitsWith6", {tool("curl", 6, 0)}, {"curl probe"}, FROM_FILE},
+    {"CurlProbeExitsWith127",
+     {tool("curl", 127, 0)},
+     {"curl probe"},
+     FROM_FILE},
+    {"CurlDownload127",
+     {tool("curl", 0, 127)},
+     {"curl probe", "curl download"},
+     FROM_FILE},
+    {"CurlDownloadFailsWith22",
+     {tool("curl", 0, 22)},
+     {"curl probe", "curl download"},
+     FROM_FILE},
+    {"NoToolAtAll", {}, {}, FROM_FILE},
+    {"AllProbesFail",
+     {tool("wget", 1, 0), tool("lynx", 1, 0), tool("curl", 1, 0)},
+     {"wget probe", "lynx probe", "curl probe"},
+     FROM_FILE},
+    {"SixChildrenAtMost",
+     {tool("wget", 0, 127), tool("lynx", 0, 127), tool("curl", 0, 127)},
+     {"wget probe", "wget download", "lynx probe", "lynx download",
+      "curl probe", "curl download"},
+     FROM_FILE},
+};
+
+class PagefetchDecision : public testing::TestWithParam<decision_case> {};
+
+TEST_P(PagefetchDecision, StartsTheRightToolsAndDeliversOneResult)
+{
+    const decision_case &c = GetParam();
+    chain_fixture f(c.tools);
+    run_result r = run(f.spec({URL, f.file}));
+    EXPECT_EQ(f.calls(), expected_calls(c.calls));
+    std::string expected_out;
+    switch (c.result) {
+    case FROM_WGET:
+        expected_out = default_body("wget");
+        break;
+    case FROM_LYNX:
+        expected_out = default_body("lynx");
+        break;
+    case FROM_CURL:
+        expected_out = default_body("curl");
+        break;
+    case FROM_FILE:
+        expected_out = FILE_CONTENTS;
+        break;
+    }
+    EXPECT_EQ(r.out, expected_out);
+    EXPECT_EQ(r.err, progress(URL, c.result != FROM_FILE));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(f.temporary_directory_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PagefetchDecision,
+                         testing::ValuesIn(decision_cases),
+                         [](const testing::TestParamInfo<decision_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+stand_in writing(const char *name, int download_status, const std::string &body,
+                 const std::string &error_text = "")
+{
+    stand_in s = tool(name, 0, download_status);
+    s.body = body;
+    s.error_text = error_text;
+    return s;
+}
+
+// What a download that fails writes to its standard output never reaches
+// pagefetch's: standard output holds exactly FILE.
+TEST(PagefetchCapture, FailingDownloadLeavesNoPartialOutput)
+{
+    for (int status : {1, 4, 8, 18}) {
+        chain_fixture f({writing("wget", status, "half a docu")});
+        run_result r = run(f.spec({URL, f.file}));
+        EXPECT_EQ(r.out, FILE_CONTENTS) << status;
+        EXPECT_EQ(r.err, progress(URL, false)) << status;
+        EXPECT_EQ(r.status, 0) << status;
+    }
+}
+
+TEST(PagefetchCapture, OutputOfADownloadThatMovesOnIsDropped)
+{
+    chain_fixture f({writing("wget", 127, "from wget, dropped\n"),
+                     writing("lynx", 127, "from lynx, dropped\n"),
+                     writing("curl", 0, "from curl\n")});
+    run_result r = run(f.spec({URL, f.file}));
+    EXPECT_EQ(r.out, "from curl\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(PagefetchCapture, LargeDocumentArrivesWhole)
+{
+    std::string body = all_byte_values(300000);
+    chain_fixture f({writing("lynx", 0, "")});
+    // The shell's printf cannot write NUL bytes: this stand-in hands the
+    // document over with cat, named by absolute path.
+    std::string source = f.dir.file("document", body);
+    write_file(f.bin + "/lynx",
+               "#!/bin/sh\n"
+               "if [ \"$1\" = --version ]; then exit 0; fi\n"
+               "exec /bin/cat '" +
+                   source + "'\n",
+               0755);
+    run_result r = run(f.spec({"-q", URL, f.file}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == body) << "output of " << r.out.size() << " bytes";
+}
+
+// The tools' own diagnostics go straight to standard error, between the
+// opening progress text and the closing one; a probe's are discarded.
+TEST(PagefetchCapture, StandardErrorGoesStraightThrough)
+{
+    {
+        chain_fixture f({writing("wget", 8, "", "wget: server said no\n")});
+        run_result r = run(f.spec({URL, f.file}));
+        EXPECT_EQ(r.err,
+                  "Retrieving " + URL + "...wget: server said no\n failed.\n");
+        EXPECT_EQ(r.out, FILE_CONTENTS);
+    }
+    {
+        chain_fixture f({writing("curl", 0, "document\n", "curl: fine\n")});
+        run_result r = run(f.spec({"--quiet", URL, f.file}));
+        EXPECT_EQ(r.err, "curl: fine\n");
+        EXPECT_EQ(r.out, "document\n");
+    }
+}
+
+// The capture file has no name in TMPDIR, not even while the tool runs.
+TEST(PagefetchCapture, TemporaryFileHasNoName)
+{
+    stand_in wget = tool("wget", 0, 0);
+    wget.log_temporary_directory = true;
+    chain_fixture f({wget});
+    run_result r = run(f.spec({"-q", URL, f.file}));
+    EXPECT_EQ(r.out, default_body("wget"));
+    EXPECT_EQ(f.calls(), probe_line("wget") + download_line("wget", URL) +
+                             "TMPDIR holds [" + f.tmp + "/*]\n");
+    EXPECT_TRUE(f.temporary_directory_empty());
+}
+
+// Where the file system cannot make a file without a name, a named file is
+// made and removed before the tool starts.
+TEST(PagefetchCapture, NamedTemporaryFileWhereUnnamedOnesCannotBeMade)
+{
+    stand_in wget = tool("wget", 0, 0);
+    wget.log_temporary_directory = true;
+    chain_fixture f({wget});
+    std::string asan = "verify_asan_link_order=0";
+    if (const char *options = getenv("ASAN_OPTIONS"))
+        asan = std::string(options) + ":" + asan;
+    run_result r =
+        run(f.spec({"-q", URL, f.file}, {"LD_PRELOAD=" PAGEFETCH_PRELOAD,
+                                         "PAGEFETCH_TEST_REFUSE_O_TMPFILE=1",
+                                         "ASAN_OPTIONS=" + asan}));
+    EXPECT_EQ(r.out, default_body("wget"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(f.calls(), probe_line("wget") + download_line("wget", URL) +
+                             "TMPDIR holds [" + f.tmp + "/*]\n");
+    EXPECT_TRUE(f.temporary_directory_empty());
+}
+
+TEST(PagefetchCapture, TemporaryDirectoryIsTmpWhenTmpdirIsUnsetOrEmpty)
+{
+    chain_fixture f({tool("wget", 0, 0)});
+    for (bool set_empty : {false, true}) {
+        run_spec s = f.spec({"-q", URL, f.file});
+        std::erase_if(s.env, [](const std::string &e) {
+            return e.rfind("TMPDIR=", 0) == 0;
+        });
+        if (set_empty)
+            s.env.push_back("TMPDIR=");
+        run_result r = run(s);
+        EXPECT_EQ(r.out, default_body("wget")) << set_empty;
+        EXPECT_EQ(r.err, "") << set_empty;
+        EXPECT_EQ(r.status, 0) << set_empty;
+    }
+}
+
+// No capture file, no download: the tool is not started, FILE is not
+// copied, and the status is 1.
+TEST(PagefetchCapture, TemporaryFileThatCannotBeMade)
+{
+    chain_fixture f({tool("wget", 0, 0)});
+    std::string missing = f.dir.path + "/no-such-dir";
+    std::string plain = f.dir.file("plain-file", "");
+    struct failure_case {
+        std::string tmpdir;
+        const char *text;
+    } cases[] = {
+        {missing, "No such file or directory"},
+        {plain, "Not a directory"},
+    };
+    for (const failure_case &c : cases) {
+        write_file(f.log, "");
+        run_result r = run(f.spec({URL, f.file}, {"TMPDIR=" + c.tmpdir}));
+        EXPECT_EQ(r.out, "") << c.tmpdir;
+        EXPECT_EQ(r.err, progress(URL, false) +
+                             "pagefetch: cannot create a temporary file in \"" +
+                             c.tmpdir + "\": " + c.text + "\n")
+            << c.tmpdir;
+        EXPECT_EQ(r.status, 1) << c.tmpdir;
+        EXPECT_EQ(f.calls(), probe_line("wget")) << c.tmpdir;
+    }
+    // Without progress texts the message stands alone.
+    run_result r = run(f.spec({"-q", URL, f.file}, {"TMPDIR=" + missing}));
+    EXPECT_EQ(r.err, "pagefetch: cannot create a temporary file in \"" +
+                         missing + "\": No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// With no descriptor to spare for keeping standard output while the tool
+// runs, nothing is started. A shell script needs descriptors of its own, so
+// the tool is the system's true, which passes the probe and delivers an
+// empty document.
+TEST(PagefetchCapture, NoDescriptorLeftToSaveStandardOutput)
+{
+    // Descriptors that this process inherited (from ctest, say) would
+    // take places below the limit in pagefetch too.
+    for (const auto &entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = atoi(entry.path().filename().c_str());
+        if (fd > 2)
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+    chain_fixture f({});
+    std::filesystem::create_symlink("/bin/true", f.bin + "/wget");
+    run_spec limited = f.spec({"-c", "ulimit -n 4 && exec \"$0\" \"$@\"",
+                               PAGEFETCH_BIN, "-q", URL, f.file});
+    limited.program = "/bin/sh";
+    limited.argv0 = "sh";
+    run_result r = run(limited);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string(PAGEFETCH_BIN) +
+                         ": cannot redirect standard output: Too many open "
+                         "files\n");
+    EXPECT_EQ(r.status, 1);
+
+    // One descriptor more is enough.
+    limited.args[1] = "ulimit -n 5 && exec \"$0\" \"$@\"";
+    r = run(limited);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// The document is written once the download has completed; a standard
+// output that cannot take it is an error.
+TEST(PagefetchCapture, DocumentToAStandardOutputThatFails)
+{
+    chain_fixture f({tool("wget", 0, 0)});
+    {
+        run_spec s = f.spec({URL, f.file});
+        s.stdout_path = "/dev/full";
+        run_result r = run(s);
+        EXPECT_EQ(r.err, progress(URL, true) +
+                             "pagefetch: error writing stdout: No space left "
+                             "on device\n");
+        EXPECT_EQ(r.status, 1);
+    }
+    {
+        write_file(f.log, "");
+        run_spec s = f.spec({"-q", URL, f.file});
+        s.stdout_closed = true;
+        run_result r = run(s);
+        EXPECT_EQ(r.err,
+                  "pagefetch: error writing stdout: Bad file descriptor\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(f.calls(), probe_line("wget") + download_line("wget", URL));
+    }
+}
+
+// Every word of the URL reaches the tool as one element after "--", so a
+// URL that looks like an option is a URL.
+TEST(PagefetchVectors, UrlIsOneElementAfterTheOptionsEnd)
+{
+    for (const char *url :
+         {"--version", "-o/tmp/x", "a b\tc", "http://x/{a,b}[1-3]", ""}) {
+        chain_fixture f(
+            {tool("wget", 0, 127), tool("lynx", 0, 127), tool("curl", 0, 0)});
+        run_result r = run(f.spec({"-q", "--", url, f.file}));
+        EXPECT_EQ(f.calls(),
+                  probe_line("wget") + download_line("wget", url) +
+                      probe_line("lynx") + download_line("lynx", url) +
+                      probe_line("curl") + download_line("curl", url))
+            << url;
+        EXPECT_EQ(r.out, default_body("curl")) << url;
+        EXPECT_EQ(r.status, 0) << url;
+    }
+}
+
+struct quiet_case {
+    std::vector<std::string> args; // FILE is appended
+    bool succeed;
+};
+
+class PagefetchQuiet : public testing::TestWithParam<quiet_case> {};
+
+TEST_P(PagefetchQuiet, PrintsNoProgressTexts)
+{
+    const quiet_case &c = GetParam();
+    chain_fixture f(
+        {writing("wget", c.succeed ? 0 : 8, "doc\n", "wget's own words\n")});
+    std::vector<std::string> args = c.args;
+    args.push_back(f.file);
+    run_result r = run(f.spec(args));
+    EXPECT_EQ(r.out, c.succeed ? "doc\n" : FILE_CONTENTS);
+    EXPECT_EQ(r.err, "wget's own words\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PagefetchQuiet,
+                         testing::Values(quiet_case{{"-q", URL}, true},
+                                         quiet_case{{"-q", URL}, false},
+                                         quiet_case{{"--quiet", URL}, true},
+                                         quiet_case{{"--silent", URL}, false},
+                                         quiet_case{{"--qui", URL}, false},
+                                         quiet_case{{"--s", URL}, true},
+                                         quiet_case{{"-qq", "--silent", URL},
+                                                    true},
+                                         // Options may follow the operands.
+                                         quiet_case{{URL, "-q"}, false}));
+
+TEST(PagefetchProgress, MissingFileAfterAFailedDownload)
+{
+    chain_fixture f({tool("wget", 0, 4)});
+    std::string missing = f.dir.path + "/missing";
+    run_result r = run(f.spec({URL, missing}));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, progress(URL, false) +
+                         "pagefetch: error while opening \"" + missing +
+                         "\" for reading: No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// FILE is opened only when no tool delivers: a fetch that succeeds with a
+// FILE that does not exist ends well, and a FIFO as FILE, which would block
+// an open, is never opened.
+TEST(PagefetchProgress, SuccessfulFetchNeverOpensFile)
+{
+    chain_fixture f({tool("wget", 0, 0)});
+    std::string missing = f.dir.path + "/missing";
+    run_result r = run(f.spec({URL, missing}));
+    EXPECT_EQ(r.out, default_body("wget"));
+    EXPECT_EQ(r.err, progress(URL, true));
+    EXPECT_EQ(r.status, 0);
+
+    std::string fifo = f.dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    run_spec s = f.spec({"-q", URL, fifo});
+    s.timeout_seconds = 10;
+    r = run(s);
+    EXPECT_EQ(r.out, default_body("wget"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+struct command_line_case {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    const char *out; // "HELP", "VERSION" or the text
+    const char *err;
+};
+
+void PrintTo(const command_line_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const std::string HELP =
+    "Usage: pagefetch [OPTION] URL FILE\n"
+    "\n"
+    "Fetches and outputs the contents of an URL.  If the URL cannot be "
+    "accessed,\n"
+    "the locally accessible FILE is used instead.\n"
+    "\n"
+    "Informative output:\n"
+    "  -h, --help                  display this help and exit\n"
+    "  -V, --version               output version information and exit\n"
+    "  -q, --quiet, --silent       suppress progress indicators\n"
+    "\n"
+    "Report bugs in the bug tracker at "
+    "<https://lexora-tools.example.org/issues>\n"
+    "or by email to <bugs@lexora-tools.example.org>.\n";
+
+const std::string VERSION =
+    "pagefetch (ORVEN lexora-tools) 0.21\n"
+    "Copyright (C) 2025-2026 Lexora Tools contributors.\n"
+    "License GPLv3+: GNU GPL version 3 or later "
+    "<https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n"
+    "Written by Mira Lindqvist.\n";
+
+const char EXPECTED_TWO[] = "pagefetch: expected two arguments\n";
+
+// Command lines that end before any tool starts.
+const command_line_case command_line_cases[] = {
+    {"NoOperand", {}, 1, "", EXPECTED_TWO},
+    {"OneOperand", {"http://x/"}, 1, "", EXPECTED_TWO},
+    {"ThreeOperands", {"http://x/", "f", "g"}, 1, "", EXPECTED_TWO},
+    {"OneOperandQuiet", {"-q", "http://x/"}, 1, "", EXPECTED_TWO},
+    {"HelpWithOperands", {"-h", "http://x/", "f"}, 0, "HELP", ""},
+    {"HelpWithThreeOperands", {"http://x/", "--help", "f", "g"}, 0, "HELP", ""},
+    {"HelpAlone", {"--help"}, 0, "HELP", ""},
+    {"VersionWithOperands", {"-V", "http://x/", "f"}, 0, "VERSION", ""},
+    {"VersionWinsOverHelp", {"-h", "--version", "http://x/"}, 0, "VERSION", ""},
+    {"HelpThenVersionAbbreviated", {"--he", "--vers"}, 0, "VERSION", ""},
+    {"UnknownShortOption",
+     {"-x", "http://x/", "f"},
+     1,
+     "",
+     "pagefetch: invalid option -- 'x'\n"
+     "Try 'pagefetch --help' for more information.\n"},
+    {"UnknownLongOption",
+     {"--version", "--fetch", "http://x/", "f"},
+     1,
+     "",
+     "pagefetch: unrecognized option '--fetch'\n"
+     "Try 'pagefetch --help' for more information.\n"},
+};
+
+class PagefetchCommandLine : public testing::TestWithParam<command_line_case> {
+};
+
+TEST_P(PagefetchCommandLine, StartsNothing)
+{
+    const command_line_case &c = GetParam();
+    chain_fixture f(
+        {tool("wget", 0, 0), tool("lynx", 0, 0), tool("curl", 0, 0)});
+    run_result r = run(f.spec(c.args));
+    std::string out = c.out;
+    if (out == "HELP")
+        out = HELP;
+    else if (out == "VERSION")
+        out = VERSION;
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(f.calls(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagefetchCommandLine, testing::ValuesIn(command_line_cases),
+    [](const testing::TestParamInfo<command_line_case> &info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "tests/pagefetch_helpers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#ifndef PAGEFETCH_SERVER
+#define PAGEFETCH_SERVER ""
+#endif
+
+const std::string SERVER_DOCUMENT = "<html><body>the document</body></html>\n";
+const std::string SERVER_ERROR_PAGE =
+    "<html><body>no such page</body></html>\n";
+const std::string SERVER_SHORT_SENT = "the first part of a longer body";
+
+static std::string shell_quoted(const std::string &text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string default_body(const std::string &tool)
+{
+    return "document from " + tool + "\n";
+}
+
+void write_stand_in(const std::string &dir, const stand_in &tool,
+                    const std::string &log_path)
+{
+    std::string body = tool.body.empty() ? default_body(tool.tool) : tool.body;
+    std::string log = shell_quoted(log_path);
+    std::string script = "#!/bin/sh\n"
+                         "{ printf '%s' " +
+                         tool.tool +
+                         "\n"
+                         "  for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
+                         "  printf '\\n'; } >> " +
+                         log +
+                         "\n"
+                         "if [ \"$#\" = 1 ] && [ \"$1\" = --version ]; then\n"
+                         "  printf 'probe output\\n'\n"
+                         "  printf 'probe diagnostics\\n' >&2\n"
+                         "  exit " +
+                         std::to_string(tool.probe_status) +
+                         "\n"
+                         "fi\n";
+    if (tool.log_temporary_directory)
+        script += "set -- \"$TMPDIR\"/*\n"
+                  "printf 'TMPDIR holds [%s]\\n' \"$*\" >> " +
+                  log + "\n";
+    script += "printf '%s' " + shell_quoted(body) +
+              "\n"
+              "printf '%s' " +
+              shell_quoted(tool.error_text) +
+              " >&2\n"
+              "exit " +
+              std::to_string(tool.download_status) + "\n";
+    write_file(dir + "/" + tool.tool, script, 0755);
+}
+
+std::vector<std::string> download_options(const std::string &tool)
+{
+    if (tool == "wget")
+        return {"--quiet", "--output-document", "-",         "--timeout",
+                "30",      "--user-agent",      "pagefetch", "--"};
+    if (tool == "lynx")
+        return {"-useragent=pagefetch", "-source", "--"};
+    if (tool == "curl")
+        return {"--silent",     "--fail",    "--location", "--globoff",
+                "--user-agent", "pagefetch", "--"};
+    throw std::invalid_argument(tool);
+}
+
+std::string probe_line(const std::string &tool)
+{
+    return tool + " [--version]\n";
+}
+
+std::string download_line(const std::string &tool, const std::string &url)
+{
+    std::string line = tool;
+    for (const std::string &a : download_options(tool))
+        line += " [" + a + "]";
+    return line + " [" + url + "]\n";
+}
+
+std::string all_byte_values(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; i++)
+        bytes[i] = (char)(unsigned char)(i * 7 + i / 256);
+    return bytes;
+}
+
+loopback_server::loopback_server()
+{
+    int in_pipe[2], out_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
+        error = "pipe failed";
+        return;
+    }
+    pid = fork();
+    if (pid < 0) {
+        error = "fork failed";
+        return;
+    }
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        const char *argv[] = {"/usr/bin/python3", PAGEFETCH_SERVER, nullptr};
+        execv(argv[0], (char **)argv);
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    control = in_pipe[1];
+    std::string line;
+    char c;
+    while (read(out_pipe[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(out_pipe[0]);
+    port = atoi(line.c_str());
+    if (port <= 0)
+        error = "the loopback server did not start (/usr/bin/python3 " +
+                std::string(PAGEFETCH_SERVER) + ")";
+}
+
+loopback_server::~loopback_server()
+{
+    if (control >= 0)
+        close(control);
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string loopback_server::url(const std::string &path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+refusing_port::refusing_port()
+{
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || bind(fd, (struct sockaddr *)&address, size) != 0 ||
+        getsockname(fd, (struct sockaddr *)&address, &size) != 0)
+        throw std::runtime_error("cannot bind a socket on 127.0.0.1");
+    port = ntohs(address.sin_port);
+}
+
+refusing_port::~refusing_port()
+{
+    if (fd >= 0)
+        close(fd);
+}

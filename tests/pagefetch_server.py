@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""A loopback HTTP server for pagefetch's tests and benchmark.
+
+Listens on 127.0.0.1 on a free port, prints the port on a line of its own
+to standard output, and serves until its standard input reaches end of file
+(its starter has gone) or a minute has passed, whichever comes first.
+
+Paths:
+  /doc          200 with DOCUMENT
+  /missing      404 with an error page
+  /redirect     302 to /doc
+  /short        Content-Length larger than the bytes sent, then the
+                connection is closed; asked for a range (a resumed
+                download), 404
+  /agent        200 with the User-Agent header as the server saw it
+  anything else 404
+"""
+
+import http.server
+import os
+import sys
+import threading
+
+DOCUMENT = b"<html><body>the document</body></html>\n"
+ERROR_PAGE = b"<html><body>no such page</body></html>\n"
+SHORT_SENT = b"the first part of a longer body"
+LIFETIME_SECONDS = 60
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def send_body(self, status, body, extra_headers=()):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in extra_headers:
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path == "/doc":
+            self.send_body(200, DOCUMENT)
+        elif path == "/redirect":
+            self.send_body(302, b"moved\n", [("Location", "/doc")])
+        elif path == "/agent":
+            agent = self.headers.get("User-Agent", "")
+            self.send_body(200, agent.encode("latin-1") + b"\n")
+        elif path == "/short" and "Range" in self.headers:
+            # A tool that resumes the cut body finds it gone, rather than
+            # retrying for minutes.
+            self.send_body(404, ERROR_PAGE)
+        elif path == "/short":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(SHORT_SENT) + 1000))
+            self.end_headers()
+            self.wfile.write(SHORT_SENT)
+            self.wfile.flush()
+            self.close_connection = True
+        else:
+            self.send_body(404, ERROR_PAGE)
+
+    do_HEAD = do_GET
+
+    def log_message(self, format, *args):
+        pass
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that gives up on a cut body resets the connection; that
+        # is part of the tests, not a fault of the server.
+        pass
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    sys.stdout.write("%d\n" % server.server_address[1])
+    sys.stdout.flush()
+
+    def end_when_starter_goes():
+        sys.stdin.buffer.read()
+        os._exit(0)
+
+    threading.Thread(target=end_when_starter_goes, daemon=True).start()
+    timer = threading.Timer(LIFETIME_SECONDS, lambda: os._exit(0))
+    timer.daemon = True
+    timer.start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,10 @@
+lexora_gtest(translitor_cli_test translitor_cli_test.cc)
+lexora_gtest(translitor_encoding_test translitor_encoding_test.cc)
+
+# An iconv converter module that goes only one way, for the encoding that
+# iconv can convert to UTF-8 but not back.
+add_library(translitor_one_way_gconv MODULE translitor_one_way_gconv.cc)
+set_target_properties(translitor_one_way_gconv PROPERTIES PREFIX "")
+add_dependencies(translitor_encoding_test translitor_one_way_gconv)
+target_compile_definitions(translitor_encoding_test PRIVATE
+    ONE_WAY_GCONV="$<TARGET_FILE:translitor_one_way_gconv>")

@@ -3,6 +3,8 @@
 // programs is data in their program_frame.
 #pragma once
 
+#include "support/support.h"
+
 #include <getopt.h>
 #include <stddef.h>
 
@@ -14,11 +16,13 @@ struct help_item {
 inline constexpr help_item HELP_BLANK = {nullptr};
 
 // The help texts that every program's body carries.
-inline constexpr help_item HELP_INFORMATIVE_HEADING = {"Informative output:\n"};
+inline constexpr help_item HELP_INFORMATIVE_HEADING = {
+    N_("Informative output:\n")};
 inline constexpr help_item HELP_OPTION_HELP = {
-    "  -h, --help                  display this help and exit\n"};
+    N_("  -h, --help                  display this help and exit\n")};
 inline constexpr help_item HELP_OPTION_VERSION = {
-    "  -V, --version               output version information and exit\n"};
+    N_("  -V, --version               output version information and "
+       "exit\n")};
 
 // A program's own option letter stores value into *setting.
 struct own_option {

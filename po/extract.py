@@ -7,16 +7,16 @@ template po/lexora-tools.pot.
                                        texts of the code
 
 A translatable text is the string literal (adjacent literals joined, as the
-compiler joins them) inside _("...") or N_("..."), or the literal that
-initialises a help_item constant, since the frame translates every help item
-where it prints it. Calls such as _(message) with a variable look up a text
-marked elsewhere and are not texts themselves."""
+compiler joins them) inside _("...") or N_("..."). Calls such as
+_(message) with a variable look up a text marked elsewhere and are not texts
+themselves."""
 
 import argparse
 import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pofile  # noqa: E402
 
@@ -83,13 +83,6 @@ def texts_of_file(path):
             if text is not None and after < len(toks) and \
                     toks[after][1] == ')':
                 found.append((text, line))
-        elif value == 'help_item' and i + 3 < len(toks) and \
-                toks[i + 1][0] == 'ident' and toks[i + 2][1] == '=' and \
-                toks[i + 3][1] == '{':
-            text, after = literal_run(toks, i + 4)
-            if text is not None and after < len(toks) and \
-                    toks[after][1] == '}':
-                found.append((text, toks[i + 4][2]))
     return found
 
 

@@ -18,17 +18,19 @@
 #include <vector>
 
 static const char *const serbian_words[] = {
-    "и", "у", "је", "да", "се", "на", "за", "од", "са", "што", "који",
-    "године", "према", "после", "њихов", "људи", "живот", "град", "држава",
-    "љубав", "његова", "ћерка", "ђак", "џеп", "чаша", "шума", "жена",
-    "време", "рад", "народни", "Београд", "Србија", "Никола", "Љубљана",
-    "Његош", "Џон", "Ћирилица", "Ђорђе", "писмо", "језик", "књига", "човек",
-    "данас", "овде", "када", "зато", "веома", "поштовање", "извештај",
+    "и",     "у",        "је",      "да",     "се",     "на",        "за",
+    "од",    "са",       "што",     "који",   "године", "према",     "после",
+    "њихов", "људи",     "живот",   "град",   "држава", "љубав",     "његова",
+    "ћерка", "ђак",      "џеп",     "чаша",   "шума",   "жена",      "време",
+    "рад",   "народни",  "Београд", "Србија", "Никола", "Љубљана",   "Његош",
+    "Џон",   "Ћирилица", "Ђорђе",   "писмо",  "језик",  "књига",     "човек",
+    "данас", "овде",     "када",    "зато",   "веома",  "поштовање", "извештај",
 };
 static const char *const english_words[] = {
-    "the", "of", "and", "to", "in", "is", "was", "that", "for", "with",
-    "London", "river", "people", "government", "year", "during", "between",
-    "music", "language", "history", "system", "north", "became", "also",
+    "the",      "of",         "and",    "to",     "in",      "is",
+    "was",      "that",       "for",    "with",   "London",  "river",
+    "people",   "government", "year",   "during", "between", "music",
+    "language", "history",    "system", "north",  "became",  "also",
 };
 
 static std::string generate(const char *kind, size_t size)
@@ -42,9 +44,10 @@ static std::string generate(const char *kind, size_t size)
         seed = seed * 1103515245 + 12345;
         unsigned r = seed >> 8;
         bool english = ascii || (mixed && r % 3 == 0);
-        const char *word =
-            english ? english_words[r % (sizeof english_words / sizeof *english_words)]
-                    : serbian_words[r % (sizeof serbian_words / sizeof *serbian_words)];
+        const char *word = english ? english_words[r % (sizeof english_words /
+                                                        sizeof *english_words)]
+                                   : serbian_words[r % (sizeof serbian_words /
+                                                        sizeof *serbian_words)];
         text += word;
         if (r % 11 == 0)
             text += r % 2 ? "," : ".";

@@ -46,11 +46,10 @@ std::string model(const std::string &s)
             p += 1;
             continue;
         }
-        bool capitals =
-            (p + 2 < n && ascii_capital(u[p + 2])) ||
-            (p + 3 < n && two_byte_capital(u[p + 2], u[p + 3])) ||
-            (p >= 1 && ascii_capital(u[p - 1])) ||
-            (p >= 2 && two_byte_capital(u[p - 2], u[p - 1]));
+        bool capitals = (p + 2 < n && ascii_capital(u[p + 2])) ||
+                        (p + 3 < n && two_byte_capital(u[p + 2], u[p + 3])) ||
+                        (p >= 1 && ascii_capital(u[p - 1])) ||
+                        (p >= 2 && two_byte_capital(u[p - 2], u[p - 1]));
         const char *entry = (const char *)cyrillic_to_latin_table[cp - 0x400];
         if (cp == 0x409 && capitals)
             out += "LJ";
@@ -107,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string by_lines;
     size_t start = 0;
     while (start < size) {
-        const char *newline = (const char *)memchr(input + start, '\n', size - start);
+        const char *newline =
+            (const char *)memchr(input + start, '\n', size - start);
         size_t end = newline ? (size_t)(newline - input) + 1 : size;
         char *line = (char *)malloc(end - start);
         memcpy(line, input + start, end - start);

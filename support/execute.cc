@@ -20,7 +20,8 @@ enum { FATAL_SIGNAL_COUNT = sizeof fatal_signals / sizeof fatal_signals[0] };
 static volatile sig_atomic_t waited_child;
 static volatile sig_atomic_t caught_signal;
 
-static void pass_signal_to_child(int signal_number) {
+static void pass_signal_to_child(int signal_number)
+{
     int saved_errno = errno;
     if (caught_signal == 0)
         caught_signal = signal_number;
@@ -32,7 +33,8 @@ static void pass_signal_to_child(int signal_number) {
 }
 
 // The one place that turns a wait status into what callers see.
-static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out) {
+static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out)
+{
     if (WIFEXITED(wait_status)) {
         if (termsig_out != nullptr)
             *termsig_out = 0;
@@ -54,7 +56,8 @@ static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out) {
 static int prepare_spawn(posix_spawn_file_actions_t *actions,
                          posix_spawnattr_t *attributes, bool stdin_from_null,
                          bool stdout_to_null, bool stderr_to_null,
-                         const sigset_t *child_mask) {
+                         const sigset_t *child_mask)
+{
     static const struct {
         int fd;
         int flags;
@@ -97,7 +100,8 @@ static int prepare_spawn(posix_spawn_file_actions_t *actions,
 static int spawn_child(pid_t *pid, const char *program_file,
                        const char *const *child_argv, bool stdin_from_null,
                        bool stdout_to_null, bool stderr_to_null,
-                       const sigset_t *child_mask) {
+                       const sigset_t *child_mask)
+{
     bool redirect = stdin_from_null || stdout_to_null || stderr_to_null;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -125,7 +129,8 @@ static int spawn_child(pid_t *pid, const char *program_file,
 
 // Waits for the child to end without reaping it, so that its process ID is
 // not reused while the handler may still send it a signal.
-static int wait_for_end(pid_t pid) {
+static int wait_for_end(pid_t pid)
+{
     siginfo_t info;
     while (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOWAIT) != 0)
         if (errno != EINTR)
@@ -133,7 +138,8 @@ static int wait_for_end(pid_t pid) {
     return 0;
 }
 
-static int reap(pid_t pid, int *wait_status) {
+static int reap(pid_t pid, int *wait_status)
+{
     while (waitpid(pid, wait_status, 0) != pid)
         if (errno != EINTR)
             return -1;
@@ -143,7 +149,8 @@ static int reap(pid_t pid, int *wait_status) {
 int execute(const char *child_label, const char *program_file,
             const char *const *child_argv, bool sigpipe_ok,
             bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out) {
+            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out)
+{
     if (termsig_out != nullptr)
         *termsig_out = 0;
 

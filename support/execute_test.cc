@@ -35,7 +35,8 @@ struct outcome {
     int termsig;
 };
 
-outcome run_execute(const std::vector<std::string> &argv, const flags &f = {}) {
+outcome run_execute(const std::vector<std::string> &argv, const flags &f = {})
+{
     std::vector<const char *> child_argv;
     for (const std::string &arg : argv)
         child_argv.push_back(arg.c_str());
@@ -48,7 +49,8 @@ outcome run_execute(const std::vector<std::string> &argv, const flags &f = {}) {
     return o;
 }
 
-std::vector<std::string> sh(const std::string &script) {
+std::vector<std::string> sh(const std::string &script)
+{
     return {"sh", "-c", script};
 }
 
@@ -56,11 +58,13 @@ std::vector<std::string> sh(const std::string &script) {
 struct fd_redirect {
     int fd;
     int saved;
-    fd_redirect(int fd_, int target) : fd(fd_), saved(dup(fd_)) {
+    fd_redirect(int fd_, int target) : fd(fd_), saved(dup(fd_))
+    {
         EXPECT_GE(saved, 0);
         EXPECT_EQ(dup2(target, fd), fd);
     }
-    ~fd_redirect() {
+    ~fd_redirect()
+    {
         dup2(saved, fd);
         close(saved);
     }
@@ -71,14 +75,16 @@ struct env_setting {
     std::string old_value;
     bool had_value;
     env_setting(const std::string &name_, const std::string &value)
-        : name(name_) {
+        : name(name_)
+    {
         const char *old = getenv(name.c_str());
         had_value = old != nullptr;
         if (had_value)
             old_value = old;
         setenv(name.c_str(), value.c_str(), 1);
     }
-    ~env_setting() {
+    ~env_setting()
+    {
         if (had_value)
             setenv(name.c_str(), old_value.c_str(), 1);
         else
@@ -90,26 +96,30 @@ struct disposition {
     int signal_number;
     struct sigaction saved;
     disposition(int signal_number_, void (*handler)(int), int flags = 0)
-        : signal_number(signal_number_) {
+        : signal_number(signal_number_)
+    {
         struct sigaction action = {};
         action.sa_handler = handler;
         action.sa_flags = flags;
         sigemptyset(&action.sa_mask);
         sigaction(signal_number, &action, &saved);
     }
-    ~disposition() {
+    ~disposition()
+    {
         sigaction(signal_number, &saved, nullptr);
     }
 };
 
-int open_file(const std::string &path, int flags) {
+int open_file(const std::string &path, int flags)
+{
     int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
     EXPECT_GE(fd, 0) << path << ": " << strerror(errno);
     return fd;
 }
 
 // Polls for a condition for up to five seconds.
-template <typename F> bool eventually(F condition) {
+template <typename F> bool eventually(F condition)
+{
     for (int i = 0; i < 500; i++) {
         if (condition())
             return true;
@@ -129,7 +139,8 @@ struct status_case {
 
 class execute_status : public testing::TestWithParam<status_case> {};
 
-TEST_P(execute_status, maps_the_wait_status) {
+TEST_P(execute_status, maps_the_wait_status)
+{
     const status_case &c = GetParam();
     flags f;
     f.sigpipe_ok = c.sigpipe_ok;
@@ -163,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Files that are found but cannot be run, put first on PATH.
-TEST(execute, program_on_path_that_cannot_run_gives_127) {
+TEST(execute, program_on_path_that_cannot_run_gives_127)
+{
     temp_dir dir;
     write_file(dir.path + "/lexora-plain", "#!/bin/sh\nexit 0\n", 0644);
     // No "#!" line: the shell would run it as a script, exec does not.
@@ -183,7 +195,8 @@ TEST(execute, program_on_path_that_cannot_run_gives_127) {
     EXPECT_EQ(run_execute({"lexora-runs"}).status, 9);
 }
 
-TEST(execute, passes_argv_and_environment) {
+TEST(execute, passes_argv_and_environment)
+{
     env_setting probe("LEXORA_EXECUTE_PROBE", "inherited");
     outcome o = run_execute({"sh", "-c",
                              "test \"$0/$1/$LEXORA_EXECUTE_PROBE\" = "
@@ -195,7 +208,8 @@ TEST(execute, passes_argv_and_environment) {
 // A real SIGPIPE: the child writes to a pipe whose reader has gone. We
 // ignore SIGPIPE ourselves, so the child dies of it only if execute gives it
 // the default disposition; otherwise yes gets EPIPE and exits 1.
-TEST(execute, child_gets_default_sigpipe_and_sigpipe_ok_decides) {
+TEST(execute, child_gets_default_sigpipe_and_sigpipe_ok_decides)
+{
     disposition ignore_sigpipe(SIGPIPE, SIG_IGN);
     for (bool sigpipe_ok : {false, true}) {
         int pipe_fds[2];
@@ -221,7 +235,8 @@ class execute_redirect : public testing::TestWithParam<redirect_case> {};
 
 // The child reads what reaches its standard input and writes to both output
 // streams; ours are pipes and files that we look at afterwards.
-TEST_P(execute_redirect, sends_streams_to_null_as_asked) {
+TEST_P(execute_redirect, sends_streams_to_null_as_asked)
+{
     const redirect_case &c = GetParam();
     temp_dir dir;
     std::string out_path = dir.path + "/out", err_path = dir.path + "/err";
@@ -267,14 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
-unsigned long long status_mask(const std::string &status, const char *key) {
+unsigned long long status_mask(const std::string &status, const char *key)
+{
     size_t at = status.find(std::string(key) + ":");
     if (at == std::string::npos)
         return ~0ULL;
     return strtoull(status.c_str() + at + strlen(key) + 1, nullptr, 16);
 }
 
-unsigned long long bit(int signal_number) {
+unsigned long long bit(int signal_number)
+{
     return 1ULL << (signal_number - 1);
 }
 
@@ -283,7 +300,8 @@ void ignore_handler(int) {}
 // The child starts with our signal mask, not with the fatal signals blocked
 // around the spawn; handlers do not leak; ignored signals stay ignored,
 // except SIGPIPE. Our own state is as before.
-TEST(execute, signal_state_of_child_and_of_caller) {
+TEST(execute, signal_state_of_child_and_of_caller)
+{
     disposition own_handler(SIGTERM, ignore_handler);
     disposition nohup(SIGHUP, SIG_IGN);
     disposition ignore_sigpipe(SIGPIPE, SIG_IGN);
@@ -331,7 +349,8 @@ void count_sigchld(int) {}
 
 // With SIGCHLD ignored, or SA_NOCLDWAIT, the kernel would reap the child
 // before we could ask for its status.
-TEST(execute, reports_status_when_kernel_would_reap) {
+TEST(execute, reports_status_when_kernel_would_reap)
+{
     for (bool ignored : {true, false}) {
         disposition sigchld(SIGCHLD, ignored ? SIG_IGN : count_sigchld,
                             ignored ? 0 : SA_NOCLDWAIT);
@@ -353,7 +372,8 @@ struct exit_case {
 class execute_exit_on_failure : public testing::TestWithParam<exit_case> {};
 
 // Runs in a forked process: with exit_on_failure a failure ends it.
-TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure) {
+TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure)
+{
     const exit_case &c = GetParam();
     temp_dir dir;
     std::string err_path = dir.path + "/err";
@@ -401,17 +421,20 @@ INSTANTIATE_TEST_SUITE_P(
 // While set, orphans of our children become ours, so that a grandchild
 // that outlives its parent, or is left unreaped, can be seen.
 struct subreaper {
-    subreaper() {
+    subreaper()
+    {
         EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     }
-    ~subreaper() {
+    ~subreaper()
+    {
         prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 };
 
 // Kills and reaps every child we have left, zombies included; returns how
 // many there were.
-int reap_leftovers() {
+int reap_leftovers()
+{
     std::string children =
         read_file("/proc/self/task/" + std::to_string(getpid()) + "/children");
     int count = 0;
@@ -440,7 +463,8 @@ struct waiting_caller {
 
     // setup runs in the caller first, e.g. to set a disposition.
     explicit waiting_caller(bool kill_on_fatal_signal,
-                            void (*setup)(void) = nullptr) {
+                            void (*setup)(void) = nullptr)
+    {
         fflush(nullptr);
         pid = fork();
         if (pid != 0)
@@ -457,7 +481,8 @@ struct waiting_caller {
 
     // Waits until the child has become sleep, so that nothing else of its
     // own is still running; false when it never does.
-    bool child_started() {
+    bool child_started()
+    {
         return eventually([&] {
             child = (pid_t)atol(read_file(pid_file).c_str());
             return child > 0 && read_file("/proc/" + std::to_string(child) +
@@ -465,7 +490,8 @@ struct waiting_caller {
         });
     }
 
-    int wait_status() {
+    int wait_status()
+    {
         int status = -1;
         EXPECT_EQ(waitpid(pid, &status, 0), pid);
         return status;
@@ -474,7 +500,8 @@ struct waiting_caller {
 
 class execute_fatal_signal : public testing::TestWithParam<int> {};
 
-TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal) {
+TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
+{
     int signal_number = GetParam();
     subreaper reaper;
     waiting_caller caller(true);
@@ -500,7 +527,8 @@ INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
 
 // A signal at any moment, during the spawn included, never leaves the
 // child behind.
-TEST(execute, fatal_signal_at_any_moment_leaves_no_child) {
+TEST(execute, fatal_signal_at_any_moment_leaves_no_child)
+{
     subreaper reaper;
     for (int attempt = 0; attempt < 40; attempt++) {
         fflush(nullptr);
@@ -525,11 +553,13 @@ TEST(execute, fatal_signal_at_any_moment_leaves_no_child) {
 }
 
 volatile sig_atomic_t handled_signal;
-void record_signal(int signal_number) {
+void record_signal(int signal_number)
+{
     handled_signal = signal_number;
 }
 
-void handle_sigterm() {
+void handle_sigterm()
+{
     struct sigaction action = {};
     action.sa_handler = record_signal;
     sigemptyset(&action.sa_mask);
@@ -542,7 +572,8 @@ void handle_sigterm() {
 
 // A caller with a handler of its own gets the signal there, after the
 // child is gone, and execute returns the child's status.
-TEST(execute, caller_handler_runs_after_child_is_killed) {
+TEST(execute, caller_handler_runs_after_child_is_killed)
+{
     subreaper reaper;
     waiting_caller caller(true, handle_sigterm);
     ASSERT_GT(caller.pid, 0);
@@ -554,13 +585,15 @@ TEST(execute, caller_handler_runs_after_child_is_killed) {
     EXPECT_EQ(reap_leftovers(), 0);
 }
 
-void ignore_sighup() {
+void ignore_sighup()
+{
     signal(SIGHUP, SIG_IGN);
 }
 
 // Under nohup a hangup reaches neither the caller nor the child: the child
 // ends only when we kill it.
-TEST(execute, ignored_fatal_signal_stays_ignored) {
+TEST(execute, ignored_fatal_signal_stays_ignored)
+{
     subreaper reaper;
     waiting_caller caller(true, ignore_sighup);
     ASSERT_GT(caller.pid, 0);
@@ -579,7 +612,8 @@ TEST(execute, ignored_fatal_signal_stays_ignored) {
 
 // Without kill_on_fatal_signal the signal's default action ends the caller
 // at once and the child lives on.
-TEST(execute, without_kill_on_fatal_signal_child_survives) {
+TEST(execute, without_kill_on_fatal_signal_child_survives)
+{
     subreaper reaper;
     waiting_caller caller(false);
     ASSERT_GT(caller.pid, 0);

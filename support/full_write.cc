@@ -3,7 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
-size_t full_write(int fd, const void *buffer, size_t count) {
+size_t full_write(int fd, const void *buffer, size_t count)
+{
     const char *bytes = (const char *)buffer;
     size_t written = 0;
     while (written < count) {

@@ -18,11 +18,13 @@
 
 namespace {
 
-unsigned char pattern_byte(size_t i) {
+unsigned char pattern_byte(size_t i)
+{
     return (unsigned char)(i * 7 % 251);
 }
 
-std::vector<unsigned char> pattern(size_t size) {
+std::vector<unsigned char> pattern(size_t size)
+{
     std::vector<unsigned char> bytes(size);
     for (size_t i = 0; i < size; i++)
         bytes[i] = pattern_byte(i);
@@ -31,22 +33,26 @@ std::vector<unsigned char> pattern(size_t size) {
 
 struct pipe_pair {
     int read_end = -1, write_end = -1;
-    pipe_pair() {
+    pipe_pair()
+    {
         int fds[2];
         EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
         read_end = fds[0];
         write_end = fds[1];
     }
-    ~pipe_pair() {
+    ~pipe_pair()
+    {
         close_read();
         close_write();
     }
-    void close_read() {
+    void close_read()
+    {
         if (read_end >= 0)
             close(read_end);
         read_end = -1;
     }
-    void close_write() {
+    void close_write()
+    {
         if (write_end >= 0)
             close(write_end);
         write_end = -1;
@@ -58,7 +64,8 @@ struct pipe_pair {
 // limit bytes (when not 0) and exits 0 when every byte it read matched the
 // pattern and, with check_total, their number was total.
 pid_t start_slow_reader(pipe_pair &p, size_t total, bool check_total,
-                        size_t limit = 0, long first_pause_ms = 0) {
+                        size_t limit = 0, long first_pause_ms = 0)
+{
     fflush(nullptr);
     pid_t pid = fork();
     if (pid != 0)
@@ -89,7 +96,8 @@ pid_t start_slow_reader(pipe_pair &p, size_t total, bool check_total,
     _exit(matched && (!check_total || seen == total) ? 0 : 1);
 }
 
-bool reader_succeeded(pid_t pid) {
+bool reader_succeeded(pid_t pid)
+{
     int status;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
@@ -103,7 +111,8 @@ void on_alarm(int) {}
 // system calls instead of restarting them.
 struct interrupting_timer {
     struct sigaction saved;
-    interrupting_timer() {
+    interrupting_timer()
+    {
         struct sigaction action = {};
         action.sa_handler = on_alarm;
         sigemptyset(&action.sa_mask);
@@ -112,7 +121,8 @@ struct interrupting_timer {
         struct itimerval every = {{0, 500}, {0, 500}};
         setitimer(ITIMER_REAL, &every, nullptr);
     }
-    ~interrupting_timer() {
+    ~interrupting_timer()
+    {
         struct itimerval off = {};
         setitimer(ITIMER_REAL, &off, nullptr);
         sigaction(SIGALRM, &saved, nullptr);
@@ -123,7 +133,8 @@ const size_t interrupted_size = 1 << 20;
 
 // The fixture really produces the fault: one plain write does not get
 // everything through.
-TEST(full_write, fixture_interrupts_plain_write) {
+TEST(full_write, fixture_interrupts_plain_write)
+{
     std::vector<unsigned char> data = pattern(interrupted_size);
     pipe_pair p;
     pid_t reader = start_slow_reader(p, 0, false);
@@ -144,7 +155,8 @@ TEST(full_write, fixture_interrupts_plain_write) {
     EXPECT_TRUE(reader_succeeded(reader));
 }
 
-TEST(full_write, retries_short_and_interrupted_writes) {
+TEST(full_write, retries_short_and_interrupted_writes)
+{
     std::vector<unsigned char> data = pattern(interrupted_size);
     pipe_pair p;
     pid_t reader = start_slow_reader(p, data.size(), true);
@@ -162,7 +174,8 @@ TEST(full_write, retries_short_and_interrupted_writes) {
 
 // Fills the pipe with the start of the pattern without blocking; returns
 // how many bytes went in.
-size_t fill_pipe(int fd) {
+size_t fill_pipe(int fd)
+{
     int flags = fcntl(fd, F_GETFL);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int capacity = fcntl(fd, F_GETPIPE_SZ);
@@ -188,7 +201,8 @@ struct full_pipe_case {
 
 class full_write_full_pipe : public testing::TestWithParam<full_pipe_case> {};
 
-TEST_P(full_write_full_pipe, retries_eintr) {
+TEST_P(full_write_full_pipe, retries_eintr)
+{
     pipe_pair p;
     size_t filled = fill_pipe(p.write_end);
     ASSERT_GT(filled, 0u);
@@ -229,13 +243,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ignore_sigpipe {
     struct sigaction saved;
-    ignore_sigpipe() {
+    ignore_sigpipe()
+    {
         struct sigaction action = {};
         action.sa_handler = SIG_IGN;
         sigemptyset(&action.sa_mask);
         sigaction(SIGPIPE, &action, &saved);
     }
-    ~ignore_sigpipe() {
+    ~ignore_sigpipe()
+    {
         sigaction(SIGPIPE, &saved, nullptr);
     }
 };
@@ -243,7 +259,8 @@ struct ignore_sigpipe {
 // The reader takes part of the data and goes: the count returned is what
 // went into the pipe, at least what the reader took and at most one pipe
 // buffer more.
-TEST(full_write, reports_count_written_before_an_error) {
+TEST(full_write, reports_count_written_before_an_error)
+{
     ignore_sigpipe no_sigpipe;
     std::vector<unsigned char> data = pattern(interrupted_size);
     const size_t taken = 100000;
@@ -270,22 +287,26 @@ struct failing_case {
     int errnum; // errno afterwards; 0 when it must stay untouched
 };
 
-int open_dev_full() {
+int open_dev_full()
+{
     return open("/dev/full", O_WRONLY | O_CLOEXEC);
 }
 
-int closed_fd() {
+int closed_fd()
+{
     int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     close(fd);
     return fd;
 }
 
-int read_only_fd() {
+int read_only_fd()
+{
     return open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 // The read end is closed before the write; SIGPIPE is ignored by the test.
-int pipe_without_reader() {
+int pipe_without_reader()
+{
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return -1;
@@ -295,7 +316,8 @@ int pipe_without_reader() {
 
 class full_write_failing : public testing::TestWithParam<failing_case> {};
 
-TEST_P(full_write_failing, returns_fewer_with_errno) {
+TEST_P(full_write_failing, returns_fewer_with_errno)
+{
     const failing_case &c = GetParam();
     ignore_sigpipe no_sigpipe;
     int fd = c.open_fd();

@@ -115,6 +115,9 @@ static void open_on(int fd, const std::string &path, int flags)
 
 run_result run(const run_spec &spec)
 {
+    // A program that exits without reading all its input must not take the
+    // test down with it; the write then fails with EPIPE instead.
+    signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
         pipe2(err_pipe, O_CLOEXEC) != 0)

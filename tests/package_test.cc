@@ -74,8 +74,7 @@ std::string tool(const std::string &name)
     return "";
 }
 
-run_result run_tool(const std::string &program,
-                    std::vector<std::string> args,
+run_result run_tool(const std::string &program, std::vector<std::string> args,
                     std::vector<std::string> env = {},
                     const std::string &cwd = "")
 {
@@ -113,8 +112,7 @@ class build_lock {
 run_result install_into(const std::string &destdir, const std::string &prefix)
 {
     build_lock lock;
-    return run_tool(CMAKE_PROGRAM,
-                    {"--install", build_dir, "--prefix", prefix},
+    return run_tool(CMAKE_PROGRAM, {"--install", build_dir, "--prefix", prefix},
                     {"DESTDIR=" + destdir});
 }
 
@@ -225,8 +223,8 @@ class Serbian : public testing::Test {
         if (!language.empty())
             env.push_back("LANGUAGE=" + language);
         spec.env = base_env(env);
-        spec.binds = {{installed->path + "/usr/share/locale",
-                       LEXORA_LOCALEDIR}};
+        spec.binds = {
+            {installed->path + "/usr/share/locale", LEXORA_LOCALEDIR}};
         return run(spec);
     }
 };
@@ -407,8 +405,8 @@ class ManPage : public testing::TestWithParam<page_case> {
 // for.
 TEST_P(ManPage, RendersWithoutWarnings)
 {
-    run_result r = run_tool(tool("groff"),
-                            {"-man", "-Tutf8", "-ww", "-z", page()});
+    run_result r =
+        run_tool(tool("groff"), {"-man", "-Tutf8", "-ww", "-z", page()});
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -439,8 +437,8 @@ TEST_P(ManPage, DescribesEveryOptionOfTheHelp)
         }
     }
     EXPECT_GE(options, 4);
-    for (const char *section : {"SYNOPSIS", "OPTIONS", "EXIT STATUS",
-                                "ENVIRONMENT", "EXAMPLES"})
+    for (const char *section :
+         {"SYNOPSIS", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES"})
         EXPECT_NE(rendered.out.find("\n" + std::string(section) + "\n"),
                   std::string::npos)
             << section;
@@ -547,10 +545,9 @@ TEST(DebianPackage, ExtractsAndItsProgramsRun)
     std::istringstream list(depends);
     for (std::string item; std::getline(list >> std::ws, item, ',');)
         packages.push_back(item);
-    EXPECT_TRUE(std::any_of(packages.begin(), packages.end(),
-                            [](const std::string &p) {
-                                return p.starts_with("libc6 (>= ");
-                            }))
+    EXPECT_TRUE(std::any_of(
+        packages.begin(), packages.end(),
+        [](const std::string &p) { return p.starts_with("libc6 (>= "); }))
         << depends;
 #ifndef LEXORA_SANITIZE
     // The programs need nothing but the C library.
@@ -589,10 +586,10 @@ TEST(Tarball, UnpacksAndItsProgramsRun)
 // ------------------------------------------------------- shell completion
 
 struct completion_case {
-    const char *command;                // whose completion is loaded
-    std::vector<std::string> words;     // COMP_WORDS as bash splits them
-    std::string line;                   // COMP_LINE, the cursor at its end
-    std::vector<std::string> expected;  // COMPREPLY, sorted
+    const char *command;               // whose completion is loaded
+    std::vector<std::string> words;    // COMP_WORDS as bash splits them
+    std::string line;                  // COMP_LINE, the cursor at its end
+    std::vector<std::string> expected; // COMPREPLY, sorted
 };
 
 void PrintTo(const completion_case &c, std::ostream *os)
@@ -613,15 +610,14 @@ TEST_P(Completion, OffersWhatFitsTheWord)
     std::string words;
     for (const std::string &word : c.words)
         words += " '" + word + "'";
-    std::string script =
-        "source '" + source_dir + "/completions/" + c.command + "'\n" +
-        "COMP_WORDS=(" + words + ")\n" +
-        "COMP_CWORD=" + std::to_string(c.words.size() - 1) + "\n" +
-        "COMP_LINE='" + c.line + "'\n" + "COMP_POINT=${#COMP_LINE}\n" +
-        "_" + c.command + "\n" + "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    run_result r = run_tool("/bin/bash",
-                            {"--norc", "--noprofile", "-c", script}, {},
-                            dir.path);
+    std::string script = "source '" + source_dir + "/completions/" + c.command +
+                         "'\n" + "COMP_WORDS=(" + words + ")\n" +
+                         "COMP_CWORD=" + std::to_string(c.words.size() - 1) +
+                         "\n" + "COMP_LINE='" + c.line + "'\n" +
+                         "COMP_POINT=${#COMP_LINE}\n" + "_" + c.command + "\n" +
+                         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    run_result r = run_tool(
+        "/bin/bash", {"--norc", "--noprofile", "-c", script}, {}, dir.path);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<std::string> got;
@@ -635,13 +631,17 @@ TEST_P(Completion, OffersWhatFitsTheWord)
 INSTANTIATE_TEST_SUITE_P(
     Words, Completion,
     testing::Values(
-        completion_case{"translitor", {"translitor", "--v"}, "translitor --v",
+        completion_case{"translitor",
+                        {"translitor", "--v"},
+                        "translitor --v",
                         {"--version"}},
-        completion_case{"translitor", {"translitor", "-"}, "translitor -",
+        completion_case{"translitor",
+                        {"translitor", "-"},
+                        "translitor -",
                         {"--help", "--version", "-V", "-h"}},
         completion_case{"translitor", {"translitor", ""}, "translitor ", {}},
-        completion_case{"pagefetch", {"pagefetch", "--q"}, "pagefetch --q",
-                        {"--quiet"}},
+        completion_case{
+            "pagefetch", {"pagefetch", "--q"}, "pagefetch --q", {"--quiet"}},
         // The URL has no completion, not even file names.
         completion_case{"pagefetch", {"pagefetch", "no"}, "pagefetch no", {}},
         // bash splits a URL at its ":"; FILE is still the second operand.
@@ -651,14 +651,19 @@ INSTANTIATE_TEST_SUITE_P(
                         {"notes.txt", "nothing.html"}},
         completion_case{"pagefetch",
                         {"pagefetch", "-q", "http", ":", "//x", "o"},
-                        "pagefetch -q http://x o", {"other"}},
-        completion_case{"pagefetch", {"pagefetch", "--", "-url", "note"},
-                        "pagefetch -- -url note", {"notes.txt"}},
+                        "pagefetch -q http://x o",
+                        {"other"}},
+        completion_case{"pagefetch",
+                        {"pagefetch", "--", "-url", "note"},
+                        "pagefetch -- -url note",
+                        {"notes.txt"}},
         // After "--" a word with a dash is an operand, the URL here.
-        completion_case{"pagefetch", {"pagefetch", "--", "--q"},
-                        "pagefetch -- --q", {}},
-        completion_case{"pagefetch", {"pagefetch", "url", "file", "no"},
-                        "pagefetch url file no", {}}));
+        completion_case{
+            "pagefetch", {"pagefetch", "--", "--q"}, "pagefetch -- --q", {}},
+        completion_case{"pagefetch",
+                        {"pagefetch", "url", "file", "no"},
+                        "pagefetch url file no",
+                        {}}));
 
 // ------------------------------------------------------ catalogue tools
 
@@ -668,48 +673,47 @@ TEST(MoCompile, WritesWhatTheCLibraryReads)
 {
     temp_dir dir;
     std::string po = dir.file(
-        "test.po",
-        "# A translator's comment.\n"
-        "msgid \"\"\n"
-        "msgstr \"\"\n"
-        "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-        "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n"
-        "\n"
-        "#: frame/frame.cc:1\n"
-        "#, c-format\n"
-        "msgid \"Usage: %s [OPTION]\\n\"\n"
-        "msgstr \"Употреба: %s [ОПЦИЈА]\\n\"\n"
-        "\n"
-        "msgid \"\"\n"
-        "\"two \"\n"
-        "\"lines\\n\"\n"
-        "\"joined\"\n"
-        "msgstr \"\"\n"
-        "\"два \"\n"
-        "\"реда\\n\"\n"
-        "\"спојена\"\n"
-        "\n"
-        "msgid \"quote \\\" backslash \\\\ tab \\t octal \\101\"\n"
-        "msgstr \"наводник \\\" коса \\\\ таб \\t октално \\102\"\n"
-        "\n"
-        "#, fuzzy\n"
-        "msgid \"doubtful\"\n"
-        "msgstr \"сумњиво\"\n"
-        "\n"
-        "msgid \"untranslated\"\n"
-        "msgstr \"\"\n"
-        "\n"
-        "#~ msgid \"obsolete\"\n"
-        "#~ msgstr \"застарело\"\n"
-        "\n"
-        "msgctxt \"menu\"\n"
-        "msgid \"File\"\n"
-        "msgstr \"Датотека\"\n"
-        "\n"
-        "msgid \"%d file\"\n"
-        "msgid_plural \"%d files\"\n"
-        "msgstr[0] \"%d датотека\"\n"
-        "msgstr[1] \"%d датотеке\"\n");
+        "test.po", "# A translator's comment.\n"
+                   "msgid \"\"\n"
+                   "msgstr \"\"\n"
+                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                   "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n"
+                   "\n"
+                   "#: frame/frame.cc:1\n"
+                   "#, c-format\n"
+                   "msgid \"Usage: %s [OPTION]\\n\"\n"
+                   "msgstr \"Употреба: %s [ОПЦИЈА]\\n\"\n"
+                   "\n"
+                   "msgid \"\"\n"
+                   "\"two \"\n"
+                   "\"lines\\n\"\n"
+                   "\"joined\"\n"
+                   "msgstr \"\"\n"
+                   "\"два \"\n"
+                   "\"реда\\n\"\n"
+                   "\"спојена\"\n"
+                   "\n"
+                   "msgid \"quote \\\" backslash \\\\ tab \\t octal \\101\"\n"
+                   "msgstr \"наводник \\\" коса \\\\ таб \\t октално \\102\"\n"
+                   "\n"
+                   "#, fuzzy\n"
+                   "msgid \"doubtful\"\n"
+                   "msgstr \"сумњиво\"\n"
+                   "\n"
+                   "msgid \"untranslated\"\n"
+                   "msgstr \"\"\n"
+                   "\n"
+                   "#~ msgid \"obsolete\"\n"
+                   "#~ msgstr \"застарело\"\n"
+                   "\n"
+                   "msgctxt \"menu\"\n"
+                   "msgid \"File\"\n"
+                   "msgstr \"Датотека\"\n"
+                   "\n"
+                   "msgid \"%d file\"\n"
+                   "msgid_plural \"%d files\"\n"
+                   "msgstr[0] \"%d датотека\"\n"
+                   "msgstr[1] \"%d датотеке\"\n");
     fs::create_directories(dir.path + "/C.UTF-8/LC_MESSAGES");
     run_result r =
         run_tool(MO_COMPILE_BIN,
@@ -800,8 +804,8 @@ const char check_template[] =
 struct check_case {
     const char *name;
     std::vector<std::string> options;
-    const char *usage;   // msgstr of the usage line, PO-escaped
-    const char *fqdn;    // msgstr lines of the -f text, PO-escaped
+    const char *usage; // msgstr of the usage line, PO-escaped
+    const char *fqdn;  // msgstr lines of the -f text, PO-escaped
     const char *too_many;
     const char *message; // part of the complaint, or "" when it passes
 };
@@ -860,17 +864,41 @@ TEST_P(CheckTranslations, AcceptsOnlyUsableTranslations)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckTranslations,
     testing::Values(
-        check_case{"good", {"--language", "sr"}, "Употреба: %s [ОПЦИЈА]\\n",
-                   good_fqdn, "превише аргумената", ""},
-        check_case{"placeholder", {}, "Употреба: %d [ОПЦИЈА]\\n", good_fqdn,
-                   "превише аргумената", "placeholders differ"},
-        check_case{"missing_placeholder", {}, "Употреба: [ОПЦИЈА]\\n",
-                   good_fqdn, "превише аргумената", "placeholders differ"},
-        check_case{"line_end", {}, "Употреба: %s [ОПЦИЈА]", good_fqdn,
-                   "превише аргумената", "line end"},
-        check_case{"missing", {}, "Употреба: %s [ОПЦИЈА]\\n", good_fqdn,
-                   nullptr, "no translation for"},
-        check_case{"empty", {}, "Употреба: %s [ОПЦИЈА]\\n", good_fqdn, "",
+        check_case{"good",
+                   {"--language", "sr"},
+                   "Употреба: %s [ОПЦИЈА]\\n",
+                   good_fqdn,
+                   "превише аргумената",
+                   ""},
+        check_case{"placeholder",
+                   {},
+                   "Употреба: %d [ОПЦИЈА]\\n",
+                   good_fqdn,
+                   "превише аргумената",
+                   "placeholders differ"},
+        check_case{"missing_placeholder",
+                   {},
+                   "Употреба: [ОПЦИЈА]\\n",
+                   good_fqdn,
+                   "превише аргумената",
+                   "placeholders differ"},
+        check_case{"line_end",
+                   {},
+                   "Употреба: %s [ОПЦИЈА]",
+                   good_fqdn,
+                   "превише аргумената",
+                   "line end"},
+        check_case{"missing",
+                   {},
+                   "Употреба: %s [ОПЦИЈА]\\n",
+                   good_fqdn,
+                   nullptr,
+                   "no translation for"},
+        check_case{"empty",
+                   {},
+                   "Употреба: %s [ОПЦИЈА]\\n",
+                   good_fqdn,
+                   "",
                    "not translated"},
         check_case{"column",
                    {},
@@ -893,11 +921,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"                              и алијаси\\n\"",
                    "превише аргумената",
                    "indented by 32 blanks"},
-        check_case{"latin", {"--latin"}, "Upotreba: %s [OPCIJA]\\n",
-                   good_fqdn, "previše argumenata", "Cyrillic letters left"},
-        check_case{"language", {"--language", "sr@latin"},
-                   "Употреба: %s [ОПЦИЈА]\\n", good_fqdn,
-                   "превише аргумената", "names the language sr"}),
+        check_case{"latin",
+                   {"--latin"},
+                   "Upotreba: %s [OPCIJA]\\n",
+                   good_fqdn,
+                   "previše argumenata",
+                   "Cyrillic letters left"},
+        check_case{"language",
+                   {"--language", "sr@latin"},
+                   "Употреба: %s [ОПЦИЈА]\\n",
+                   good_fqdn,
+                   "превише аргумената",
+                   "names the language sr"}),
     [](const testing::TestParamInfo<check_case> &info) {
         return std::string(info.param.name);
     });
@@ -917,15 +952,13 @@ TEST(ExtractTemplate, NoticesATextMissingFromTheTemplate)
              "void f() { error(1, 0, \"%s\", _(\"too many arguments\")); "
              "puts(_(m)); }\n");
     std::string extract = source_dir + "/po/extract.py";
-    run_result made = run_tool(PYTHON3_PROGRAM,
-                               {extract, "--top", top.path});
+    run_result made = run_tool(PYTHON3_PROGRAM, {extract, "--top", top.path});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_NE(made.out.find("#: frame/a.cc:2\nmsgid \"marked in two "
                             "pieces\\n\"\n"),
               std::string::npos)
         << made.out;
-    EXPECT_NE(made.out.find("msgid \"too many arguments\""),
-              std::string::npos);
+    EXPECT_NE(made.out.find("msgid \"too many arguments\""), std::string::npos);
     EXPECT_EQ(made.out.find("in a comment"), std::string::npos);
 
     std::string pot = top.file("t.pot", made.out);
@@ -936,8 +969,7 @@ TEST(ExtractTemplate, NoticesATextMissingFromTheTemplate)
     top.file("support/b.cc", "void g() { puts(_(\"a new text\")); }\n");
     r = run_tool(PYTHON3_PROGRAM, {extract, "--top", top.path, "--check", pot});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("support/b.cc:1: not in"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("support/b.cc:1: not in"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct po_entry {
     bool has_plural = false;
     std::string plural;
     std::vector<std::string> translations; // one, or one per plural form
-    bool indexed = false;                   // msgstr[N] rather than msgstr
+    bool indexed = false;                  // msgstr[N] rather than msgstr
 };
 
 enum field {
@@ -47,8 +47,7 @@ int errors;
 
 void complain(int line, const char *message, const std::string &detail = "")
 {
-    fprintf(stderr, "%s:%d: %s%s\n", input_name, line, message,
-            detail.c_str());
+    fprintf(stderr, "%s:%d: %s%s\n", input_name, line, message, detail.c_str());
     errors++;
 }
 
@@ -62,6 +61,9 @@ int hex_value(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+// Pairs of an escape letter and the byte it stands for.
+const char simple_escapes[] = "n\nt\tr\ra\ab\bf\fv\v\"\"\\\\''??";
 
 // Reads the C string literal that begins at *p, after optional blanks, and
 // appends its value to out. Only blanks may follow it on the line.
@@ -85,21 +87,10 @@ bool read_string(const char *p, int line, std::string &out)
         }
         p++;
         char c = *p++;
-        switch (c) {
-        case 'n': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        case 'r': out.push_back('\r'); break;
-        case 'a': out.push_back('\a'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'v': out.push_back('\v'); break;
-        case '"':
-        case '\\':
-        case '\'':
-        case '?':
-            out.push_back(c);
-            break;
-        case 'x': {
+        const char *simple = c != '\0' ? strchr(simple_escapes, c) : nullptr;
+        if (simple != nullptr && (simple - simple_escapes) % 2 == 0) {
+            out.push_back(simple[1]);
+        } else if (c == 'x') {
             int value = 0, digits = 0;
             while (hex_value(*p) >= 0) {
                 value = value * 16 + hex_value(*p++);
@@ -110,23 +101,18 @@ bool read_string(const char *p, int line, std::string &out)
                 return false;
             }
             out.push_back((char)value);
-            break;
-        }
-        default:
-            if (c >= '0' && c <= '7') {
-                int value = c - '0';
-                for (int i = 0; i < 2 && *p >= '0' && *p <= '7'; i++)
-                    value = value * 8 + (*p++ - '0');
-                if (value > 0xFF) {
-                    complain(line, "bad octal escape");
-                    return false;
-                }
-                out.push_back((char)value);
-            } else {
-                complain(line, "unknown escape sequence \\",
-                         std::string(1, c));
+        } else if (c >= '0' && c <= '7') {
+            int value = c - '0';
+            for (int i = 0; i < 2 && *p >= '0' && *p <= '7'; i++)
+                value = value * 8 + (*p++ - '0');
+            if (value > 0xFF) {
+                complain(line, "bad octal escape");
                 return false;
             }
+            out.push_back((char)value);
+        } else {
+            complain(line, "unknown escape sequence \\", std::string(1, c));
+            return false;
         }
     }
     p++;
@@ -156,8 +142,8 @@ bool flags_say_fuzzy(const char *flags)
     // "#, fuzzy, c-format": the flags are separated by commas and blanks.
     std::string word;
     for (const char *p = flags;; p++) {
-        if (*p == ',' || *p == ' ' || *p == '\t' || *p == '\n' ||
-            *p == '\r' || *p == '\0') {
+        if (*p == ',' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' ||
+            *p == '\0') {
             if (word == "fuzzy")
                 return true;
             word.clear();
@@ -253,13 +239,20 @@ struct compiler {
         if (*p == '"') {
             std::string *target = nullptr;
             switch (current) {
-            case FIELD_CONTEXT: target = &entry.context; break;
-            case FIELD_ID: target = &entry.id; break;
-            case FIELD_PLURAL: target = &entry.plural; break;
+            case FIELD_CONTEXT:
+                target = &entry.context;
+                break;
+            case FIELD_ID:
+                target = &entry.id;
+                break;
+            case FIELD_PLURAL:
+                target = &entry.plural;
+                break;
             case FIELD_TRANSLATION:
                 target = &entry.translations[current_form];
                 break;
-            case FIELD_NONE: break;
+            case FIELD_NONE:
+                break;
             }
             if (target == nullptr)
                 complain(line, "a string outside an entry");
@@ -323,8 +316,8 @@ bool write_whole_file(const char *path, const std::string &bytes)
     std::string partial = std::string(path) + ".partial";
     FILE *out = fopen(partial.c_str(), "wb");
     if (out == nullptr) {
-        fprintf(stderr, "mo_compile: cannot create %s: %s\n",
-                partial.c_str(), strerror(errno));
+        fprintf(stderr, "mo_compile: cannot create %s: %s\n", partial.c_str(),
+                strerror(errno));
         return false;
     }
     bool ok = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

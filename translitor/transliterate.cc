@@ -7,8 +7,9 @@
 // a load, a lookup, an unconditional 4-byte store and two additions, with no
 // branch. Runs without Cyrillic lead bytes are copied 64 bytes at a time.
 // The three capitals whose form depends on their neighbours consume nothing
-// in the derived table, so the unrolled steps stop on them, and they are
-// written afterwards by the plain rule, which reads the input around them.
+// in the derived table, so the unrolled steps stop on them; they are written
+// afterwards by the capital-neighbour rule, which reads the input around
+// them.
 //
 // The unconditional stores may write up to three bytes past the output so
 // far; they stay inside the capacity as long as three input bytes remain,
@@ -32,102 +33,103 @@
 
 // The replacement bytes, NUL-padded, by code point. An empty entry passes
 // the letter through.
+// clang-format off
 constexpr unsigned char cyrillic_to_latin_table[240][4] = {
-    "\xC3\x88", // U+0400 Ѐ È
-    "",         // U+0401 Ё
-    "\xC4\x90", // U+0402 Ђ Đ
-    "",         // U+0403 Ѓ
-    "",         // U+0404 Є
-    "",         // U+0405 Ѕ
-    "",         // U+0406 І
-    "",         // U+0407 Ї
-    "J",        // U+0408 Ј J
-    "Lj",       // U+0409 Љ Lj
-    "Nj",       // U+040A Њ Nj
-    "\xC4\x86", // U+040B Ћ Ć
-    "",         // U+040C Ќ
-    "\xC3\x8C", // U+040D Ѝ Ì
-    "",         // U+040E Ў
+    "\xC3\x88",  // U+0400 Ѐ È
+    "",          // U+0401 Ё
+    "\xC4\x90",  // U+0402 Ђ Đ
+    "",          // U+0403 Ѓ
+    "",          // U+0404 Є
+    "",          // U+0405 Ѕ
+    "",          // U+0406 І
+    "",          // U+0407 Ї
+    "J",         // U+0408 Ј J
+    "Lj",        // U+0409 Љ Lj
+    "Nj",        // U+040A Њ Nj
+    "\xC4\x86",  // U+040B Ћ Ć
+    "",          // U+040C Ќ
+    "\xC3\x8C",  // U+040D Ѝ Ì
+    "",          // U+040E Ў
     "D\xC5\xBE", // U+040F Џ Dž
-    "A",        // U+0410 А A
-    "B",        // U+0411 Б B
-    "V",        // U+0412 В V
-    "G",        // U+0413 Г G
-    "D",        // U+0414 Д D
-    "E",        // U+0415 Е E
-    "\xC5\xBD", // U+0416 Ж Ž
-    "Z",        // U+0417 З Z
-    "I",        // U+0418 И I
-    "",         // U+0419 Й
-    "K",        // U+041A К K
-    "L",        // U+041B Л L
-    "M",        // U+041C М M
-    "N",        // U+041D Н N
-    "O",        // U+041E О O
-    "P",        // U+041F П P
-    "R",        // U+0420 Р R
-    "S",        // U+0421 С S
-    "T",        // U+0422 Т T
-    "U",        // U+0423 У U
-    "F",        // U+0424 Ф F
-    "H",        // U+0425 Х H
-    "C",        // U+0426 Ц C
-    "\xC4\x8C", // U+0427 Ч Č
-    "\xC5\xA0", // U+0428 Ш Š
-    "",         // U+0429 Щ
-    "",         // U+042A Ъ
-    "",         // U+042B Ы
-    "",         // U+042C Ь
-    "",         // U+042D Э
-    "",         // U+042E Ю
-    "",         // U+042F Я
-    "a",        // U+0430 а a
-    "b",        // U+0431 б b
-    "v",        // U+0432 в v
-    "g",        // U+0433 г g
-    "d",        // U+0434 д d
-    "e",        // U+0435 е e
-    "\xC5\xBE", // U+0436 ж ž
-    "z",        // U+0437 з z
-    "i",        // U+0438 и i
-    "",         // U+0439 й
-    "k",        // U+043A к k
-    "l",        // U+043B л l
-    "m",        // U+043C м m
-    "n",        // U+043D н n
-    "o",        // U+043E о o
-    "p",        // U+043F п p
-    "r",        // U+0440 р r
-    "s",        // U+0441 с s
-    "t",        // U+0442 т t
-    "u",        // U+0443 у u
-    "f",        // U+0444 ф f
-    "h",        // U+0445 х h
-    "c",        // U+0446 ц c
-    "\xC4\x8D", // U+0447 ч č
-    "\xC5\xA1", // U+0448 ш š
-    "",         // U+0449 щ
-    "",         // U+044A ъ
-    "",         // U+044B ы
-    "",         // U+044C ь
-    "",         // U+044D э
-    "",         // U+044E ю
-    "",         // U+044F я
-    "\xC3\xA8", // U+0450 ѐ è
-    "",         // U+0451 ё
-    "\xC4\x91", // U+0452 ђ đ
-    "",         // U+0453 ѓ
-    "",         // U+0454 є
-    "",         // U+0455 ѕ
-    "",         // U+0456 і
-    "",         // U+0457 ї
-    "j",        // U+0458 ј j
-    "lj",       // U+0459 љ lj
-    "nj",       // U+045A њ nj
-    "\xC4\x87", // U+045B ћ ć
-    "",         // U+045C ќ
-    "\xC3\xAC", // U+045D ѝ ì
-    "",         // U+045E ў
+    "A",         // U+0410 А A
+    "B",         // U+0411 Б B
+    "V",         // U+0412 В V
+    "G",         // U+0413 Г G
+    "D",         // U+0414 Д D
+    "E",         // U+0415 Е E
+    "\xC5\xBD",  // U+0416 Ж Ž
+    "Z",         // U+0417 З Z
+    "I",         // U+0418 И I
+    "",          // U+0419 Й
+    "K",         // U+041A К K
+    "L",         // U+041B Л L
+    "M",         // U+041C М M
+    "N",         // U+041D Н N
+    "O",         // U+041E О O
+    "P",         // U+041F П P
+    "R",         // U+0420 Р R
+    "S",         // U+0421 С S
+    "T",         // U+0422 Т T
+    "U",         // U+0423 У U
+    "F",         // U+0424 Ф F
+    "H",         // U+0425 Х H
+    "C",         // U+0426 Ц C
+    "\xC4\x8C",  // U+0427 Ч Č
+    "\xC5\xA0",  // U+0428 Ш Š
+    "",          // U+0429 Щ
+    "",          // U+042A Ъ
+    "",          // U+042B Ы
+    "",          // U+042C Ь
+    "",          // U+042D Э
+    "",          // U+042E Ю
+    "",          // U+042F Я
+    "a",         // U+0430 а a
+    "b",         // U+0431 б b
+    "v",         // U+0432 в v
+    "g",         // U+0433 г g
+    "d",         // U+0434 д d
+    "e",         // U+0435 е e
+    "\xC5\xBE",  // U+0436 ж ž
+    "z",         // U+0437 з z
+    "i",         // U+0438 и i
+    "",          // U+0439 й
+    "k",         // U+043A к k
+    "l",         // U+043B л l
+    "m",         // U+043C м m
+    "n",         // U+043D н n
+    "o",         // U+043E о o
+    "p",         // U+043F п p
+    "r",         // U+0440 р r
+    "s",         // U+0441 с s
+    "t",         // U+0442 т t
+    "u",         // U+0443 у u
+    "f",         // U+0444 ф f
+    "h",         // U+0445 х h
+    "c",         // U+0446 ц c
+    "\xC4\x8D",  // U+0447 ч č
+    "\xC5\xA1",  // U+0448 ш š
+    "",          // U+0449 щ
+    "",          // U+044A ъ
+    "",          // U+044B ы
+    "",          // U+044C ь
+    "",          // U+044D э
+    "",          // U+044E ю
+    "",          // U+044F я
+    "\xC3\xA8",  // U+0450 ѐ è
+    "",          // U+0451 ё
+    "\xC4\x91",  // U+0452 ђ đ
+    "",          // U+0453 ѓ
+    "",          // U+0454 є
+    "",          // U+0455 ѕ
+    "",          // U+0456 і
+    "",          // U+0457 ї
+    "j",         // U+0458 ј j
+    "lj",        // U+0459 љ lj
+    "nj",        // U+045A њ nj
+    "\xC4\x87",  // U+045B ћ ć
+    "",          // U+045C ќ
+    "\xC3\xAC",  // U+045D ѝ ì
+    "",          // U+045E ў
     "d\xC5\xBE", // U+045F џ dž
     // U+0460 to U+04DF: no replacements.
     "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", // U+0460
@@ -138,23 +140,24 @@ constexpr unsigned char cyrillic_to_latin_table[240][4] = {
     "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", // U+04B0
     "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", // U+04C0
     "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", // U+04D0
-    "",         // U+04E0 Ӡ
-    "",         // U+04E1 ӡ
-    "\xC4\xAA", // U+04E2 Ӣ Ī
-    "\xC4\xAB", // U+04E3 ӣ ī
-    "",         // U+04E4 Ӥ
-    "",         // U+04E5 ӥ
-    "",         // U+04E6 Ӧ
-    "",         // U+04E7 ӧ
-    "",         // U+04E8 Ө
-    "",         // U+04E9 ө
-    "",         // U+04EA Ӫ
-    "",         // U+04EB ӫ
-    "",         // U+04EC Ӭ
-    "",         // U+04ED ӭ
-    "\xC5\xAA", // U+04EE Ӯ Ū
-    "\xC5\xAB", // U+04EF ӯ ū
+    "",          // U+04E0 Ӡ
+    "",          // U+04E1 ӡ
+    "\xC4\xAA",  // U+04E2 Ӣ Ī
+    "\xC4\xAB",  // U+04E3 ӣ ī
+    "",          // U+04E4 Ӥ
+    "",          // U+04E5 ӥ
+    "",          // U+04E6 Ӧ
+    "",          // U+04E7 ӧ
+    "",          // U+04E8 Ө
+    "",          // U+04E9 ө
+    "",          // U+04EA Ӫ
+    "",          // U+04EB ӫ
+    "",          // U+04EC Ӭ
+    "",          // U+04ED ӭ
+    "\xC5\xAA",  // U+04EE Ӯ Ū
+    "\xC5\xAB",  // U+04EF ӯ ū
 };
+// clang-format on
 
 static constexpr bool is_lead(unsigned char b)
 {
@@ -171,13 +174,13 @@ static constexpr bool has_all_capitals_form(unsigned int code_point)
     return code_point == 0x409 || code_point == 0x40A || code_point == 0x40F;
 }
 
-static bool is_ascii_capital(unsigned char b)
+static constexpr bool is_ascii_capital(unsigned char b)
 {
     return b >= 0x41 && b <= 0x5A;
 }
 
 // A two-byte character from the capital set: U+0400 to U+042F, Ӣ or Ӯ.
-static bool is_cyrillic_capital(unsigned char b, unsigned char c)
+static constexpr bool is_cyrillic_capital(unsigned char b, unsigned char c)
 {
     return (b == 0xD0 && c >= 0x80 && c <= 0xAF) ||
            (b == 0xD3 && (c == 0xA2 || c == 0xAE));
@@ -214,18 +217,14 @@ static const unsigned char *all_capitals_form(unsigned int code_point)
     abort();
 }
 
-// Writes the replacement of the letter at position, whose entry is not
-// empty, and returns the number of bytes written.
-static size_t write_letter(const unsigned char *input, size_t length,
-                           size_t position, unsigned char *output)
+// Writes the replacement of a letter whose entry is not empty, or its
+// all-capitals form, and returns the number of bytes written.
+static size_t write_replacement(unsigned int code_point, bool capitals,
+                                unsigned char *output)
 {
-    unsigned int code_point =
-        ((input[position] & 0x1F) << 6) | (input[position + 1] & 0x3F);
     const unsigned char *replacement =
-        cyrillic_to_latin_table[code_point - 0x400];
-    if (has_all_capitals_form(code_point) &&
-        capital_neighbour(input, length, position))
-        replacement = all_capitals_form(code_point);
+        capitals ? all_capitals_form(code_point)
+                 : cyrillic_to_latin_table[code_point - 0x400];
     size_t n = 0;
     while (n < 4 && replacement[n] != 0) {
         output[n] = replacement[n];
@@ -234,6 +233,17 @@ static size_t write_letter(const unsigned char *input, size_t length,
     if (n == 4)
         abort(); // no NUL among the four bytes
     return n;
+}
+
+// The same for the letter at position, whose entry is not empty.
+static size_t write_letter(const unsigned char *input, size_t length,
+                           size_t position, unsigned char *output)
+{
+    unsigned int code_point =
+        ((input[position] & 0x1F) << 6) | (input[position + 1] & 0x3F);
+    bool capitals = has_all_capitals_form(code_point) &&
+                    capital_neighbour(input, length, position);
+    return write_replacement(code_point, capitals, output);
 }
 
 // The scan, one byte or one letter per step.
@@ -266,54 +276,89 @@ scan_plainly(const unsigned char *input, size_t length, unsigned char *output)
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define HAVE_STEP_TABLE 1
 
-// Indexed by the next two input bytes read as a little-endian 16-bit number.
-// The counts are 64 bits wide so that a step adds them to the pointers
-// straight from the table. 1.25 MiB, read-only; text met in practice touches
-// a few pages of it.
-struct step_table {
-    uint32_t bytes[65536];    // the output bytes, the first one lowest
-    uint64_t written[65536];  // how many of them count
-    uint64_t consumed[65536]; // input bytes used; 0 leaves it to the rule
+// The step tables, indexed by the next two input bytes read as a
+// little-endian 16-bit number. 1.25 MiB, read-only; text met in practice
+// touches a few pages of them. Each is built in a constant evaluation of its
+// own, which keeps within the compilers' limits on one evaluation.
+
+// The output bytes, the first one lowest.
+struct step_bytes_table {
+    uint32_t of[65536];
 };
 
-static constexpr step_table make_step_table()
+// 64 bits wide so that a step adds them to its pointers straight from the
+// table: the output bytes that count and the input bytes consumed, 0 for a
+// letter left to the rule.
+struct step_counts_table {
+    uint64_t written[65536];
+    uint64_t consumed[65536];
+};
+
+// The step at a lead byte b followed by a continuation byte c: the number of
+// output bytes, or 0 when the rule decides, and the bytes in *bytes.
+static constexpr uint32_t letter_step(unsigned char b, unsigned char c,
+                                      uint32_t *bytes)
 {
-    step_table t{};
-    for (uint32_t w = 0; w < 65536; w++) {
-        unsigned char b = w & 0xFF, c = w >> 8;
-        if (!is_lead(b) || !is_continuation(c)) {
-            // b passes through, and so does c in the same step unless it
-            // may begin a letter with the byte after it.
-            uint32_t n = is_lead(c) ? 1 : 2;
-            t.bytes[w] = n == 2 ? w : b;
-            t.written[w] = n;
-            t.consumed[w] = n;
-            continue;
+    unsigned int code_point = ((b & 0x1F) << 6) | (c & 0x3F);
+    if (code_point > 0x4EF ||
+        cyrillic_to_latin_table[code_point - 0x400][0] == 0) {
+        // The lead byte passes through, and then the continuation byte on
+        // its own: both unchanged.
+        *bytes = b | c << 8;
+        return 2;
+    }
+    const unsigned char *entry = cyrillic_to_latin_table[code_point - 0x400];
+    uint32_t n = 0;
+    while (n < 4 && entry[n] != 0)
+        n++;
+    if (has_all_capitals_form(code_point) || n == 4)
+        return 0;
+    *bytes = entry[0] | entry[1] << 8 | entry[2] << 16;
+    return n;
+}
+
+static constexpr step_bytes_table make_step_bytes()
+{
+    step_bytes_table t{};
+    for (uint32_t b = 0; b < 256; b++) {
+        bool lead = is_lead(b);
+        for (uint32_t c = 0; c < 256; c++) {
+            uint32_t w = b | c << 8;
+            if (lead && is_continuation(c))
+                letter_step(b, c, &t.of[w]);
+            else
+                t.of[w] = is_lead(c) ? b : w; // see make_step_counts
         }
-        unsigned int code_point = ((b & 0x1F) << 6) | (c & 0x3F);
-        if (code_point > 0x4EF ||
-            cyrillic_to_latin_table[code_point - 0x400][0] == 0) {
-            // The lead byte passes through, and then the continuation byte
-            // on its own: both unchanged.
-            t.bytes[w] = w;
-            t.written[w] = 2;
-            t.consumed[w] = 2;
-            continue;
-        }
-        const unsigned char *entry = cyrillic_to_latin_table[code_point - 0x400];
-        uint32_t n = 0;
-        while (n < 4 && entry[n] != 0)
-            n++;
-        if (has_all_capitals_form(code_point) || n == 4)
-            continue; // consumes nothing: written by write_letter
-        t.bytes[w] = entry[0] | entry[1] << 8 | entry[2] << 16;
-        t.written[w] = n;
-        t.consumed[w] = 2;
     }
     return t;
 }
 
-static constexpr step_table steps = make_step_table();
+static constexpr step_counts_table make_step_counts()
+{
+    step_counts_table t{};
+    for (uint32_t b = 0; b < 256; b++) {
+        bool lead = is_lead(b);
+        for (uint32_t c = 0; c < 256; c++) {
+            uint32_t w = b | c << 8;
+            if (lead && is_continuation(c)) {
+                uint32_t bytes = 0;
+                uint32_t n = letter_step(b, c, &bytes);
+                t.written[w] = n;
+                t.consumed[w] = n == 0 ? 0 : 2;
+            } else {
+                // b passes through, and so does c in the same step unless it
+                // may begin a letter with the byte after it.
+                uint32_t n = is_lead(c) ? 1 : 2;
+                t.written[w] = n;
+                t.consumed[w] = n;
+            }
+        }
+    }
+    return t;
+}
+
+static constexpr step_bytes_table step_bytes = make_step_bytes();
+static constexpr step_counts_table step_counts = make_step_counts();
 
 static inline uint32_t next_two(const unsigned char *p)
 {
@@ -333,10 +378,10 @@ take_steps(const unsigned char **src, unsigned char **dst, int count)
 #pragma GCC unroll 32
     for (int k = 0; k < count; k++) {
         uint32_t w = next_two(in);
-        uint32_t bytes = steps.bytes[w];
+        uint32_t bytes = step_bytes.of[w];
         memcpy(out, &bytes, 4);
-        out += steps.written[w];
-        in += steps.consumed[w];
+        out += step_counts.written[w];
+        in += step_counts.consumed[w];
     }
     *src = in;
     *dst = out;
@@ -394,6 +439,22 @@ static inline void copy_to_lead(const unsigned char **src, unsigned char **dst,
 }
 #endif
 
+// Writes the letter at in that stopped the steps, with at least four bytes
+// after it in the input.
+static inline size_t write_stopped_letter(const unsigned char *input,
+                                          const unsigned char *in,
+                                          unsigned char *out)
+{
+    unsigned int code_point = ((in[0] & 0x1F) << 6) | (in[1] & 0x3F);
+    size_t position = in - input;
+    bool capitals =
+        has_all_capitals_form(code_point) &&
+        (is_ascii_capital(in[2]) || is_cyrillic_capital(in[2], in[3]) ||
+         (position >= 1 && is_ascii_capital(in[-1])) ||
+         (position >= 2 && is_cyrillic_capital(in[-2], in[-1])));
+    return write_replacement(code_point, capitals, out);
+}
+
 static unsigned char *scan_in_steps(const unsigned char *input, size_t length,
                                     unsigned char *output)
 {
@@ -413,8 +474,8 @@ static unsigned char *scan_in_steps(const unsigned char *input, size_t length,
         // after every group of steps keeps the steps wasted on it few.
         for (int group = 0; group < BLOCK_STEPS / GROUP_STEPS; group++) {
             take_steps(&in, &out, GROUP_STEPS);
-            if (steps.consumed[next_two(in)] == 0) {
-                out += write_letter(input, length, in - input, out);
+            if (step_counts.consumed[next_two(in)] == 0) {
+                out += write_stopped_letter(input, in, out);
                 in += 2;
                 break;
             }
@@ -434,7 +495,7 @@ static unsigned char *scan_in_steps(const unsigned char *input, size_t length,
     unsigned char *to = written;
     while (from < padded_end) {
         take_steps(&from, &to, GROUP_STEPS);
-        if (from < padded_end && steps.consumed[next_two(from)] == 0) {
+        if (from < padded_end && step_counts.consumed[next_two(from)] == 0) {
             size_t position = (in - input) + (from - padded);
             to += write_letter(input, length, position, to);
             from += 2;

@@ -24,29 +24,29 @@ std::string transliterate(const std::string &input)
 const std::map<unsigned, std::string> &expected_replacements()
 {
     static const std::map<unsigned, std::string> table = {
-        {0x400, "\xC3\x88"}, {0x402, "\xC4\x90"}, {0x408, "J"},
-        {0x409, "Lj"},       {0x40A, "Nj"},       {0x40B, "\xC4\x86"},
-        {0x40D, "\xC3\x8C"}, {0x40F, "D\xC5\xBE"}, {0x410, "A"},
-        {0x411, "B"},        {0x412, "V"},        {0x413, "G"},
-        {0x414, "D"},        {0x415, "E"},        {0x416, "\xC5\xBD"},
-        {0x417, "Z"},        {0x418, "I"},        {0x41A, "K"},
-        {0x41B, "L"},        {0x41C, "M"},        {0x41D, "N"},
-        {0x41E, "O"},        {0x41F, "P"},        {0x420, "R"},
-        {0x421, "S"},        {0x422, "T"},        {0x423, "U"},
-        {0x424, "F"},        {0x425, "H"},        {0x426, "C"},
-        {0x427, "\xC4\x8C"}, {0x428, "\xC5\xA0"}, {0x430, "a"},
-        {0x431, "b"},        {0x432, "v"},        {0x433, "g"},
-        {0x434, "d"},        {0x435, "e"},        {0x436, "\xC5\xBE"},
-        {0x437, "z"},        {0x438, "i"},        {0x43A, "k"},
-        {0x43B, "l"},        {0x43C, "m"},        {0x43D, "n"},
-        {0x43E, "o"},        {0x43F, "p"},        {0x440, "r"},
-        {0x441, "s"},        {0x442, "t"},        {0x443, "u"},
-        {0x444, "f"},        {0x445, "h"},        {0x446, "c"},
-        {0x447, "\xC4\x8D"}, {0x448, "\xC5\xA1"}, {0x450, "\xC3\xA8"},
-        {0x452, "\xC4\x91"}, {0x458, "j"},        {0x459, "lj"},
-        {0x45A, "nj"},       {0x45B, "\xC4\x87"}, {0x45D, "\xC3\xAC"},
-        {0x45F, "d\xC5\xBE"}, {0x4E2, "\xC4\xAA"}, {0x4E3, "\xC4\xAB"},
-        {0x4EE, "\xC5\xAA"}, {0x4EF, "\xC5\xAB"},
+        {0x400, "\xC3\x88"},  {0x402, "\xC4\x90"},  {0x408, "J"},
+        {0x409, "Lj"},        {0x40A, "Nj"},        {0x40B, "\xC4\x86"},
+        {0x40D, "\xC3\x8C"},  {0x40F, "D\xC5\xBE"}, {0x410, "A"},
+        {0x411, "B"},         {0x412, "V"},         {0x413, "G"},
+        {0x414, "D"},         {0x415, "E"},         {0x416, "\xC5\xBD"},
+        {0x417, "Z"},         {0x418, "I"},         {0x41A, "K"},
+        {0x41B, "L"},         {0x41C, "M"},         {0x41D, "N"},
+        {0x41E, "O"},         {0x41F, "P"},         {0x420, "R"},
+        {0x421, "S"},         {0x422, "T"},         {0x423, "U"},
+        {0x424, "F"},         {0x425, "H"},         {0x426, "C"},
+        {0x427, "\xC4\x8C"},  {0x428, "\xC5\xA0"},  {0x430, "a"},
+        {0x431, "b"},         {0x432, "v"},         {0x433, "g"},
+        {0x434, "d"},         {0x435, "e"},         {0x436, "\xC5\xBE"},
+        {0x437, "z"},         {0x438, "i"},         {0x43A, "k"},
+        {0x43B, "l"},         {0x43C, "m"},         {0x43D, "n"},
+        {0x43E, "o"},         {0x43F, "p"},         {0x440, "r"},
+        {0x441, "s"},         {0x442, "t"},         {0x443, "u"},
+        {0x444, "f"},         {0x445, "h"},         {0x446, "c"},
+        {0x447, "\xC4\x8D"},  {0x448, "\xC5\xA1"},  {0x450, "\xC3\xA8"},
+        {0x452, "\xC4\x91"},  {0x458, "j"},         {0x459, "lj"},
+        {0x45A, "nj"},        {0x45B, "\xC4\x87"},  {0x45D, "\xC3\xAC"},
+        {0x45F, "d\xC5\xBE"}, {0x4E2, "\xC4\xAA"},  {0x4E3, "\xC4\xAB"},
+        {0x4EE, "\xC5\xAA"},  {0x4EF, "\xC5\xAB"},
     };
     return table;
 }
@@ -113,20 +113,19 @@ TEST_P(WorkedExample, IsTransliterated)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, WorkedExample,
-    testing::Values(
-        example{"Љубав", "Ljubav"}, example{"ЉУБАВ", "LJUBAV"},
-        example{"Њива", "Njiva"}, example{"ЊИВА", "NJIVA"},
-        example{"КЊИГА", "KNJIGA"}, example{"Књига", "Knjiga"},
-        example{"Џак", "Džak"}, example{"ЏАК", "DŽAK"},
-        example{"АЉ", "ALJ"}, example{"АЉа", "ALJa"},
-        example{"XЉ", "XLJ"}, example{"ЉZ", "LJZ"}, example{"Љ[", "Lj["},
-        example{"aЉ", "aLj"}, example{"Ља", "Lja"},
-        example{"ЉЯ", "LJЯ"}, example{"ЏЁ", "DŽЁ"},
-        example{"ЉӢ", "LJĪ"}, example{"Љӣ", "Ljī"},
-        example{"ŽЉ", "ŽLj"}, example{"Љ А", "Lj A"},
-        example{"ЉЉ", "LJLJ"}, example{"ЉљЉ", "LjljLj"},
-        example{"ЉЊЏ", "LJNJDŽ"}, example{"Љ\n", "Lj\n"},
-        example{"Џ.", "Dž."}));
+    testing::Values(example{"Љубав", "Ljubav"}, example{"ЉУБАВ", "LJUBAV"},
+                    example{"Њива", "Njiva"}, example{"ЊИВА", "NJIVA"},
+                    example{"КЊИГА", "KNJIGA"}, example{"Књига", "Knjiga"},
+                    example{"Џак", "Džak"}, example{"ЏАК", "DŽAK"},
+                    example{"АЉ", "ALJ"}, example{"АЉа", "ALJa"},
+                    example{"XЉ", "XLJ"}, example{"ЉZ", "LJZ"},
+                    example{"Љ[", "Lj["}, example{"aЉ", "aLj"},
+                    example{"Ља", "Lja"}, example{"ЉЯ", "LJЯ"},
+                    example{"ЏЁ", "DŽЁ"}, example{"ЉӢ", "LJĪ"},
+                    example{"Љӣ", "Ljī"}, example{"ŽЉ", "ŽLj"},
+                    example{"Љ А", "Lj A"}, example{"ЉЉ", "LJLJ"},
+                    example{"ЉљЉ", "LjljLj"}, example{"ЉЊЏ", "LJNJDŽ"},
+                    example{"Љ\n", "Lj\n"}, example{"Џ.", "Dž."}));
 
 struct edge_case {
     const char *name;
@@ -156,12 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
         edge_case{"lone_d1_at_end", "\xD1", "\xD1"},
         edge_case{"lone_d2_at_end", "x\xD2", "x\xD2"},
         edge_case{"lone_d3_at_end", "\xD0\xB0\xD3", "a\xD3"},
-        edge_case{"d0_then_ascii_capital", "\xD0" "A", "\xD0" "A"},
-        edge_case{"d0_then_letter", "\xD0\xD0\x8F", "\xD0" "D\xC5\xBE"},
+        edge_case{"d0_then_ascii_capital",
+                  "\xD0"
+                  "A",
+                  "\xD0"
+                  "A"},
+        edge_case{"d0_then_letter", "\xD0\xD0\x8F",
+                  "\xD0"
+                  "D\xC5\xBE"},
         edge_case{"lead_then_lead_at_end", "\xD1\xD0", "\xD1\xD0"},
         edge_case{"u04f0", "\xD3\xB0", "\xD3\xB0"},
-        edge_case{"u04ff", "\xD3\xBF", "\xD3\xBF"},
-        edge_case{"yo", "Ёё", "Ёё"},
+        edge_case{"u04ff", "\xD3\xBF", "\xD3\xBF"}, edge_case{"yo", "Ёё", "Ёё"},
         edge_case{"short_i", "Йй", "Йй"},
         edge_case{"ghe_with_upturn", "Ґґ", "Ґґ"},
         edge_case{"omega_with_titlo", "ѿ", "ѿ"},
@@ -303,9 +307,28 @@ TEST(CyrillicToLatin, LongInputsAtEveryAlignment)
     // Pieces that exercise the steps, the special capitals, malformed bytes
     // and ASCII runs, at every offset across the scan's block boundaries.
     const std::vector<std::string> pieces = {
-        "Љубав ", "ЊИВА ", "џак ", "ЏЁ", "\xD0", "A", "\xD0\xD0\x8F",
-        std::string(70, 'x'), "ЧШЖ", "\xD3\xA2", "\xD3\xB0", "é", "\n",
-        "Љ", "Џ", "Њ", "ђ", "\x80", "ЉЉ", " ", "Ӯ", "ӯ",
+        "Љубав ",
+        "ЊИВА ",
+        "џак ",
+        "ЏЁ",
+        "\xD0",
+        "A",
+        "\xD0\xD0\x8F",
+        std::string(70, 'x'),
+        "ЧШЖ",
+        "\xD3\xA2",
+        "\xD3\xB0",
+        "é",
+        "\n",
+        "Љ",
+        "Џ",
+        "Њ",
+        "ђ",
+        "\x80",
+        "ЉЉ",
+        " ",
+        "Ӯ",
+        "ӯ",
     };
     unsigned seed = 1;
     for (int round = 0; round < 300; round++) {
@@ -329,14 +352,23 @@ TEST(CyrillicToLatin, RuleMatchesTheWorkedExamples)
     EXPECT_EQ(by_the_rule("КЊИГА"), "KNJIGA");
     EXPECT_EQ(by_the_rule("ЉљЉ"), "LjljLj");
     EXPECT_EQ(by_the_rule("ЏЁ"), "DŽЁ");
-    EXPECT_EQ(by_the_rule("\xD0\xD0\x8F"), "\xD0" "D\xC5\xBE");
+    EXPECT_EQ(by_the_rule("\xD0\xD0\x8F"), "\xD0"
+                                           "D\xC5\xBE");
 }
 
 TEST(CyrillicToLatin, BlockOfLinesEqualsLinesOneByOne)
 {
     const char *lines[] = {
-        "ЉУБАВ и Њива\n", "Џ\n", "А\n", "ЉЉ\n", "\n", "Ља ЏЁ Љ[\n",
-        "\xD0\n", "\xD0\xD0\x8F ЏАК\n", "KNJIGA Књига\r\n", "ЏZ\n",
+        "ЉУБАВ и Њива\n",
+        "Џ\n",
+        "А\n",
+        "ЉЉ\n",
+        "\n",
+        "Ља ЏЁ Љ[\n",
+        "\xD0\n",
+        "\xD0\xD0\x8F ЏАК\n",
+        "KNJIGA Књига\r\n",
+        "ЏZ\n",
         "без краја",
     };
     std::string block, one_by_one;

@@ -17,9 +17,9 @@ cc -O2 -o "$work/minimal" "$work/minimal.c"
 export LC_ALL=C
 commands=(
     "$work/minimal"
-    "$build/hostname/hostname --version"
-    "$build/translitor/translitor --version"
-    "$build/pagefetch/pagefetch --version"
+    "$build/hostname/hostname --help"
+    "$build/translitor/translitor --help"
+    "$build/pagefetch/pagefetch --help"
 )
 
 if command -v hyperfine >/dev/null; then

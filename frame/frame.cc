@@ -87,7 +87,6 @@ void print_help(const program_frame *frame)
 
 void usage_error(void)
 {
-    fprintf(stderr, _("Try '%s --help' for more information.\n"),
-            program_name);
+    fprintf(stderr, _("Try '%s --help' for more information.\n"), program_name);
     exit(1);
 }

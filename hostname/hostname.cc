@@ -76,8 +76,7 @@ static void print_addresses(const struct hostent *entry)
     if (entry == nullptr || entry->h_addr_list == nullptr)
         return;
     char text[INET6_ADDRSTRLEN];
-    for (char **address = entry->h_addr_list; *address != nullptr;
-         address++) {
+    for (char **address = entry->h_addr_list; *address != nullptr; address++) {
         socklen_t size;
         if (entry->h_addrtype == AF_INET6)
             size = INET6_ADDRSTRLEN;

@@ -73,5 +73,4 @@ size_t full_write(int fd, const void *buffer, size_t count);
 int execute(const char *child_label, const char *program_file,
             const char *const *child_argv, bool sigpipe_ok,
             bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-            bool kill_on_fatal_signal, bool exit_on_failure,
-            int *termsig_out);
+            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out);

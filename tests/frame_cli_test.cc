@@ -125,8 +125,8 @@ TEST_P(UsageError, ParserLineThenTryLine)
     const usage_case &c = GetParam();
     run_result r = run_hostname(c.args);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, program + ": " + c.diagnostic + "\n" +
-                         "Try '" + program + " --help' for more information.\n");
+    EXPECT_EQ(r.err, program + ": " + c.diagnostic + "\n" + "Try '" + program +
+                         " --help' for more information.\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -195,13 +195,13 @@ TEST_P(OutputFailure, IsReportedAtExit)
 INSTANTIATE_TEST_SUITE_P(
     Stdout, OutputFailure,
     testing::Values(
-        output_failure_case{"HelpFull", {"--help"}, false,
-                            "No space left on device"},
-        output_failure_case{"VersionFull", {"--version"}, false,
-                            "No space left on device"},
+        output_failure_case{
+            "HelpFull", {"--help"}, false, "No space left on device"},
+        output_failure_case{
+            "VersionFull", {"--version"}, false, "No space left on device"},
         output_failure_case{"NameFull", {}, false, "No space left on device"},
-        output_failure_case{"HelpClosed", {"--help"}, true,
-                            "Bad file descriptor"},
+        output_failure_case{
+            "HelpClosed", {"--help"}, true, "Bad file descriptor"},
         output_failure_case{"NameClosed", {}, true, "Bad file descriptor"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -244,8 +244,7 @@ class Translated : public testing::Test {
              {"too many arguments", "zu viele Argumente"},
              {"Try '%s --help' for more information.\n",
               "\xC2\xBB%s --help\xC2\xAB gibt weitere Informationen.\n"},
-             {"could not get host name",
-              "Rechnername nicht ermittelbar"},
+             {"could not get host name", "Rechnername nicht ermittelbar"},
              {"Written by %s.\n", "Geschrieben von %s.\n"},
              {"write error", "Schreibfehler"}});
     }
@@ -256,8 +255,8 @@ class Translated : public testing::Test {
         run_spec spec;
         spec.program = program;
         spec.args = std::move(args);
-        spec.env = base_env(
-            {"LC_ALL=de_DE.UTF-8", "LOCPATH=" + test_locale_dir()});
+        spec.env =
+            base_env({"LC_ALL=de_DE.UTF-8", "LOCPATH=" + test_locale_dir()});
         spec.binds = {{catalogues.path, "/usr/share/locale"}};
         spec.stdout_path = stdout_path;
         return run(spec);
@@ -287,8 +286,7 @@ TEST_F(Translated, HelpAndErrorsComeFromTheCatalogue)
               std::string::npos);
 
     run_result full = run_in_german({"--help"}, "/dev/full");
-    EXPECT_EQ(full.err.rfind(program + ": Schreibfehler: ", 0), 0u)
-        << full.err;
+    EXPECT_EQ(full.err.rfind(program + ": Schreibfehler: ", 0), 0u) << full.err;
     EXPECT_EQ(full.status, 1);
 }
 

@@ -87,13 +87,14 @@ static void fail_syscalls(const run_spec &spec)
     if (spec.failing_syscalls.empty())
         return;
     std::vector<struct sock_filter> program;
-    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
-                               offsetof(struct seccomp_data, nr)));
+    program.push_back(
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)));
     for (long nr : spec.failing_syscalls) {
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, (uint32_t)nr, 0, 1));
-        program.push_back(BPF_STMT(BPF_RET | BPF_K,
-                                   SECCOMP_RET_ERRNO |
-                                       (spec.failing_errno & SECCOMP_RET_DATA)));
+        program.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, (uint32_t)nr, 0, 1));
+        program.push_back(BPF_STMT(
+            BPF_RET | BPF_K,
+            SECCOMP_RET_ERRNO | (spec.failing_errno & SECCOMP_RET_DATA)));
     }
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     struct sock_fprog filter = {(unsigned short)program.size(), program.data()};
@@ -314,8 +315,8 @@ std::string ensure_locale(const std::string &name, const std::string &input,
     std::filesystem::create_directories(dir);
     std::string target = dir + "/" + name;
     // Test processes run in parallel; one of them builds, the rest wait.
-    int lock = open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-                    0644);
+    int lock =
+        open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock < 0)
         return "cannot open the lock in " + dir;
     flock(lock, LOCK_EX);
@@ -326,16 +327,15 @@ std::string ensure_locale(const std::string &name, const std::string &input,
         std::filesystem::remove_all(partial, ignored);
         run_spec spec;
         spec.program = "/usr/bin/localedef";
-        spec.args = {"--no-archive", "-c", "-i", input, "-f", charmap,
-                     partial};
+        spec.args = {"--no-archive", "-c", "-i", input, "-f", charmap, partial};
         spec.env = base_env({"I18NPATH=/usr/share/i18n"});
         run_result r = run(spec);
         if (std::filesystem::exists(partial + "/LC_CTYPE")) {
             std::filesystem::rename(partial, target, ignored);
         } else {
             why = "localedef could not make " + name + " from " + input +
-                  " and " + charmap + " (status " +
-                  std::to_string(r.status) + "): " + r.err;
+                  " and " + charmap + " (status " + std::to_string(r.status) +
+                  "): " + r.err;
         }
     }
     flock(lock, LOCK_UN);
@@ -346,11 +346,11 @@ std::string ensure_locale(const std::string &name, const std::string &input,
 void write_mo_file(const std::string &path,
                    std::vector<std::pair<std::string, std::string>> messages)
 {
-    bool has_header = std::any_of(messages.begin(), messages.end(),
-                                  [](const auto &m) { return m.first.empty(); });
+    bool has_header =
+        std::any_of(messages.begin(), messages.end(),
+                    [](const auto &m) { return m.first.empty(); });
     if (!has_header)
-        messages.push_back(
-            {"", "Content-Type: text/plain; charset=UTF-8\n"
-                 "Content-Transfer-Encoding: 8bit\n"});
+        messages.push_back({"", "Content-Type: text/plain; charset=UTF-8\n"
+                                "Content-Transfer-Encoding: 8bit\n"});
     write_file(path, mo_image(std::move(messages)));
 }

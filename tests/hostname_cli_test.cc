@@ -13,8 +13,8 @@ namespace {
 const std::string program = HOSTNAME_BIN;
 
 const std::string long64 =
-    "abcdefghijklmnopqrstuvwxyz0123."        // 30 characters and the dot
-    "abcdefghijklmnopqrstuvwxyz0123456";     // 33 more: 64 in all
+    "abcdefghijklmnopqrstuvwxyz0123."    // 30 characters and the dot
+    "abcdefghijklmnopqrstuvwxyz0123456"; // 33 more: 64 in all
 
 const char hosts_table[] =
     "127.0.0.1 localhost\n"
@@ -32,7 +32,10 @@ class HostnameForms : public testing::Test {
   protected:
     temp_dir files;
 
-    void SetUp() override { SKIP_WITHOUT_NAMESPACES(); }
+    void SetUp() override
+    {
+        SKIP_WITHOUT_NAMESPACES();
+    }
 
     run_result run_as(const std::string &name, std::vector<std::string> args)
     {
@@ -77,7 +80,8 @@ const form_case form_cases[] = {
     {"box.lan.example", {"--ip-address"}, "[192.0.2.7]\n"},
     {"unknown.name.example", {"-i"}, ""},
     // The last format option wins, in every spelling.
-    {"box.lan.example", {"-s", "-f"},
+    {"box.lan.example",
+     {"-s", "-f"},
      "canon.example.org\nalias-one\nbox.lan.example\nalias-two\n"},
     {"box.lan.example", {"-f", "-s"}, "box\n"},
     {"box.lan.example", {"-sfi"}, "[192.0.2.7]\n"},
@@ -127,7 +131,8 @@ TEST(HostnameQuery, FailureCarriesTheSystemText)
     spec.failing_errno = EACCES;
     run_result r = run(spec);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, program + ": could not get host name: Permission denied\n");
+    EXPECT_EQ(r.err,
+              program + ": could not get host name: Permission denied\n");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -28,7 +28,8 @@ TEST_P(Linkage, NeedsOnlyTheCLibrary)
     for (std::string line; std::getline(lines, line);) {
         auto open = line.find("Shared library: [");
         if (open != std::string::npos)
-            needed.push_back(line.substr(open + 17, line.find(']') - open - 17));
+            needed.push_back(
+                line.substr(open + 17, line.find(']') - open - 17));
     }
     EXPECT_EQ(needed, std::vector<std::string>{"libc.so.6"});
 }

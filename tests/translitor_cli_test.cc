@@ -12,8 +12,7 @@
 #include <memory>
 #include <ostream>
 
-namespace
-{
+namespace {
 
 using namespace translitor_test;
 
@@ -116,8 +115,7 @@ const text_case stream_cases[] = {
      "\xE0\x90\x89 \xF0\x80\x90\x89"},
 };
 
-class UnicodeLocale : public testing::TestWithParam<std::string>
-{
+class UnicodeLocale : public testing::TestWithParam<std::string> {
   protected:
     void SetUp() override
     {
@@ -216,9 +214,7 @@ std::string with_program(std::string text)
     return text;
 }
 
-class CommandLine : public testing::TestWithParam<command_case>
-{
-};
+class CommandLine : public testing::TestWithParam<command_case> {};
 
 TEST_P(CommandLine, OutputAndStatus)
 {
@@ -344,9 +340,7 @@ void PrintTo(const read_error_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class ReadError : public testing::TestWithParam<read_error_case>
-{
-};
+class ReadError : public testing::TestWithParam<read_error_case> {};
 
 TEST_P(ReadError, IsReportedAfterTheCompleteLines)
 {
@@ -424,9 +418,7 @@ void PrintTo(const write_error_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class WriteError : public testing::TestWithParam<write_error_case>
-{
-};
+class WriteError : public testing::TestWithParam<write_error_case> {};
 
 TEST_P(WriteError, FailsAtExitWithOneMessage)
 {
@@ -463,8 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Translated messages from a German catalogue, seen through a private
 // mount namespace in which it stands in the real catalogue directory.
-class Translated : public testing::Test
-{
+class Translated : public testing::Test {
   protected:
     temp_dir catalogues;
 

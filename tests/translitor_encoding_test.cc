@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <ostream>
 
-namespace
-{
+namespace {
 
 using namespace translitor_test;
 
@@ -34,9 +33,7 @@ void PrintTo(const encoded_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class Encoded : public testing::TestWithParam<encoded_case>
-{
-};
+class Encoded : public testing::TestWithParam<encoded_case> {};
 
 TEST_P(Encoded, ConvertsBothWays)
 {
@@ -120,8 +117,7 @@ std::string cannot_convert(const std::string &from, const std::string &to)
            "this conversion.\n";
 }
 
-class Unconvertible : public testing::Test
-{
+class Unconvertible : public testing::Test {
   protected:
     temp_dir dir;
 
@@ -179,8 +175,7 @@ TEST_F(Unconvertible, OnlyTowardsUtf8)
 // Standard input is read in blocks. These inputs put line ends, letters
 // and the capitals with two forms on every side of the boundaries of the
 // likely block sizes, and hold lines longer than a block.
-class Blocks : public testing::Test
-{
+class Blocks : public testing::Test {
   protected:
     temp_dir dir;
 };
@@ -244,9 +239,7 @@ void PrintTo(const late_error_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class LateError : public testing::TestWithParam<late_error_case>
-{
-};
+class LateError : public testing::TestWithParam<late_error_case> {};
 
 // A failing line deep in the input, maybe across a block boundary: every
 // line before it is written exactly, nothing of it or after it.

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace translitor_test
-{
+namespace translitor_test {
 
 inline const std::string program = TRANSLITOR_BIN;
 

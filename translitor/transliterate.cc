@@ -18,6 +18,10 @@
 // local block instead: past the end every step writes as many bytes as it
 // consumes, so the padding changes nothing before it and is cut off
 // afterwards.
+//
+// On processors with AVX2 most of the input goes through a wider scan that
+// transliterates 32 bytes at once (see scan_wide); the steps above take the
+// start and the last bytes, and all of the input elsewhere.
 
 #include "translitor/transliterate.h"
 
@@ -29,6 +33,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 // The replacement bytes, NUL-padded, by code point. An empty entry passes
@@ -204,15 +211,19 @@ static bool capital_neighbour(const unsigned char *input, size_t length,
     return false;
 }
 
-static const unsigned char *all_capitals_form(unsigned int code_point)
+static constexpr unsigned char capital_lj[] = "LJ";
+static constexpr unsigned char capital_nj[] = "NJ";
+static constexpr unsigned char capital_dz[] = "D\xC5\xBD";
+
+static constexpr const unsigned char *all_capitals_form(unsigned int code_point)
 {
     switch (code_point) {
     case 0x409:
-        return (const unsigned char *)"LJ";
+        return capital_lj;
     case 0x40A:
-        return (const unsigned char *)"NJ";
+        return capital_nj;
     case 0x40F:
-        return (const unsigned char *)"D\xC5\xBD";
+        return capital_dz;
     }
     abort();
 }
@@ -455,12 +466,11 @@ static inline size_t write_stopped_letter(const unsigned char *input,
     return write_replacement(code_point, capitals, out);
 }
 
+// The scan from in, a position the cursor lands on, to the end.
 static unsigned char *scan_in_steps(const unsigned char *input, size_t length,
-                                    unsigned char *output)
+                                    const unsigned char *in, unsigned char *out)
 {
-    const unsigned char *in = input;
     const unsigned char *end = input + length;
-    unsigned char *out = output;
 
     while (end - in >= FAST_MARGIN) {
 #if defined(__SSE2__)
@@ -506,6 +516,348 @@ static unsigned char *scan_in_steps(const unsigned char *input, size_t length,
     memcpy(out, written, n);
     return out + n;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HAVE_WIDE_SCAN 1
+
+// The wide scan, 32 bytes per step with AVX2, chosen at run time.
+//
+// The role of every byte is local: a byte is consumed as the second byte of
+// a letter exactly when the byte before it is 0xD0 to 0xD3, it is a
+// continuation byte and the letter has a replacement, since a lead byte is
+// never consumed itself. So a block of 32 bytes is transliterated at once:
+// at the position of each letter's second byte, lookups over 16-entry
+// slices of the table, keyed by its low four bits and chosen by the lead
+// byte and its high bits, give the first and the second replacement byte.
+// The first goes to the lead byte's position, the second stays, or the
+// position is dropped for a one-byte replacement; the kept bytes are then
+// packed together, 8 at a time. A lead byte at the block's last position is
+// left to the next block. The few letters whose output is longer than
+// their input or depends on their neighbours are marked in the second byte;
+// the bytes are then packed piece by piece around them, and they are written
+// one by one.
+
+// One 16-byte slice, twice, for both halves of a 32-byte register.
+struct wide_vector {
+    alignas(32) unsigned char of[32];
+};
+
+// The slices that hold replacements, by lead byte and the continuation
+// byte's high four bits; all others are empty but for the four letters after
+// 0xD3, which are rare enough to be marked instead.
+enum {
+    SLICE_D0_8,
+    SLICE_D0_9,
+    SLICE_D0_A,
+    SLICE_D0_B,
+    SLICE_D1_8,
+    SLICE_D1_9,
+    SLICE_COUNT,
+};
+
+// The second byte of a letter left to the rule or longer than two bytes; the
+// letters after 0xD3 are marked too.
+enum { WIDE_MARK = 0xFF };
+
+struct wide_tables {
+    wide_vector first[SLICE_COUNT];  // first replacement byte, 0 when empty
+    wide_vector second[SLICE_COUNT]; // second byte, 0 for one byte
+    wide_vector lead_bits, d0, d1, d3, flip, continuation_bias, mark;
+    // Per 8-bit mask of kept bytes, the positions of the kept bytes in
+    // order, for the low and for the high 8 bytes of 16.
+    unsigned char pack_low[256][8];
+    unsigned char pack_high[256][8];
+    // The marked letters by code point minus U+0400, in their ordinary and
+    // in their all-capitals form (the same for those without one): the
+    // bytes, NUL-padded, and their number. After 0xD3 a letter without a
+    // replacement has its own two bytes.
+    unsigned char marked_bytes[2][256][4];
+    unsigned char marked_length[2][256];
+};
+
+static constexpr wide_vector wide_splat(unsigned char b)
+{
+    wide_vector v{};
+    for (int k = 0; k < 32; k++)
+        v.of[k] = b;
+    return v;
+}
+
+static constexpr wide_tables make_wide_tables()
+{
+    wide_tables t{};
+    const unsigned char leads[SLICE_COUNT] = {0xD0, 0xD0, 0xD0,
+                                              0xD0, 0xD1, 0xD1};
+    const unsigned char highs[SLICE_COUNT] = {0x80, 0x90, 0xA0,
+                                              0xB0, 0x80, 0x90};
+    for (int s = 0; s < SLICE_COUNT; s++) {
+        for (int low = 0; low < 16; low++) {
+            unsigned int code_point =
+                ((leads[s] & 0x1F) << 6) | ((highs[s] | low) & 0x3F);
+            const unsigned char *entry =
+                cyrillic_to_latin_table[code_point - 0x400];
+            unsigned char first = entry[0], second = entry[1];
+            if (first != 0 &&
+                (has_all_capitals_form(code_point) || entry[2] != 0))
+                second = WIDE_MARK;
+            t.first[s].of[low] = t.first[s].of[low + 16] = first;
+            t.second[s].of[low] = t.second[s].of[low + 16] = second;
+        }
+    }
+    t.lead_bits = wide_splat(0xFC);
+    t.d0 = wide_splat(0xD0);
+    t.d1 = wide_splat(0xD1);
+    t.d3 = wide_splat(0xD3);
+    t.flip = wide_splat(0x80);
+    t.continuation_bias = wide_splat(0x40);
+    t.mark = wide_splat(WIDE_MARK);
+    for (unsigned int i = 0; i < 256; i++) {
+        unsigned int code_point = 0x400 + i;
+        unsigned char own[4] = {(unsigned char)(0xC0 | code_point >> 6),
+                                (unsigned char)(0x80 | (code_point & 0x3F))};
+        const unsigned char *entry =
+            code_point <= 0x4EF ? cyrillic_to_latin_table[i] : own;
+        if (code_point >= 0x4C0 && entry[0] == 0)
+            entry = own;
+        else if (code_point < 0x4C0 &&
+                 (entry[0] == 0 ||
+                  !(has_all_capitals_form(code_point) || entry[2] != 0)))
+            continue;
+        if (entry[3] != 0)
+            abort(); // no NUL among the four bytes: fails the build
+
+        for (int capitals = 0; capitals < 2; capitals++) {
+            const unsigned char *form =
+                capitals && has_all_capitals_form(code_point)
+                    ? all_capitals_form(code_point)
+                    : entry;
+            int n = 0;
+            while (n < 3 && form[n] != 0) {
+                t.marked_bytes[capitals][i][n] = form[n];
+                n++;
+            }
+            t.marked_length[capitals][i] = (unsigned char)n;
+        }
+    }
+    for (int m = 0; m < 256; m++) {
+        int n = 0;
+        for (int k = 0; k < 8; k++) {
+            if (m & (1 << k)) {
+                t.pack_low[m][n] = (unsigned char)k;
+                t.pack_high[m][n] = (unsigned char)(k + 8);
+                n++;
+            }
+        }
+        for (; n < 8; n++)
+            t.pack_low[m][n] = t.pack_high[m][n] = 0x80;
+    }
+    return t;
+}
+
+static constexpr wide_tables wide = make_wide_tables();
+
+// is_cyrillic_capital without branches.
+static inline bool cyrillic_capital_at(unsigned char b, unsigned char c)
+{
+    return ((b == 0xD0) & (c >= 0x80) & (c <= 0xAF)) |
+           ((b == 0xD3) & ((c == 0xA2) | (c == 0xAE)));
+}
+
+// Writes a letter marked in the wide scan, with four bytes after it in the
+// input and at least one before it, without branches, as they would go
+// wrong half of the time. Writes four bytes and returns how many count.
+static inline size_t write_marked_letter(const unsigned char *input,
+                                         const unsigned char *letter,
+                                         unsigned char *out)
+{
+    unsigned int index =
+        (((letter[0] & 0x1F) << 6) | (letter[1] & 0x3F)) & 0xFF;
+    unsigned char two_before = letter - input >= 2 ? letter[-2] : 0;
+    bool capitals = is_ascii_capital(letter[2]) |
+                    cyrillic_capital_at(letter[2], letter[3]) |
+                    is_ascii_capital(letter[-1]) |
+                    cyrillic_capital_at(two_before, letter[-1]);
+    memcpy(out, wide.marked_bytes[capitals][index], 4);
+    return wide.marked_length[capitals][index];
+}
+
+#define WIDE_TARGET __attribute__((target("avx2,popcnt")))
+#define WIDE_LOAD(name) _mm256_load_si256((const __m256i *)wide.name.of)
+
+// The replacement bytes from the slices in table, at the positions of
+// continuation bytes: index holds their low four bits with bit 7 clear, and
+// bit 7 set elsewhere; bit4 and bit5 hold the continuation byte's bits 4
+// and 5 in bit 7; d0 and d1 mark the positions after each lead byte.
+static inline WIDE_TARGET __m256i wide_lookup(const wide_vector *table,
+                                              __m256i index, __m256i bit4,
+                                              __m256i bit5, __m256i d0,
+                                              __m256i d1)
+{
+#define WIDE_SLICE(s)                                                          \
+    _mm256_shuffle_epi8(_mm256_load_si256((const __m256i *)table[s].of), index)
+    __m256i zero = _mm256_setzero_si256();
+    __m256i after_d0 =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(WIDE_SLICE(SLICE_D0_8),
+                                              WIDE_SLICE(SLICE_D0_9), bit4),
+                           _mm256_blendv_epi8(WIDE_SLICE(SLICE_D0_A),
+                                              WIDE_SLICE(SLICE_D0_B), bit4),
+                           bit5);
+    __m256i after_d1 =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(WIDE_SLICE(SLICE_D1_8),
+                                              WIDE_SLICE(SLICE_D1_9), bit4),
+                           zero, bit5);
+#undef WIDE_SLICE
+    return _mm256_or_si256(_mm256_and_si256(after_d0, d0),
+                           _mm256_and_si256(after_d1, d1));
+}
+
+// Writes the bytes of v whose bit in kept is set, in order, and returns the
+// new output position. Writes 16 bytes at out in any case.
+static inline WIDE_TARGET unsigned char *wide_pack(__m128i v, uint32_t kept,
+                                                   unsigned char *out)
+{
+    uint32_t low = kept & 0xFF, high = kept >> 8 & 0xFF;
+    __m128i order = _mm_unpacklo_epi64(
+        _mm_loadl_epi64((const __m128i *)wide.pack_low[low]),
+        _mm_loadl_epi64((const __m128i *)wide.pack_high[high]));
+    __m128i packed = _mm_shuffle_epi8(v, order);
+    _mm_storel_epi64((__m128i *)out, packed);
+    out += __builtin_popcount(low);
+    _mm_storeh_pi((__m64 *)out, _mm_castsi128_ps(packed)); // unaligned
+    return out + __builtin_popcount(high);
+}
+
+enum {
+    WIDE_BLOCK = 32,
+    // Enough input left for a block's loads and for the letters rewritten
+    // after it, which read up to four bytes past the block, and, since the
+    // output never exceeds one and a half times the input consumed, for its
+    // output of at most 48 bytes and the 16-byte stores past it.
+    WIDE_MARGIN = 2 * WIDE_BLOCK,
+};
+
+// The wide scan from in, a position after the first input byte that the
+// cursor lands on, while WIDE_MARGIN bytes remain. Returns where it stopped.
+static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
+                                                  const unsigned char *in,
+                                                  const unsigned char *end,
+                                                  unsigned char **dst)
+{
+    unsigned char *out = *dst;
+    // The constants stay in registers: left to itself the compiler builds
+    // them anew in every step, on the port the lookups need.
+    __m256i lead_bits = WIDE_LOAD(lead_bits), d0_byte = WIDE_LOAD(d0),
+            d1_byte = WIDE_LOAD(d1), d3_byte = WIDE_LOAD(d3),
+            flip = WIDE_LOAD(flip), bias = WIDE_LOAD(continuation_bias),
+            mark = WIDE_LOAD(mark);
+    __asm__(""
+            : "+x"(lead_bits), "+x"(d0_byte), "+x"(d1_byte), "+x"(d3_byte),
+              "+x"(flip), "+x"(bias), "+x"(mark));
+    while (end - in >= WIDE_MARGIN) {
+        __m256i v = _mm256_loadu_si256((const __m256i *)in);
+        uint32_t leads = (uint32_t)_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_and_si256(v, lead_bits), d0_byte));
+        if (leads == 0) {
+            // No letter starts here, and none ends here either: the
+            // cursor never lands right after a lead byte that begins one.
+            _mm256_storeu_si256((__m256i *)out, v);
+            in += WIDE_BLOCK;
+            out += WIDE_BLOCK;
+            // Then any ASCII after it, 64 bytes at a time.
+            while (end - in >= WIDE_MARGIN + WIDE_BLOCK) {
+                __m256i a = _mm256_loadu_si256((const __m256i *)in);
+                __m256i b =
+                    _mm256_loadu_si256((const __m256i *)(in + WIDE_BLOCK));
+                if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) != 0)
+                    break;
+                _mm256_storeu_si256((__m256i *)out, a);
+                _mm256_storeu_si256((__m256i *)(out + WIDE_BLOCK), b);
+                in += 2 * WIDE_BLOCK;
+                out += 2 * WIDE_BLOCK;
+            }
+            continue;
+        }
+        __m256i zero = _mm256_setzero_si256();
+        __m256i prev = _mm256_loadu_si256((const __m256i *)(in - 1));
+        // Bit 7 clear only for continuation bytes, the low four bits kept.
+        __m256i index = _mm256_adds_epu8(_mm256_xor_si256(v, flip), bias);
+        __m256i bit4 = _mm256_slli_epi16(v, 3);
+        __m256i bit5 = _mm256_slli_epi16(v, 2);
+        __m256i d0 = _mm256_cmpeq_epi8(prev, d0_byte);
+        __m256i d1 = _mm256_cmpeq_epi8(prev, d1_byte);
+        __m256i d3 = _mm256_cmpeq_epi8(prev, d3_byte);
+        // At the second byte of each replaced letter, nonzero there only.
+        __m256i first = wide_lookup(wide.first, index, bit4, bit5, d0, d1);
+        __m256i second = wide_lookup(wide.second, index, bit4, bit5, d0, d1);
+
+        // The first bytes moved one position down, to the lead bytes.
+        __m256i first_at_lead = _mm256_alignr_epi8(
+            _mm256_permute2x128_si256(first, first, 0x81), first, 1);
+        __m256i not_second = _mm256_cmpeq_epi8(first, zero);
+        __m256i unchanged = _mm256_and_si256(
+            _mm256_cmpeq_epi8(first_at_lead, zero), not_second);
+        __m256i result =
+            _mm256_or_si256(_mm256_and_si256(v, unchanged),
+                            _mm256_or_si256(first_at_lead, second));
+        uint32_t dropped = (uint32_t)_mm256_movemask_epi8(
+            _mm256_andnot_si256(not_second, _mm256_cmpeq_epi8(second, zero)));
+        // Continuation bytes after 0xD3 have bit 7 of index clear. Such a
+        // pair without a replacement is marked too, and written unchanged;
+        // but not at the first position, where the cursor landed because
+        // the 0xD3 before it has been written already.
+        uint32_t marked = (uint32_t)_mm256_movemask_epi8(
+                              _mm256_or_si256(_mm256_cmpeq_epi8(second, mark),
+                                              _mm256_andnot_si256(index, d3))) &
+                          ~1u;
+        uint32_t last_lead = leads & 0x80000000u;
+        uint32_t kept = ~(dropped | last_lead);
+        __m128i low_half = _mm256_castsi256_si128(result);
+        __m128i high_half = _mm256_extracti128_si256(result, 1);
+        while (marked != 0) {
+            // The bytes before a marked letter, then the letter itself.
+            int second = __builtin_ctz(marked);
+            marked &= marked - 1;
+            uint32_t before = kept & ((1u << (second - 1)) - 1);
+            out = wide_pack(low_half, before & 0xFFFF, out);
+            out = wide_pack(high_half, before >> 16, out);
+            out += write_marked_letter(input, in + second - 1, out);
+            kept &= ~((2u << second) - 1);
+        }
+        out = wide_pack(low_half, kept & 0xFFFF, out);
+        out = wide_pack(high_half, kept >> 16, out);
+        in += WIDE_BLOCK - (last_lead >> 31);
+    }
+    *dst = out;
+    return in;
+}
+
+#endif
+
+// The whole scan: wide where the processor allows and the input is long
+// enough, step by step for the rest.
+static unsigned char *scan(const unsigned char *input, size_t length,
+                           unsigned char *output)
+{
+    const unsigned char *in = input;
+    unsigned char *out = output;
+#if defined(HAVE_WIDE_SCAN)
+    if (length > WIDE_MARGIN && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("popcnt")) {
+        // The wide blocks read the byte before them, so the first byte or
+        // letter goes first.
+        unsigned int code_point = ((in[0] & 0x1F) << 6) | (in[1] & 0x3F);
+        if (is_lead(in[0]) && is_continuation(in[1]) && code_point <= 0x4EF &&
+            cyrillic_to_latin_table[code_point - 0x400][0] != 0) {
+            out += write_letter(input, length, 0, out);
+            in += 2;
+        } else {
+            *out++ = *in++;
+        }
+        in = scan_wide(input, in, input + length, &out);
+    }
+#endif
+    return scan_in_steps(input, length, in, out);
+}
 #endif
 
 char *cyrillic_to_latin(const char *input, size_t input_length,
@@ -517,7 +869,7 @@ char *cyrillic_to_latin(const char *input, size_t input_length,
     unsigned char *output = (unsigned char *)xmalloc(capacity);
     const unsigned char *in = (const unsigned char *)input;
 #if defined(HAVE_STEP_TABLE)
-    unsigned char *end = scan_in_steps(in, input_length, output);
+    unsigned char *end = scan(in, input_length, output);
 #else
     unsigned char *end = scan_plainly(in, input_length, output);
 #endif

@@ -346,6 +346,40 @@ TEST(CyrillicToLatin, LongInputsAtEveryAlignment)
     }
 }
 
+TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
+{
+    // The wide scan works on blocks of 32 bytes and reads the byte before
+    // each; a letter may straddle two blocks, its neighbours may lie in the
+    // block before or after it, and the letters it writes one by one may
+    // come anywhere in a block, also first or last. Each letter with each
+    // pair of neighbours, at every offset across two blocks, in dense text;
+    // a cut-off filler also puts lone lead bytes in front.
+    const char *letters[] = {
+        "Љ", "Њ", "Џ", "џ", "Ӣ", "ӯ", "\xD3\x80", "\xD3\xB0", "Ж", "љ", "Ё",
+    };
+    const char *neighbours[] = {"", "A", "Ж", "Ӣ", "ж"};
+    const std::string filler = "абвгд ЂЖ x ђурђевдан Ћ ЉУ љњ ";
+    std::string body;
+    while (body.size() < 200)
+        body += "ћерка шума ЖИВОТ njih ";
+    for (const char *letter : letters) {
+        for (const char *before : neighbours) {
+            for (const char *after : neighbours) {
+                for (size_t offset = 0; offset < 67; offset++) {
+                    std::string prefix;
+                    while (prefix.size() < offset)
+                        prefix += filler;
+                    std::string in = prefix.substr(0, offset) + before +
+                                     letter + after + body;
+                    ASSERT_EQ(transliterate(in), by_the_rule(in))
+                        << "letter " << letter << " between \"" << before
+                        << "\" and \"" << after << "\" at offset " << offset;
+                }
+            }
+        }
+    }
+}
+
 TEST(CyrillicToLatin, RuleMatchesTheWorkedExamples)
 {
     // The checking rule above agrees with the hand-written examples.

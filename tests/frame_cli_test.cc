@@ -52,11 +52,11 @@ std::string version_text(const std::string &name)
 run_result run_hostname(std::vector<std::string> args,
                         const std::string &argv0 = "")
 {
-    run_spec spec;
-    spec.program = program;
-    spec.argv0 = argv0;
-    spec.args = std::move(args);
-    return run(spec);
+    run_request request;
+    request.program = program;
+    request.argv0 = argv0;
+    request.args = std::move(args);
+    return run(request);
 }
 
 struct informative_case {
@@ -180,14 +180,14 @@ class OutputFailure : public testing::TestWithParam<output_failure_case> {};
 TEST_P(OutputFailure, IsReportedAtExit)
 {
     const output_failure_case &c = GetParam();
-    run_spec spec;
-    spec.program = program;
-    spec.args = c.args;
+    run_request request;
+    request.program = program;
+    request.args = c.args;
     if (c.closed)
-        spec.stdout_closed = true;
+        request.stdout_closed = true;
     else
-        spec.stdout_path = "/dev/full";
-    run_result r = run(spec);
+        request.stdout_path = "/dev/full";
+    run_result r = run(request);
     EXPECT_EQ(r.err, program + ": write error: " + c.system_text + "\n");
     EXPECT_EQ(r.status, 1);
 }
@@ -209,11 +209,11 @@ TEST(Frame, ClosedStdoutWithNothingWrittenIsFine)
 {
     // A usage error writes only to standard error; the closed standard
     // output must not turn into a second failure.
-    run_spec spec;
-    spec.program = program;
-    spec.args = {"-x"};
-    spec.stdout_closed = true;
-    run_result r = run(spec);
+    run_request request;
+    request.program = program;
+    request.args = {"-x"};
+    request.stdout_closed = true;
+    run_result r = run(request);
     EXPECT_EQ(r.err, program + ": invalid option -- 'x'\nTry '" + program +
                          " --help' for more information.\n");
     EXPECT_EQ(r.status, 1);
@@ -228,9 +228,7 @@ class Translated : public testing::Test {
     void SetUp() override
     {
         SKIP_WITHOUT_NAMESPACES();
-        std::string why = ensure_locale("de_DE.UTF-8", "de_DE", "UTF-8");
-        if (!why.empty())
-            GTEST_SKIP() << why;
+        SKIP_WITHOUT_LOCALE("de_DE.UTF-8", "de_DE", "UTF-8");
     }
 
     void write_catalogue()
@@ -252,14 +250,14 @@ class Translated : public testing::Test {
     run_result run_in_german(std::vector<std::string> args,
                              const std::string &stdout_path = "")
     {
-        run_spec spec;
-        spec.program = program;
-        spec.args = std::move(args);
-        spec.env =
+        run_request request;
+        request.program = program;
+        request.args = std::move(args);
+        request.env =
             base_env({"LC_ALL=de_DE.UTF-8", "LOCPATH=" + test_locale_dir()});
-        spec.binds = {{catalogues.path, "/usr/share/locale"}};
-        spec.stdout_path = stdout_path;
-        return run(spec);
+        request.binds = {{catalogues.path, "/usr/share/locale"}};
+        request.stdout_path = stdout_path;
+        return run(request);
     }
 };
 

@@ -58,43 +58,43 @@ std::vector<std::string> base_env(const std::vector<std::string> &extra)
     _exit(125);
 }
 
-static void enter_namespaces(const run_spec &spec)
+static void enter_namespaces(const run_request &request)
 {
     int flags = 0;
-    if (!spec.hostname.empty())
+    if (!request.hostname.empty())
         flags |= CLONE_NEWUTS;
-    if (!spec.binds.empty())
+    if (!request.binds.empty())
         flags |= CLONE_NEWNS;
     if (flags == 0)
         return;
     if (unshare(flags) != 0)
         child_fail("unshare");
-    if (!spec.binds.empty()) {
+    if (!request.binds.empty()) {
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             child_fail("mount private");
-        for (const auto &[source, target] : spec.binds)
+        for (const auto &[source, target] : request.binds)
             if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND,
                       nullptr) != 0)
                 child_fail(("bind " + source + " on " + target).c_str());
     }
-    if (!spec.hostname.empty() &&
-        sethostname(spec.hostname.data(), spec.hostname.size()) != 0)
+    if (!request.hostname.empty() &&
+        sethostname(request.hostname.data(), request.hostname.size()) != 0)
         child_fail("sethostname");
 }
 
-static void fail_syscalls(const run_spec &spec)
+static void fail_syscalls(const run_request &request)
 {
-    if (spec.failing_syscalls.empty())
+    if (request.failing_syscalls.empty())
         return;
     std::vector<struct sock_filter> program;
     program.push_back(
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)));
-    for (long nr : spec.failing_syscalls) {
+    for (long nr : request.failing_syscalls) {
         program.push_back(
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, (uint32_t)nr, 0, 1));
         program.push_back(BPF_STMT(
             BPF_RET | BPF_K,
-            SECCOMP_RET_ERRNO | (spec.failing_errno & SECCOMP_RET_DATA)));
+            SECCOMP_RET_ERRNO | (request.failing_errno & SECCOMP_RET_DATA)));
     }
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     struct sock_fprog filter = {(unsigned short)program.size(), program.data()};
@@ -114,7 +114,7 @@ static void open_on(int fd, const std::string &path, int flags)
     }
 }
 
-run_result run(const run_spec &spec)
+run_result run(const run_request &request)
 {
     // A program that exits without reading all its input must not take the
     // test down with it; the write then fails with EPIPE instead.
@@ -124,13 +124,14 @@ run_result run(const run_spec &spec)
         pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> args = spec.args;
-    args.insert(args.begin(), spec.argv0.empty() ? spec.program : spec.argv0);
+    std::vector<std::string> args = request.args;
+    args.insert(args.begin(),
+                request.argv0.empty() ? request.program : request.argv0);
     std::vector<char *> argv, envp;
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = spec.env;
+    std::vector<std::string> env = request.env;
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -139,27 +140,27 @@ run_result run(const run_spec &spec)
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        enter_namespaces(spec);
-        if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0)
+        enter_namespaces(request);
+        if (!request.cwd.empty() && chdir(request.cwd.c_str()) != 0)
             child_fail("chdir");
         // Standard error first, so that later failures can still be told.
         dup2(err_pipe[1], 2);
-        if (spec.stdin_closed)
+        if (request.stdin_closed)
             close(0);
-        else if (!spec.stdin_path.empty())
-            open_on(0, spec.stdin_path, O_RDONLY);
+        else if (!request.stdin_path.empty())
+            open_on(0, request.stdin_path, O_RDONLY);
         else
             dup2(in_pipe[0], 0);
-        if (spec.stdout_closed)
+        if (request.stdout_closed)
             close(1);
-        else if (!spec.stdout_path.empty())
-            open_on(1, spec.stdout_path, O_WRONLY);
+        else if (!request.stdout_path.empty())
+            open_on(1, request.stdout_path, O_WRONLY);
         else
             dup2(out_pipe[1], 1);
         signal(SIGPIPE, SIG_DFL);
-        fail_syscalls(spec);
-        execve(spec.program.c_str(), argv.data(), envp.data());
-        child_fail(("exec " + spec.program).c_str());
+        fail_syscalls(request);
+        execve(request.program.c_str(), argv.data(), envp.data());
+        child_fail(("exec " + request.program).c_str());
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -168,14 +169,14 @@ run_result run(const run_spec &spec)
     run_result result;
     size_t written = 0;
     int in_fd = in_pipe[1];
-    if (spec.input.empty()) {
+    if (request.input.empty()) {
         close(in_fd);
         in_fd = -1;
     } else {
         fcntl(in_fd, F_SETFL, O_NONBLOCK);
     }
     int out_fd = out_pipe[0], err_fd = err_pipe[0];
-    time_t deadline = time(nullptr) + spec.timeout_seconds;
+    time_t deadline = time(nullptr) + request.timeout_seconds;
     bool timed_out = false;
     while (out_fd >= 0 || err_fd >= 0) {
         struct pollfd fds[3];
@@ -198,12 +199,12 @@ run_result run(const run_spec &spec)
                 continue;
             int fd = fds[i].fd;
             if (fd == in_fd) {
-                ssize_t w = write(fd, spec.input.data() + written,
-                                  spec.input.size() - written);
+                ssize_t w = write(fd, request.input.data() + written,
+                                  request.input.size() - written);
                 if (w > 0)
                     written += (size_t)w;
                 if ((w < 0 && errno != EAGAIN && errno != EINTR) ||
-                    written == spec.input.size()) {
+                    written == request.input.size()) {
                     close(in_fd);
                     in_fd = -1;
                 }
@@ -325,11 +326,12 @@ std::string ensure_locale(const std::string &name, const std::string &input,
         std::string partial = target + ".partial";
         std::error_code ignored;
         std::filesystem::remove_all(partial, ignored);
-        run_spec spec;
-        spec.program = "/usr/bin/localedef";
-        spec.args = {"--no-archive", "-c", "-i", input, "-f", charmap, partial};
-        spec.env = base_env({"I18NPATH=/usr/share/i18n"});
-        run_result r = run(spec);
+        run_request request;
+        request.program = "/usr/bin/localedef";
+        request.args = {"--no-archive", "-c",    "-i",   input,
+                        "-f",           charmap, partial};
+        request.env = base_env({"I18NPATH=/usr/share/i18n"});
+        run_result r = run(request);
         if (std::filesystem::exists(partial + "/LC_CTYPE")) {
             std::filesystem::rename(partial, target, ignored);
         } else {

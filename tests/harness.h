@@ -23,7 +23,7 @@
 // environment, then each "NAME=value" of extra, replacing the same name.
 std::vector<std::string> base_env(const std::vector<std::string> &extra = {});
 
-struct run_spec {
+struct run_request {
     std::string program;           // the file to execute
     std::vector<std::string> args; // the arguments after argv[0]
     std::string argv0;             // argv[0]; the program's path when empty
@@ -54,7 +54,7 @@ struct run_result {
     int signal = 0;  // the signal that ended it, else 0
 };
 
-run_result run(const run_spec &spec);
+run_result run(const run_request &request);
 
 // Empty when this process may make UTS and mount namespaces; else the reason.
 std::string namespace_unavailable_reason();
@@ -62,6 +62,14 @@ std::string namespace_unavailable_reason();
 #define SKIP_WITHOUT_NAMESPACES()                                              \
     do {                                                                       \
         std::string why_ = namespace_unavailable_reason();                     \
+        if (!why_.empty())                                                     \
+            GTEST_SKIP() << why_;                                              \
+    } while (0)
+
+// Skips the test, with the reason, when ensure_locale cannot make the locale.
+#define SKIP_WITHOUT_LOCALE(name, input, charmap)                              \
+    do {                                                                       \
+        std::string why_ = ensure_locale(name, input, charmap);                \
         if (!why_.empty())                                                     \
             GTEST_SKIP() << why_;                                              \
     } while (0)

@@ -39,16 +39,16 @@ class HostnameForms : public testing::Test {
 
     run_result run_as(const std::string &name, std::vector<std::string> args)
     {
-        run_spec spec;
-        spec.program = program;
-        spec.args = std::move(args);
-        spec.hostname = name;
-        spec.binds = {
+        run_request request;
+        request.program = program;
+        request.args = std::move(args);
+        request.hostname = name;
+        request.binds = {
             {files.file("hosts", hosts_table), "/etc/hosts"},
             {files.file("nsswitch.conf", "hosts: files\n"),
              "/etc/nsswitch.conf"},
         };
-        return run(spec);
+        return run(request);
     }
 };
 
@@ -125,11 +125,11 @@ TEST_F(HostnameForms, SixtyFourCharacterNameUnresolved)
 TEST(HostnameQuery, FailureCarriesTheSystemText)
 {
     // The C library asks the kernel through uname; make that call fail.
-    run_spec spec;
-    spec.program = program;
-    spec.failing_syscalls = {SYS_uname};
-    spec.failing_errno = EACCES;
-    run_result r = run(spec);
+    run_request request;
+    request.program = program;
+    request.failing_syscalls = {SYS_uname};
+    request.failing_errno = EACCES;
+    run_result r = run(request);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               program + ": could not get host name: Permission denied\n");
@@ -139,11 +139,11 @@ TEST(HostnameQuery, FailureCarriesTheSystemText)
 TEST(HostnameQuery, OperandsAreRefusedBeforeTheQuery)
 {
     // With the query broken, an operand still gives the operand error.
-    run_spec spec;
-    spec.program = program;
-    spec.args = {"-s", "name"};
-    spec.failing_syscalls = {SYS_uname};
-    run_result r = run(spec);
+    run_request request;
+    request.program = program;
+    request.args = {"-s", "name"};
+    request.failing_syscalls = {SYS_uname};
+    run_result r = run(request);
     EXPECT_EQ(r.err, program + ": too many arguments\n");
     EXPECT_EQ(r.status, 1);
 }

@@ -16,10 +16,10 @@ TEST_P(Linkage, NeedsOnlyTheCLibrary)
 #ifdef LEXORA_SANITIZE
     GTEST_SKIP() << "sanitizer runtimes add their own libraries";
 #endif
-    run_spec spec;
-    spec.program = "/usr/bin/readelf";
-    spec.args = {"--dynamic", "--wide", GetParam()};
-    run_result r = run(spec);
+    run_request request;
+    request.program = "/usr/bin/readelf";
+    request.args = {"--dynamic", "--wide", GetParam()};
+    run_result r = run(request);
     if (r.status == 125 || r.status == 127)
         GTEST_SKIP() << "readelf cannot run here: " << r.err;
     ASSERT_EQ(r.status, 0) << r.err;

@@ -78,13 +78,13 @@ run_result run_tool(const std::string &program, std::vector<std::string> args,
                     std::vector<std::string> env = {},
                     const std::string &cwd = "")
 {
-    run_spec spec;
-    spec.program = program;
-    spec.args = std::move(args);
-    spec.env = base_env(env);
-    spec.cwd = cwd;
-    spec.timeout_seconds = 300;
-    return run(spec);
+    run_request request;
+    request.program = program;
+    request.args = std::move(args);
+    request.env = base_env(env);
+    request.cwd = cwd;
+    request.timeout_seconds = 300;
+    return run(request);
 }
 
 // Installing and packaging write into the build directory (the install
@@ -201,9 +201,7 @@ class Serbian : public testing::Test {
     void SetUp() override
     {
         SKIP_WITHOUT_NAMESPACES();
-        std::string why = ensure_locale("sr_RS.UTF-8", "sr_RS", "UTF-8");
-        if (!why.empty())
-            GTEST_SKIP() << why;
+        SKIP_WITHOUT_LOCALE("sr_RS.UTF-8", "sr_RS", "UTF-8");
         if (!fs::is_directory(LEXORA_LOCALEDIR))
             GTEST_SKIP() << LEXORA_LOCALEDIR << " does not exist to mount on";
     }
@@ -214,18 +212,18 @@ class Serbian : public testing::Test {
                              const std::string &language,
                              const std::string &locale = "sr_RS.UTF-8")
     {
-        run_spec spec;
-        spec.program = installed->path + "/usr/" + program.installed;
-        spec.argv0 = program.name;
-        spec.args = std::move(args);
+        run_request request;
+        request.program = installed->path + "/usr/" + program.installed;
+        request.argv0 = program.name;
+        request.args = std::move(args);
         std::vector<std::string> env = {"LC_ALL=" + locale,
                                         "LOCPATH=" + test_locale_dir()};
         if (!language.empty())
             env.push_back("LANGUAGE=" + language);
-        spec.env = base_env(env);
-        spec.binds = {
+        request.env = base_env(env);
+        request.binds = {
             {installed->path + "/usr/share/locale", LEXORA_LOCALEDIR}};
-        return run(spec);
+        return run(request);
     }
 };
 
@@ -486,30 +484,30 @@ std::string make_package(const std::string &generator, const temp_dir &out,
 // The packaged programs run from where the package was unpacked.
 void expect_programs_run(const std::string &prefix_dir)
 {
-    run_spec spec;
-    spec.program = prefix_dir + "/bin/translitor";
-    spec.argv0 = "translitor";
-    spec.env = base_env({"LC_ALL=C.UTF-8"});
-    spec.input = "Љубав, ЊИВА и Џак\n";
-    run_result r = run(spec);
+    run_request request;
+    request.program = prefix_dir + "/bin/translitor";
+    request.argv0 = "translitor";
+    request.env = base_env({"LC_ALL=C.UTF-8"});
+    request.input = "Љубав, ЊИВА и Џак\n";
+    run_result r = run(request);
     EXPECT_EQ(r.out, "Ljubav, NJIVA i Džak\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 
-    spec = run_spec();
-    spec.program = prefix_dir + "/libexec/lexora-tools/hostname";
-    spec.argv0 = "hostname";
-    spec.args = {"--version"};
-    r = run(spec);
+    request = run_request();
+    request.program = prefix_dir + "/libexec/lexora-tools/hostname";
+    request.argv0 = "hostname";
+    request.args = {"--version"};
+    r = run(request);
     EXPECT_TRUE(r.out.starts_with("hostname (ORVEN lexora-tools) 0.21\n"))
         << r.out;
     EXPECT_EQ(r.status, 0) << r.err;
 
-    spec = run_spec();
-    spec.program = prefix_dir + "/bin/pagefetch";
-    spec.argv0 = "pagefetch";
-    spec.args = {"--help"};
-    r = run(spec);
+    request = run_request();
+    request.program = prefix_dir + "/bin/pagefetch";
+    request.argv0 = "pagefetch";
+    request.args = {"--help"};
+    r = run(request);
     EXPECT_TRUE(r.out.starts_with("Usage: pagefetch [OPTION] URL FILE\n"))
         << r.out;
     EXPECT_EQ(r.status, 0) << r.err;

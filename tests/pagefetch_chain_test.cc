@@ -42,18 +42,11 @@ struct chain_fixture {
             write_stand_in(bin, tool, log);
     }
 
-    run_spec spec(std::vector<std::string> args,
-                  std::vector<std::string> extra_env = {}) const
+    run_request request(std::vector<std::string> args,
+                        std::vector<std::string> extra_env = {}) const
     {
-        run_spec s;
-        s.program = PAGEFETCH_BIN;
-        s.argv0 = "pagefetch";
-        s.args = std::move(args);
         extra_env.insert(extra_env.begin(), {"PATH=" + bin, "TMPDIR=" + tmp});
-        s.env = base_env(extra_env);
-        s.cwd = dir.path;
-        s.timeout_seconds = 20;
-        return s;
+        return pagefetch_request(dir.path, std::move(args), extra_env);
     }
 
     std::string calls() const
@@ -194,7 +187,7 @@ TEST_P(PagefetchDecision, StartsTheRightToolsAndDeliversOneResult)
 {
     const decision_case &c = GetParam();
     chain_fixture f(c.tools);
-    run_result r = run(f.spec({URL, f.file}));
+    run_result r = run(f.request({URL, f.file}));
     EXPECT_EQ(f.calls(), expected_calls(c.calls));
     std::string expected_out;
     switch (c.result) {
@@ -238,7 +231,7 @@ TEST(PagefetchCapture, FailingDownloadLeavesNoPartialOutput)
 {
     for (int status : {1, 4, 8, 18}) {
         chain_fixture f({writing("wget", status, "half a docu")});
-        run_result r = run(f.spec({URL, f.file}));
+        run_result r = run(f.request({URL, f.file}));
         EXPECT_EQ(r.out, FILE_CONTENTS) << status;
         EXPECT_EQ(r.err, progress(URL, false)) << status;
         EXPECT_EQ(r.status, 0) << status;
@@ -250,7 +243,7 @@ TEST(PagefetchCapture, OutputOfADownloadThatMovesOnIsDropped)
     chain_fixture f({writing("wget", 127, "from wget, dropped\n"),
                      writing("lynx", 127, "from lynx, dropped\n"),
                      writing("curl", 0, "from curl\n")});
-    run_result r = run(f.spec({URL, f.file}));
+    run_result r = run(f.request({URL, f.file}));
     EXPECT_EQ(r.out, "from curl\n");
     EXPECT_EQ(r.status, 0);
 }
@@ -268,7 +261,7 @@ TEST(PagefetchCapture, LargeDocumentArrivesWhole)
                "exec /bin/cat '" +
                    source + "'\n",
                0755);
-    run_result r = run(f.spec({"-q", URL, f.file}));
+    run_result r = run(f.request({"-q", URL, f.file}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out == body) << "output of " << r.out.size() << " bytes";
@@ -280,14 +273,14 @@ TEST(PagefetchCapture, StandardErrorGoesStraightThrough)
 {
     {
         chain_fixture f({writing("wget", 8, "", "wget: server said no\n")});
-        run_result r = run(f.spec({URL, f.file}));
+        run_result r = run(f.request({URL, f.file}));
         EXPECT_EQ(r.err,
                   "Retrieving " + URL + "...wget: server said no\n failed.\n");
         EXPECT_EQ(r.out, FILE_CONTENTS);
     }
     {
         chain_fixture f({writing("curl", 0, "document\n", "curl: fine\n")});
-        run_result r = run(f.spec({"--quiet", URL, f.file}));
+        run_result r = run(f.request({"--quiet", URL, f.file}));
         EXPECT_EQ(r.err, "curl: fine\n");
         EXPECT_EQ(r.out, "document\n");
     }
@@ -299,7 +292,7 @@ TEST(PagefetchCapture, TemporaryFileHasNoName)
     stand_in wget = tool("wget", 0, 0);
     wget.log_temporary_directory = true;
     chain_fixture f({wget});
-    run_result r = run(f.spec({"-q", URL, f.file}));
+    run_result r = run(f.request({"-q", URL, f.file}));
     EXPECT_EQ(r.out, default_body("wget"));
     EXPECT_EQ(f.calls(), probe_line("wget") + download_line("wget", URL) +
                              "TMPDIR holds [" + f.tmp + "/*]\n");
@@ -317,9 +310,9 @@ TEST(PagefetchCapture, NamedTemporaryFileWhereUnnamedOnesCannotBeMade)
     if (const char *options = getenv("ASAN_OPTIONS"))
         asan = std::string(options) + ":" + asan;
     run_result r =
-        run(f.spec({"-q", URL, f.file}, {"LD_PRELOAD=" PAGEFETCH_PRELOAD,
-                                         "PAGEFETCH_TEST_REFUSE_O_TMPFILE=1",
-                                         "ASAN_OPTIONS=" + asan}));
+        run(f.request({"-q", URL, f.file}, {"LD_PRELOAD=" PAGEFETCH_PRELOAD,
+                                            "PAGEFETCH_TEST_REFUSE_O_TMPFILE=1",
+                                            "ASAN_OPTIONS=" + asan}));
     EXPECT_EQ(r.out, default_body("wget"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -332,7 +325,7 @@ TEST(PagefetchCapture, TemporaryDirectoryIsTmpWhenTmpdirIsUnsetOrEmpty)
 {
     chain_fixture f({tool("wget", 0, 0)});
     for (bool set_empty : {false, true}) {
-        run_spec s = f.spec({"-q", URL, f.file});
+        run_request s = f.request({"-q", URL, f.file});
         std::erase_if(s.env, [](const std::string &e) {
             return e.rfind("TMPDIR=", 0) == 0;
         });
@@ -361,7 +354,7 @@ TEST(PagefetchCapture, TemporaryFileThatCannotBeMade)
     };
     for (const failure_case &c : cases) {
         write_file(f.log, "");
-        run_result r = run(f.spec({URL, f.file}, {"TMPDIR=" + c.tmpdir}));
+        run_result r = run(f.request({URL, f.file}, {"TMPDIR=" + c.tmpdir}));
         EXPECT_EQ(r.out, "") << c.tmpdir;
         EXPECT_EQ(r.err, progress(URL, false) +
                              "pagefetch: cannot create a temporary file in \"" +
@@ -371,7 +364,7 @@ TEST(PagefetchCapture, TemporaryFileThatCannotBeMade)
         EXPECT_EQ(f.calls(), probe_line("wget")) << c.tmpdir;
     }
     // Without progress texts the message stands alone.
-    run_result r = run(f.spec({"-q", URL, f.file}, {"TMPDIR=" + missing}));
+    run_result r = run(f.request({"-q", URL, f.file}, {"TMPDIR=" + missing}));
     EXPECT_EQ(r.err, "pagefetch: cannot create a temporary file in \"" +
                          missing + "\": No such file or directory\n");
     EXPECT_EQ(r.status, 1);
@@ -393,8 +386,8 @@ TEST(PagefetchCapture, NoDescriptorLeftToSaveStandardOutput)
     }
     chain_fixture f({});
     std::filesystem::create_symlink("/bin/true", f.bin + "/wget");
-    run_spec limited = f.spec({"-c", "ulimit -n 4 && exec \"$0\" \"$@\"",
-                               PAGEFETCH_BIN, "-q", URL, f.file});
+    run_request limited = f.request({"-c", "ulimit -n 4 && exec \"$0\" \"$@\"",
+                                     PAGEFETCH_BIN, "-q", URL, f.file});
     limited.program = "/bin/sh";
     limited.argv0 = "sh";
     run_result r = run(limited);
@@ -418,7 +411,7 @@ TEST(PagefetchCapture, DocumentToAStandardOutputThatFails)
 {
     chain_fixture f({tool("wget", 0, 0)});
     {
-        run_spec s = f.spec({URL, f.file});
+        run_request s = f.request({URL, f.file});
         s.stdout_path = "/dev/full";
         run_result r = run(s);
         EXPECT_EQ(r.err, progress(URL, true) +
@@ -428,7 +421,7 @@ TEST(PagefetchCapture, DocumentToAStandardOutputThatFails)
     }
     {
         write_file(f.log, "");
-        run_spec s = f.spec({"-q", URL, f.file});
+        run_request s = f.request({"-q", URL, f.file});
         s.stdout_closed = true;
         run_result r = run(s);
         EXPECT_EQ(r.err,
@@ -446,7 +439,7 @@ TEST(PagefetchVectors, UrlIsOneElementAfterTheOptionsEnd)
          {"--version", "-o/tmp/x", "a b\tc", "http://x/{a,b}[1-3]", ""}) {
         chain_fixture f(
             {tool("wget", 0, 127), tool("lynx", 0, 127), tool("curl", 0, 0)});
-        run_result r = run(f.spec({"-q", "--", url, f.file}));
+        run_result r = run(f.request({"-q", "--", url, f.file}));
         EXPECT_EQ(f.calls(),
                   probe_line("wget") + download_line("wget", url) +
                       probe_line("lynx") + download_line("lynx", url) +
@@ -471,7 +464,7 @@ TEST_P(PagefetchQuiet, PrintsNoProgressTexts)
         {writing("wget", c.succeed ? 0 : 8, "doc\n", "wget's own words\n")});
     std::vector<std::string> args = c.args;
     args.push_back(f.file);
-    run_result r = run(f.spec(args));
+    run_result r = run(f.request(args));
     EXPECT_EQ(r.out, c.succeed ? "doc\n" : FILE_CONTENTS);
     EXPECT_EQ(r.err, "wget's own words\n");
     EXPECT_EQ(r.status, 0);
@@ -493,7 +486,7 @@ TEST(PagefetchProgress, MissingFileAfterAFailedDownload)
 {
     chain_fixture f({tool("wget", 0, 4)});
     std::string missing = f.dir.path + "/missing";
-    run_result r = run(f.spec({URL, missing}));
+    run_result r = run(f.request({URL, missing}));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, progress(URL, false) +
                          "pagefetch: error while opening \"" + missing +
@@ -508,14 +501,14 @@ TEST(PagefetchProgress, SuccessfulFetchNeverOpensFile)
 {
     chain_fixture f({tool("wget", 0, 0)});
     std::string missing = f.dir.path + "/missing";
-    run_result r = run(f.spec({URL, missing}));
+    run_result r = run(f.request({URL, missing}));
     EXPECT_EQ(r.out, default_body("wget"));
     EXPECT_EQ(r.err, progress(URL, true));
     EXPECT_EQ(r.status, 0);
 
     std::string fifo = f.dir.path + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    run_spec s = f.spec({"-q", URL, fifo});
+    run_request s = f.request({"-q", URL, fifo});
     s.timeout_seconds = 10;
     r = run(s);
     EXPECT_EQ(r.out, default_body("wget"));
@@ -597,7 +590,7 @@ TEST_P(PagefetchCommandLine, StartsNothing)
     const command_line_case &c = GetParam();
     chain_fixture f(
         {tool("wget", 0, 0), tool("lynx", 0, 0), tool("curl", 0, 0)});
-    run_result r = run(f.spec(c.args));
+    run_result r = run(f.request(c.args));
     std::string out = c.out;
     if (out == "HELP")
         out = HELP;

@@ -36,18 +36,11 @@ struct copy_fixture {
         std::filesystem::create_directories(bin);
     }
 
-    run_spec spec(std::vector<std::string> args,
-                  std::vector<std::string> extra_env = {}) const
+    run_request request(std::vector<std::string> args,
+                        std::vector<std::string> extra_env = {}) const
     {
-        run_spec s;
-        s.program = PAGEFETCH_BIN;
-        s.argv0 = "pagefetch";
-        s.args = std::move(args);
         extra_env.insert(extra_env.begin(), "PATH=" + bin);
-        s.env = base_env(extra_env);
-        s.cwd = dir.path;
-        s.timeout_seconds = 20;
-        return s;
+        return pagefetch_request(dir.path, std::move(args), extra_env);
     }
 };
 
@@ -63,7 +56,7 @@ TEST_P(PagefetchContents, CopiedByteForByte)
     copy_fixture f;
     std::string contents = all_byte_values(GetParam().size);
     std::string file = f.dir.file("file", contents);
-    run_result r = run(f.spec({URL, file}));
+    run_result r = run(f.request({URL, file}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, FAILED);
     EXPECT_EQ(r.out.size(), contents.size());
@@ -86,7 +79,7 @@ TEST(PagefetchCopy, RelativeNameIsTakenFromTheCurrentDirectory)
 {
     copy_fixture f;
     f.dir.file("sub/local", "relative\n");
-    run_result r = run(f.spec({"-q", URL, "sub/local"}));
+    run_result r = run(f.request({"-q", URL, "sub/local"}));
     EXPECT_EQ(r.out, "relative\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -115,7 +108,7 @@ TEST_P(PagefetchFailure, ReportsTheFileAndTheSystemsText)
     copy_fixture f;
     f.dir.file("file", "contents\n");
     std::filesystem::create_directories(f.dir.path + "/directory");
-    run_spec s = f.spec({URL, c.file});
+    run_request s = f.request({URL, c.file});
     s.argv0 = c.argv0;
     s.stdout_path = c.out_path;
     s.stdout_closed = c.stdout_closed;
@@ -151,7 +144,7 @@ TEST(PagefetchCopy, EmptyFileToAFullDevice)
 {
     copy_fixture f;
     std::string file = f.dir.file("empty", "");
-    run_spec s = f.spec({"-q", URL, file});
+    run_request s = f.request({"-q", URL, file});
     s.stdout_path = "/dev/full";
     run_result r = run(s);
     EXPECT_EQ(r.err, "");
@@ -163,9 +156,7 @@ TEST(PagefetchCopy, EmptyFileToAFullDevice)
 // failing read.
 TEST(PagefetchCopy, SystemsTextSurvivesTheMessageLookup)
 {
-    std::string why = ensure_locale("en_US.UTF-8", "en_US", "UTF-8");
-    if (!why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WITHOUT_LOCALE("en_US.UTF-8", "en_US", "UTF-8");
     for (const char *language : {"en_US", "en"})
         if (std::filesystem::exists("/usr/share/locale/" +
                                     std::string(language) +
@@ -176,8 +167,8 @@ TEST(PagefetchCopy, SystemsTextSurvivesTheMessageLookup)
     copy_fixture f;
     std::filesystem::create_directories(f.dir.path + "/directory");
     run_result r =
-        run(f.spec({"-q", URL, "directory"},
-                   {"LOCPATH=" + test_locale_dir(), "LC_ALL=en_US.UTF-8"}));
+        run(f.request({"-q", URL, "directory"},
+                      {"LOCPATH=" + test_locale_dir(), "LC_ALL=en_US.UTF-8"}));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "pagefetch: error reading \"directory\": Is a directory\n");
@@ -220,7 +211,7 @@ TEST(PagefetchCopy, InterruptedReadIsRepeated)
     std::string asan = "verify_asan_link_order=0";
     if (const char *options = getenv("ASAN_OPTIONS"))
         asan = std::string(options) + ":" + asan;
-    run_spec s = f.spec(
+    run_request s = f.request(
         {"-q", URL, fifo},
         {"LD_PRELOAD=" PAGEFETCH_PRELOAD, "PAGEFETCH_TEST_PID_FILE=" + pid_file,
          "PAGEFETCH_TEST_SIGNAL_MARKER=" + marker, "ASAN_OPTIONS=" + asan});

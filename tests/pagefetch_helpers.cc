@@ -96,6 +96,20 @@ std::string download_line(const std::string &tool, const std::string &url)
     return line + " [" + url + "]\n";
 }
 
+run_request pagefetch_request(const std::string &cwd,
+                              std::vector<std::string> args,
+                              const std::vector<std::string> &env)
+{
+    run_request r;
+    r.program = PAGEFETCH_BIN;
+    r.argv0 = "pagefetch";
+    r.args = std::move(args);
+    r.env = base_env(env);
+    r.cwd = cwd;
+    r.timeout_seconds = 20;
+    return r;
+}
+
 std::string all_byte_values(size_t size)
 {
     std::string bytes(size, '\0');

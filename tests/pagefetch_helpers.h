@@ -41,6 +41,12 @@ std::string download_line(const std::string &tool, const std::string &url);
 // The arguments that pagefetch gives each tool before the URL.
 std::vector<std::string> download_options(const std::string &tool);
 
+// A run of the built pagefetch, named "pagefetch", in the directory cwd, with
+// base_env() plus env.
+run_request pagefetch_request(const std::string &cwd,
+                              std::vector<std::string> args,
+                              const std::vector<std::string> &env);
+
 // Every byte value, repeated up to size bytes.
 std::string all_byte_values(size_t size);
 

@@ -126,15 +126,11 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
         // loopback server for it as a proxy instead of looking the name up.
         env.push_back("http_proxy=" + server->url("/"));
 
-    run_spec s;
-    s.program = PAGEFETCH_BIN;
-    s.argv0 = "pagefetch";
     // pagefetch's own options end at "--" too.
-    s.args = {"--", url, file};
+    std::vector<std::string> args = {"--", url, file};
     if (c.quiet)
-        s.args.insert(s.args.begin(), "-q");
-    s.env = base_env(env);
-    s.cwd = dir.path;
+        args.insert(args.begin(), "-q");
+    run_request s = pagefetch_request(dir.path, args, env);
     s.timeout_seconds = 25;
     run_result r = run(s);
 

@@ -178,7 +178,7 @@ TEST(LowerCaseCodeset, CountsAsUtf8)
                             dir.path + "/utf-8-lower");
     if (!why.empty())
         GTEST_SKIP() << why;
-    run_spec charmap;
+    run_request charmap;
     charmap.program = "/usr/bin/locale";
     charmap.args = {"charmap"};
     charmap.env = locale_env("translitor-utf-8-lower");
@@ -219,15 +219,15 @@ class CommandLine : public testing::TestWithParam<command_case> {};
 TEST_P(CommandLine, OutputAndStatus)
 {
     const command_case &c = GetParam();
-    run_spec spec;
-    spec.program = program;
-    spec.args = c.args;
-    spec.env = locale_env("C.UTF-8");
+    run_request request;
+    request.program = program;
+    request.args = c.args;
+    request.env = locale_env("C.UTF-8");
     // From a file: through a pipe, a program that ends without reading
     // could leave the harness writing into a pipe that nobody reads.
     temp_dir dir;
-    spec.stdin_path = dir.file("input", "Љубав\n");
-    run_result r = run(spec);
+    request.stdin_path = dir.file("input", "Љубав\n");
+    run_result r = run(request);
     EXPECT_EQ(r.out, with_program(c.out));
     EXPECT_EQ(r.err, with_program(c.err));
     EXPECT_EQ(r.status, c.status);
@@ -277,22 +277,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Version, FirstAuthorInTheLocalesEncoding)
 {
-    run_spec spec;
-    spec.program = program;
-    spec.args = {"--version"};
-    EXPECT_EQ(run(spec).out, version_text("Dragana Petrovic"));
-    spec.env = locale_env("C.UTF-8");
-    EXPECT_EQ(run(spec).out, version_text("Dragana Petrović"));
+    run_request request;
+    request.program = program;
+    request.args = {"--version"};
+    EXPECT_EQ(run(request).out, version_text("Dragana Petrovic"));
+    request.env = locale_env("C.UTF-8");
+    EXPECT_EQ(run(request).out, version_text("Dragana Petrović"));
 }
 
 // The program path for error messages is what argv[0] says.
 TEST(Messages, PrefixIsTheInvocationName)
 {
-    run_spec spec;
-    spec.program = program;
-    spec.argv0 = "/opt/some where/translitor";
-    spec.args = {"extra"};
-    run_result r = run(spec);
+    run_request request;
+    request.program = program;
+    request.argv0 = "/opt/some where/translitor";
+    request.args = {"extra"};
+    run_result r = run(request);
     EXPECT_EQ(r.err, "/opt/some where/translitor: too many arguments\n");
     EXPECT_EQ(r.status, 1);
 }
@@ -346,15 +346,15 @@ TEST_P(ReadError, IsReportedAfterTheCompleteLines)
 {
     const read_error_case &c = GetParam();
     NEED_LOCALE(c.locale);
-    run_spec spec;
-    spec.env = locale_env(c.locale);
+    run_request request;
+    request.env = locale_env(c.locale);
     std::unique_ptr<hung_up_terminal> terminal;
     if (c.stdin_closed) {
-        spec.program = program;
-        spec.stdin_closed = true;
+        request.program = program;
+        request.stdin_closed = true;
     } else if (!c.stdin_path.empty()) {
-        spec.program = program;
-        spec.stdin_path = c.stdin_path;
+        request.program = program;
+        request.stdin_path = c.stdin_path;
     } else {
         std::string text = c.locale == "translitor.GB18030"
                                ? encode(c.terminal_text, "GB18030")
@@ -362,10 +362,11 @@ TEST_P(ReadError, IsReportedAfterTheCompleteLines)
         terminal = std::make_unique<hung_up_terminal>(text);
         std::string fd = std::to_string(terminal->master);
         // The terminal reaches the program as its standard input.
-        spec.program = "/bin/sh";
-        spec.args = {"-c", "exec \"$0\" <&" + fd + " " + fd + "<&-", program};
+        request.program = "/bin/sh";
+        request.args = {"-c", "exec \"$0\" <&" + fd + " " + fd + "<&-",
+                        program};
     }
-    run_result r = run(spec);
+    run_result r = run(request);
     std::string out =
         c.locale == "translitor.GB18030" ? encode(c.out, "GB18030") : c.out;
     EXPECT_EQ(r.out, out);
@@ -395,11 +396,11 @@ TEST(EmptyInput, IsNoReadError)
 {
     for (const char *locale : {"C.UTF-8", "C"}) {
         SCOPED_TRACE(locale);
-        run_spec spec;
-        spec.program = program;
-        spec.env = locale_env(locale);
-        spec.stdin_path = "/dev/null";
-        run_result r = run(spec);
+        run_request request;
+        request.program = program;
+        request.env = locale_env(locale);
+        request.stdin_path = "/dev/null";
+        run_result r = run(request);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
@@ -424,15 +425,15 @@ TEST_P(WriteError, FailsAtExitWithOneMessage)
 {
     const write_error_case &c = GetParam();
     paired_text text = prose(c.input_bytes, 7);
-    run_spec spec;
-    spec.program = program;
-    spec.env = locale_env("C.UTF-8");
-    spec.input = text.cyrillic;
+    run_request request;
+    request.program = program;
+    request.env = locale_env("C.UTF-8");
+    request.input = text.cyrillic;
     if (c.closed)
-        spec.stdout_closed = true;
+        request.stdout_closed = true;
     else
-        spec.stdout_path = "/dev/full";
-    run_result r = run(spec);
+        request.stdout_path = "/dev/full";
+    run_result r = run(request);
     if (c.message.empty()) {
         // Whether the last bytes were still buffered at exit decides
         // whether the system's text follows.
@@ -462,9 +463,7 @@ class Translated : public testing::Test {
     void SetUp() override
     {
         SKIP_WITHOUT_NAMESPACES();
-        std::string why = ensure_locale("de_DE.UTF-8", "de_DE", "UTF-8");
-        if (!why.empty())
-            GTEST_SKIP() << why;
+        SKIP_WITHOUT_LOCALE("de_DE.UTF-8", "de_DE", "UTF-8");
         write_mo_file(
             catalogues.file("de/LC_MESSAGES/lexora-tools.mo", ""),
             {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
@@ -480,15 +479,15 @@ class Translated : public testing::Test {
     run_result run_in_german(std::vector<std::string> args,
                              const std::string &stdin_path = "")
     {
-        run_spec spec;
-        spec.program = program;
-        spec.args = std::move(args);
-        spec.env = locale_env("de_DE.UTF-8");
-        spec.binds = {{catalogues.path, "/usr/share/locale"}};
-        spec.stdin_path = stdin_path.empty()
-                              ? catalogues.file("input", "Љубав\n")
-                              : stdin_path;
-        return run(spec);
+        run_request request;
+        request.program = program;
+        request.args = std::move(args);
+        request.env = locale_env("de_DE.UTF-8");
+        request.binds = {{catalogues.path, "/usr/share/locale"}};
+        request.stdin_path = stdin_path.empty()
+                                 ? catalogues.file("input", "Љубав\n")
+                                 : stdin_path;
+        return run(request);
     }
 };
 

@@ -134,13 +134,13 @@ class Unconvertible : public testing::Test {
     {
         for (const std::string &input : {std::string(), std::string("Љ\n")}) {
             SCOPED_TRACE("input \"" + input + "\"");
-            run_spec spec;
-            spec.program = program;
-            spec.argv0 = "/usr/local/bin/translitor";
-            spec.env = locale_env(locale, extra_env);
+            run_request request;
+            request.program = program;
+            request.argv0 = "/usr/local/bin/translitor";
+            request.env = locale_env(locale, extra_env);
             // From a file: the program ends without reading it.
-            spec.stdin_path = dir.file("input", input);
-            run_result r = run(spec);
+            request.stdin_path = dir.file("input", input);
+            run_result r = run(request);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, "/usr/local/bin/translitor: " + message);
             EXPECT_EQ(r.status, 1);

@@ -31,11 +31,11 @@ inline std::vector<std::string> locale_env(const std::string &locale,
 inline run_result filter(const std::string &locale, const std::string &input,
                          std::vector<std::string> extra_env = {})
 {
-    run_spec spec;
-    spec.program = program;
-    spec.env = locale_env(locale, std::move(extra_env));
-    spec.input = input;
-    return run(spec);
+    run_request request;
+    request.program = program;
+    request.env = locale_env(locale, std::move(extra_env));
+    request.input = input;
+    return run(request);
 }
 
 // Standard input read from a file, so that every read but the last returns
@@ -43,11 +43,11 @@ inline run_result filter(const std::string &locale, const std::string &input,
 inline run_result filter_file(const std::string &locale,
                               const std::string &path)
 {
-    run_spec spec;
-    spec.program = program;
-    spec.env = locale_env(locale);
-    spec.stdin_path = path;
-    return run(spec);
+    run_request request;
+    request.program = program;
+    request.env = locale_env(locale);
+    request.stdin_path = path;
+    return run(request);
 }
 
 // The locales made with localedef, by the name the tests use.
@@ -92,10 +92,10 @@ inline std::string renamed_charmap(const std::string &charmap,
                                    const std::string &code_set_name,
                                    const std::string &path)
 {
-    run_spec spec;
-    spec.program = "/bin/gzip";
-    spec.args = {"-dc", "/usr/share/i18n/charmaps/" + charmap + ".gz"};
-    run_result r = run(spec);
+    run_request request;
+    request.program = "/bin/gzip";
+    request.args = {"-dc", "/usr/share/i18n/charmaps/" + charmap + ".gz"};
+    run_result r = run(request);
     if (r.status != 0)
         return "cannot read the charmap " + charmap + ": " + r.err;
     const std::string key = "<code_set_name> ";

@@ -673,10 +673,12 @@ static inline size_t write_marked_letter(const unsigned char *input,
     unsigned int index =
         (((letter[0] & 0x1F) << 6) | (letter[1] & 0x3F)) & 0xFF;
     unsigned char two_before = letter - input >= 2 ? letter[-2] : 0;
-    bool capitals = is_ascii_capital(letter[2]) |
-                    cyrillic_capital_at(letter[2], letter[3]) |
-                    is_ascii_capital(letter[-1]) |
-                    cyrillic_capital_at(two_before, letter[-1]);
+    // Bitwise on purpose: all four tests run, with no branch.
+    unsigned int capitals =
+        (unsigned int)is_ascii_capital(letter[2]) |
+        (unsigned int)cyrillic_capital_at(letter[2], letter[3]) |
+        (unsigned int)is_ascii_capital(letter[-1]) |
+        (unsigned int)cyrillic_capital_at(two_before, letter[-1]);
     memcpy(out, wide.marked_bytes[capitals][index], 4);
     return wide.marked_length[capitals][index];
 }

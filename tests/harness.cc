@@ -235,6 +235,32 @@ run_result run(const run_request &request)
     return result;
 }
 
+void PrintTo(const cli_row &row, std::ostream *os)
+{
+    *os << row.name << ":";
+    for (const std::string &arg : row.args)
+        *os << " '" << arg << "'";
+}
+
+std::string row_name(const testing::TestParamInfo<cli_row> &info)
+{
+    return info.param.name;
+}
+
+void expect_row(const std::string &program, const cli_row &row,
+                run_request request)
+{
+    request.program = program;
+    request.args = row.args;
+    request.env = base_env(row.env);
+    request.input = row.input;
+    run_result r = run(request);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.signal, 0);
+}
+
 std::string namespace_unavailable_reason()
 {
     static std::string reason = [] {

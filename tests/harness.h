@@ -4,6 +4,9 @@
 
 #include <errno.h>
 
+#include <gtest/gtest.h>
+
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +58,34 @@ struct run_result {
 };
 
 run_result run(const run_request &request);
+
+// One command-line case: a row of a table, run against one program.
+struct cli_row {
+    const char *name;              // the case's test name: [A-Za-z0-9_]
+    std::vector<std::string> args; // the arguments after argv[0]
+    std::vector<std::string> env;  // "NAME=value" added to base_env()
+    std::string input;             // standard input
+    std::string out;               // expected standard output
+    std::string err;               // expected standard error
+    int status;                    // expected exit status
+};
+
+// Prints the row's name and arguments, for failure messages.
+void PrintTo(const cli_row &row, std::ostream *os);
+
+// Names each instantiated case after its row.
+std::string row_name(const testing::TestParamInfo<cli_row> &info);
+
+// Runs program with the row's arguments, environment and input, starting
+// from request (for whatever else a table needs: argv[0], binds, a closed
+// standard output), and checks standard output, standard error and status.
+void expect_row(const std::string &program, const cli_row &row,
+                run_request request = {});
+
+// A table of rows: TEST_P(Suite, Row) { expect_row(PROGRAM, GetParam()); }
+// and INSTANTIATE_TEST_SUITE_P(Table, Suite, testing::ValuesIn(rows),
+// row_name).
+class cli_table : public testing::TestWithParam<cli_row> {};
 
 // Empty when this process may make UTS and mount namespaces; else the reason.
 std::string namespace_unavailable_reason();

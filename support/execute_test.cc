@@ -92,24 +92,6 @@ struct env_setting {
     }
 };
 
-struct disposition {
-    int signal_number;
-    struct sigaction saved;
-    disposition(int signal_number_, void (*handler)(int), int flags = 0)
-        : signal_number(signal_number_)
-    {
-        struct sigaction action = {};
-        action.sa_handler = handler;
-        action.sa_flags = flags;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal_number, &action, &saved);
-    }
-    ~disposition()
-    {
-        sigaction(signal_number, &saved, nullptr);
-    }
-};
-
 int open_file(const std::string &path, int flags)
 {
     int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);

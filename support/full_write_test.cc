@@ -1,6 +1,7 @@
 // full_write against real descriptors: a pipe whose writer is interrupted
 // by a timer while a slow reader drains it, and descriptors that fail.
 #include "support/support.h"
+#include "tests/harness.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -241,27 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-struct ignore_sigpipe {
-    struct sigaction saved;
-    ignore_sigpipe()
-    {
-        struct sigaction action = {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGPIPE, &action, &saved);
-    }
-    ~ignore_sigpipe()
-    {
-        sigaction(SIGPIPE, &saved, nullptr);
-    }
-};
-
 // The reader takes part of the data and goes: the count returned is what
 // went into the pipe, at least what the reader took and at most one pipe
 // buffer more.
 TEST(full_write, reports_count_written_before_an_error)
 {
-    ignore_sigpipe no_sigpipe;
+    disposition no_sigpipe(SIGPIPE, SIG_IGN);
     std::vector<unsigned char> data = pattern(interrupted_size);
     const size_t taken = 100000;
     pipe_pair p;
@@ -319,7 +305,7 @@ class full_write_failing : public testing::TestWithParam<failing_case> {};
 TEST_P(full_write_failing, returns_fewer_with_errno)
 {
     const failing_case &c = GetParam();
-    ignore_sigpipe no_sigpipe;
+    disposition no_sigpipe(SIGPIPE, SIG_IGN);
     int fd = c.open_fd();
     char buffer[10] = "123456789";
     errno = 0;

@@ -46,8 +46,8 @@ struct program_frame {
     const char *short_options;
     const struct option *long_options; // ends with an all-empty entry
     const own_option *own_options;     // ends with letter 0
-    bool progname_prefix;     // install maybe_print_progname as error prefix
-    const char *usage_format; // translatable, one %s
+    bool progname_prefix;       // install maybe_print_progname as error prefix
+    const char *usage_format;   // translatable, one %s
     const help_item *help_body; // ends with HELP_END
     const char *notice_years;
     author first_author;

@@ -90,8 +90,7 @@ TEST_P(die_ends_as_error, with_the_same_output_and_status)
     std::string prefix = c.prefix_hook
                              ? std::string("caller: ")
                              : std::string(program_invocation_name) + ": ";
-    EXPECT_EQ(by_die.err.rfind(prefix + "cannot read \"", 0), 0u)
-        << by_die.err;
+    EXPECT_EQ(by_die.err.rfind(prefix + "cannot read \"", 0), 0u) << by_die.err;
     EXPECT_EQ(by_die.err.size() - by_die.err.rfind("at exit\n"), 8u);
 }
 

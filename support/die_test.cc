@@ -101,8 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                     die_case{"default_prefix", false, EACCES, 10},
                     // Longer than die formats on its stack.
                     die_case{"long_message", true, ENOSPC, 5000}),
-    [](const testing::TestParamInfo<die_case> &info) {
-        return std::string(info.param.name);
-    });
+    case_name<die_case>);
 
 } // namespace

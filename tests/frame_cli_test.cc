@@ -79,43 +79,20 @@ const cli_row informative_rows[] = {
 INSTANTIATE_TEST_SUITE_P(Informative, FrameCommandLine,
                          testing::ValuesIn(informative_rows), row_name);
 
+const std::string bad_x = usage_error(program, "invalid option -- 'x'");
+const std::string bad_q = usage_error(program, "invalid option -- 'q'");
+const std::string bad_bogus =
+    usage_error(program, "unrecognized option '--bogus'");
+const std::string help_with_argument =
+    usage_error(program, "option '--help' doesn't allow an argument");
+
 const cli_row usage_rows[] = {
-    {"UnknownShort",
-     {"-x"},
-     {},
-     "",
-     "",
-     usage_error(program, "invalid option -- 'x'"),
-     1},
+    {"UnknownShort", {"-x"}, {}, "", "", bad_x, 1},
     // An unknown option after -V still fails: nothing is printed first.
-    {"UnknownAfterVersion",
-     {"-V", "-x"},
-     {},
-     "",
-     "",
-     usage_error(program, "invalid option -- 'x'"),
-     1},
-    {"UnknownLongAfterHelp",
-     {"-h", "--bogus"},
-     {},
-     "",
-     "",
-     usage_error(program, "unrecognized option '--bogus'"),
-     1},
-    {"HelpWithArgument",
-     {"--help=yes"},
-     {},
-     "",
-     "",
-     usage_error(program, "option '--help' doesn't allow an argument"),
-     1},
-    {"UnknownGroupedWithVersion",
-     {"-Vq"},
-     {},
-     "",
-     "",
-     usage_error(program, "invalid option -- 'q'"),
-     1},
+    {"UnknownAfterVersion", {"-V", "-x"}, {}, "", "", bad_x, 1},
+    {"UnknownLongAfterHelp", {"-h", "--bogus"}, {}, "", "", bad_bogus, 1},
+    {"HelpWithArgument", {"--help=yes"}, {}, "", "", help_with_argument, 1},
+    {"UnknownGroupedWithVersion", {"-Vq"}, {}, "", "", bad_q, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(UsageError, FrameCommandLine,
@@ -134,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Operand, FrameCommandLine,
 // Started through a path with a directory part: the usage and Try lines
 // show the name as typed, the version line only its last component.
 const std::string typed = "./some/dir/hn";
+const std::string typed_bad_z = usage_error(typed, "invalid option -- 'z'");
 
 class FrameThroughAPath : public cli_table {};
 
@@ -147,13 +125,7 @@ TEST_P(FrameThroughAPath, Runs)
 const cli_row through_a_path_rows[] = {
     {"Help", {"--help"}, {}, "", help_text(typed), "", 0},
     {"Version", {"--version"}, {}, "", version_text("hn"), "", 0},
-    {"UsageError",
-     {"-z"},
-     {},
-     "",
-     "",
-     usage_error(typed, "invalid option -- 'z'"),
-     1},
+    {"UsageError", {"-z"}, {}, "", "", typed_bad_z, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Typed, FrameThroughAPath,
@@ -197,13 +169,7 @@ const cli_row closed_stdout_rows[] = {
     {"Name", {}, {}, "", "", closed, 1},
     // Only standard error is written: the closed standard output must not
     // turn into a second failure.
-    {"UsageErrorAlone",
-     {"-x"},
-     {},
-     "",
-     "",
-     usage_error(program, "invalid option -- 'x'"),
-     1},
+    {"UsageErrorAlone", {"-x"}, {}, "", "", bad_x, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(WriteError, FrameClosedStdout,
@@ -254,26 +220,19 @@ const std::string german_help = expected_help(
     "  -V, --version               output version information and exit\n"
     "\n");
 
+// The version line is the same in every locale.
+const std::string german_version =
+    expected_version("hostname", "2025-2026", "Geschrieben von Tomas Reyes.\n");
+const std::string german_too_many = program + ": zu viele Argumente\n";
+const std::string german_bad_x =
+    program + ": invalid option -- 'x'\n" + "\xC2\xBB" + program +
+    " --help\xC2\xAB gibt weitere Informationen.\n";
+
 const cli_row german_rows[] = {
     {"Help", {"--help"}, {}, "", german_help, "", 0},
-    // The version line is the same in every locale.
-    {"Version",
-     {"--version"},
-     {},
-     "",
-     expected_version("hostname", "2025-2026",
-                      "Geschrieben von Tomas Reyes.\n"),
-     "",
-     0},
-    {"Operand", {"extra"}, {}, "", "", program + ": zu viele Argumente\n", 1},
-    {"UsageError",
-     {"-x"},
-     {},
-     "",
-     "",
-     program + ": invalid option -- 'x'\n\xC2\xBB" + program +
-         " --help\xC2\xAB gibt weitere Informationen.\n",
-     1},
+    {"Version", {"--version"}, {}, "", german_version, "", 0},
+    {"Operand", {"extra"}, {}, "", "", german_too_many, 1},
+    {"UsageError", {"-x"}, {}, "", "", german_bad_x, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Translated, FrameInGerman,
@@ -288,14 +247,11 @@ TEST_P(FrameInGermanFullStdout, Runs)
     expect_row(program, GetParam(), request);
 }
 
+const std::string german_full =
+    program + ": Schreibfehler: No space left on device\n";
+
 const cli_row german_full_stdout_rows[] = {
-    {"Help",
-     {"--help"},
-     {},
-     "",
-     "",
-     program + ": Schreibfehler: No space left on device\n",
-     1},
+    {"Help", {"--help"}, {}, "", "", german_full, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Translated, FrameInGermanFullStdout,

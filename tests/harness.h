@@ -80,6 +80,13 @@ void PrintTo(const cli_row &row, std::ostream *os);
 // Names each instantiated case after its row.
 std::string row_name(const testing::TestParamInfo<cli_row> &info);
 
+// Names each instantiated case of another table type after its name field.
+template <typename Case>
+std::string case_name(const testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
 // Runs program with the row's arguments and input and the row's
 // environment added to the request's, starting from request (for whatever
 // else a table needs: argv[0], binds, a closed standard output), and checks

@@ -73,6 +73,10 @@ const std::string plain = "plain.example.net";
 const std::string unknown = "unknown.name.example";
 const std::string box_long =
     "canon.example.org\nalias-one\nbox.lan.example\nalias-two\n";
+const std::string multi_addresses =
+    "[198.51.100.1]\n[198.51.100.2]\n[203.0.113.77]\n";
+const std::string long64_short = "abcdefghijklmnopqrstuvwxyz0123\n";
+const std::string unknown64(64, 'q');
 
 const host_row form_rows[] = {
     // As the system reports it.
@@ -90,14 +94,7 @@ const host_row form_rows[] = {
     // Unresolvable: the whole name, not cut at the dot.
     {unknown, {"LongUnresolved", {"--fqdn"}, {}, "", unknown + "\n", "", 0}},
     // Addresses, one per line in the resolver's order.
-    {"multi",
-     {"Addresses",
-      {"-i"},
-      {},
-      "",
-      "[198.51.100.1]\n[198.51.100.2]\n[203.0.113.77]\n",
-      "",
-      0}},
+    {"multi", {"Addresses", {"-i"}, {}, "", multi_addresses, "", 0}},
     {box, {"AddressLong", {"--ip-address"}, {}, "", "[192.0.2.7]\n", "", 0}},
     {unknown, {"AddressUnresolved", {"-i"}, {}, "", "", "", 0}},
     // The last format option wins, in every spelling.
@@ -113,25 +110,12 @@ const host_row form_rows[] = {
     {plain, {"AbbreviatedLong", {"--l"}, {}, "", plain + "\n", "", 0}},
     // A name of 64 characters, the most the kernel allows, in every form.
     {long64, {"LongestDefault", {}, {}, "", long64 + "\n", "", 0}},
-    {long64,
-     {"LongestShort",
-      {"-s"},
-      {},
-      "",
-      "abcdefghijklmnopqrstuvwxyz0123\n",
-      "",
-      0}},
+    {long64, {"LongestShort", {"-s"}, {}, "", long64_short, "", 0}},
     {long64, {"LongestLong", {"-f"}, {}, "", long64 + "\n", "", 0}},
     {long64, {"LongestAddress", {"-i"}, {}, "", "[192.0.2.64]\n", "", 0}},
     // Not in the table: -f falls back to the whole name.
-    {std::string(64, 'q'),
-     {"LongestUnresolved",
-      {"--long"},
-      {},
-      "",
-      std::string(64, 'q') + "\n",
-      "",
-      0}},
+    {unknown64,
+     {"LongestUnresolved", {"--long"}, {}, "", unknown64 + "\n", "", 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HostnameForms, testing::ValuesIn(form_rows),
@@ -148,22 +132,14 @@ TEST_P(HostnameQueryFails, Runs)
     expect_row(program, GetParam(), request);
 }
 
+const std::string query_failed =
+    program + ": could not get host name: Permission denied\n";
+const std::string too_many = program + ": too many arguments\n";
+
 const cli_row query_rows[] = {
-    {"SystemText",
-     {},
-     {},
-     "",
-     "",
-     program + ": could not get host name: Permission denied\n",
-     1},
+    {"SystemText", {}, {}, "", "", query_failed, 1},
     // With the query broken, an operand still gives the operand error.
-    {"OperandFirst",
-     {"-s", "name"},
-     {},
-     "",
-     "",
-     program + ": too many arguments\n",
-     1},
+    {"OperandFirst", {"-s", "name"}, {}, "", "", too_many, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seccomp, HostnameQueryFails,

@@ -20,7 +20,8 @@ enum host_name_format {
     FORMAT_IP,
 };
 
-// One of host_name_format, set by the options.
+// One of host_name_format, set by the options; an int, as the frame stores
+// every own-option setting.
 static int output_format = FORMAT_DEFAULT;
 
 static const struct option long_options[] = {

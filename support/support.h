@@ -37,7 +37,8 @@ void maybe_print_progname(void);
 // Ends the process as error(1, errnum, format, ...) does: standard output
 // flushed, then on standard error the prefix, the message, ": " and the
 // system's text for errnum when it is not 0, and exit with status 1, so the
-// atexit handlers still run. The one way a program ends on a fatal error.
+// atexit handlers still run. Every fatal error ends here, except the two
+// that have their own ends: a usage error and a failed write at exit.
 [[noreturn]] void die(int errnum, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 

@@ -53,17 +53,13 @@ if(NOT CMAKE_INSTALL_FULL_LOCALEDIR STREQUAL LEXORA_LOCALEDIR)
 endif()
 
 # Package metadata comes from the identity the programs print.
-file(READ ${CMAKE_SOURCE_DIR}/frame/project.h project_h)
-foreach(name PACKAGE_VERSION BUG_EMAIL BUG_TRACKER_URL)
+file(READ ${CMAKE_SOURCE_DIR}/frame/project.h.in project_h)
+foreach(name BUG_EMAIL BUG_TRACKER_URL)
     if(NOT project_h MATCHES "${name}\\[\\][ \t\n]*=[ \t\n]*\"([^\"]*)\"")
-        message(FATAL_ERROR "frame/project.h does not define ${name}")
+        message(FATAL_ERROR "frame/project.h.in does not define ${name}")
     endif()
     set(project_${name} ${CMAKE_MATCH_1})
 endforeach()
-if(NOT project_PACKAGE_VERSION STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "frame/project.h says version "
-            "${project_PACKAGE_VERSION}, CMakeLists.txt ${PROJECT_VERSION}")
-endif()
 string(REGEX MATCH "^[a-z]+://[^/]+" homepage ${project_BUG_TRACKER_URL})
 
 set(CPACK_PACKAGE_NAME lexora-tools)

@@ -72,12 +72,12 @@ void print_help(const program_frame *frame)
 {
     printf(_(frame->usage_format), program_name);
     putchar('\n');
-    for (size_t i = 0; i < frame->help_length; i++) {
-        const char *text = frame->help_body[i].text;
-        if (text == nullptr)
+    for (const help_item *item = frame->help_body; item->text != nullptr;
+         item++) {
+        if (item->text[0] == '\0')
             putchar('\n');
         else
-            fputs(_(text), stdout);
+            fputs(_(item->text), stdout);
     }
     printf(_("Report bugs in the bug tracker at <%s>\n"
              "or by email to <%s>.\n"),

@@ -6,14 +6,17 @@
 #include "support/support.h"
 
 #include <getopt.h>
-#include <stddef.h>
 
 // One paragraph or option line of the help body, ending in "\n", translated
-// when printed; a null text prints a blank line.
+// when printed. The body ends with HELP_END, as the option tables end with
+// their empty entries.
 struct help_item {
     const char *text;
 };
-inline constexpr help_item HELP_BLANK = {nullptr};
+// Printed as "\n" without a lookup: the empty text is the key under which a
+// catalogue keeps its own header.
+inline constexpr help_item HELP_BLANK = {""};
+inline constexpr help_item HELP_END = {nullptr};
 
 // The help texts that every program's body carries.
 inline constexpr help_item HELP_INFORMATIVE_HEADING = {
@@ -24,7 +27,10 @@ inline constexpr help_item HELP_OPTION_VERSION = {
     N_("  -V, --version               output version information and "
        "exit\n")};
 
-// A program's own option letter stores value into *setting.
+// A program's own option letter stores value into *setting. One record type
+// serves every program, so every own-option setting is an int, also one
+// that holds an enumeration or a yes/no choice (pagefetch's
+// show_progress = true).
 struct own_option {
     int letter;
     int *setting;
@@ -40,10 +46,9 @@ struct program_frame {
     const char *short_options;
     const struct option *long_options; // ends with an all-empty entry
     const own_option *own_options;     // ends with letter 0
-    bool progname_prefix;     // install maybe_print_progname as error prefix
-    const char *usage_format; // translatable, one %s
-    const help_item *help_body;
-    size_t help_length;
+    bool progname_prefix;       // install maybe_print_progname as error prefix
+    const char *usage_format;   // translatable, one %s
+    const help_item *help_body; // ends with HELP_END
     const char *notice_years;
     author first_author;
     const char *second_author; // null with a single author

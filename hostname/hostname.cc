@@ -6,20 +6,22 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
-#include <error.h>
+#include <limits.h>
 #include <netdb.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-enum output_format {
+enum host_name_format {
     FORMAT_DEFAULT,
     FORMAT_SHORT,
     FORMAT_LONG,
     FORMAT_IP,
 };
 
+// One of host_name_format, set by the options; an int, as the frame stores
+// every own-option setting.
 static int output_format = FORMAT_DEFAULT;
 
 static const struct option long_options[] = {
@@ -53,19 +55,19 @@ static const help_item help_body[] = {
     HELP_OPTION_HELP,
     HELP_OPTION_VERSION,
     HELP_BLANK,
+    HELP_END,
 };
 
 static const program_frame hostname_frame = {
-    "fhisV",
-    long_options,
-    own_options,
-    true,
-    N_("Usage: %s [OPTION]\n"),
-    help_body,
-    sizeof help_body / sizeof help_body[0],
-    NETWORK_TOOLS_YEARS,
-    {HOSTNAME_AUTHOR, nullptr},
-    nullptr,
+    .short_options = "fhisV",
+    .long_options = long_options,
+    .own_options = own_options,
+    .progname_prefix = true,
+    .usage_format = N_("Usage: %s [OPTION]\n"),
+    .help_body = help_body,
+    .notice_years = NETWORK_TOOLS_YEARS,
+    .first_author = {.ascii = HOSTNAME_AUTHOR, .utf8 = nullptr},
+    .second_author = nullptr,
 };
 
 // The copy lives until the process ends; kept reachable for leak checkers.
@@ -91,13 +93,15 @@ static void print_addresses(const struct hostent *entry)
 
 static void print_host_name(void)
 {
-    char buffer[65];
-    // The whole buffer goes to the query: a name of 64 characters, which the
-    // kernel allows, needs all 65 bytes with its terminator, and the C
-    // library fails with ENAMETOOLONG when given less.
-    if (gethostname(buffer, sizeof buffer) < 0)
-        error(1, errno, "%s", _("could not get host name"));
-    buffer[64] = '\0';
+    char buffer[HOST_NAME_MAX + 1];
+    // The whole buffer goes to the query: a name of HOST_NAME_MAX
+    // characters, which the kernel allows, needs every byte with its
+    // terminator, and the C library fails with ENAMETOOLONG when given less.
+    if (gethostname(buffer, sizeof buffer) < 0) {
+        int errnum = errno; // before the lookup of the message
+        die(errnum, "%s", _("could not get host name"));
+    }
+    buffer[HOST_NAME_MAX] = '\0';
     host_name = xstrdup(buffer);
 
     switch (output_format) {
@@ -141,7 +145,7 @@ int main(int argc, char **argv)
     if (flags.help_requested)
         print_help(&hostname_frame);
     if (optind != argc)
-        error(1, 0, "%s", _("too many arguments"));
+        die(0, "%s", _("too many arguments"));
     print_host_name();
     exit(0);
 }

@@ -39,19 +39,19 @@ static const help_item help_body[] = {
     HELP_OPTION_VERSION,
     {N_("  -q, --quiet, --silent       suppress progress indicators\n")},
     HELP_BLANK,
+    HELP_END,
 };
 
 static const program_frame pagefetch_frame = {
-    "hqV",
-    long_options,
-    own_options,
-    true,
-    N_("Usage: %s [OPTION] URL FILE\n"),
-    help_body,
-    sizeof help_body / sizeof help_body[0],
-    NETWORK_TOOLS_YEARS,
-    {PAGEFETCH_AUTHOR, nullptr},
-    nullptr,
+    .short_options = "hqV",
+    .long_options = long_options,
+    .own_options = own_options,
+    .progname_prefix = true,
+    .usage_format = N_("Usage: %s [OPTION] URL FILE\n"),
+    .help_body = help_body,
+    .notice_years = NETWORK_TOOLS_YEARS,
+    .first_author = {.ascii = PAGEFETCH_AUTHOR, .utf8 = nullptr},
+    .second_author = nullptr,
 };
 
 // The status execute reports for a program that could not be run at all.

@@ -108,13 +108,20 @@ def collect(top=TOP):
 
 
 def project_value(name, top=TOP):
-    with open(os.path.join(top, 'frame', 'project.h'), encoding='utf-8') as f:
+    with open(os.path.join(top, 'frame', 'project.h.in'),
+              encoding='utf-8') as f:
         m = re.search(name + r'\[\]\s*=\s*"([^"]*)"', f.read())
     return m.group(1) if m else ''
 
 
+def project_version(top=TOP):
+    with open(os.path.join(top, 'CMakeLists.txt'), encoding='utf-8') as f:
+        m = re.search(r'project\([^)]*\bVERSION\s+([^\s)]+)', f.read())
+    return m.group(1) if m else ''
+
+
 def template(texts, top=TOP):
-    version = project_value('PACKAGE_VERSION', top)
+    version = project_version(top)
     bugs = project_value('BUG_EMAIL', top)
     out = [
         '# Message template of lexora-tools.',

@@ -1,7 +1,6 @@
 #include "support/support.h"
 
 #include <errno.h>
-#include <error.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -227,7 +226,7 @@ int execute(const char *child_label, const char *program_file,
     int failure = spawn_error != 0 ? spawn_error : wait_error;
     if (failure != 0) {
         if (exit_on_failure)
-            error(1, failure, _("%s subprocess failed"), child_label);
+            die(failure, _("%s subprocess failed"), child_label);
         return 127;
     }
     return child_status(wait_status, sigpipe_ok, termsig_out);

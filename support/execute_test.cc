@@ -92,24 +92,6 @@ struct env_setting {
     }
 };
 
-struct disposition {
-    int signal_number;
-    struct sigaction saved;
-    disposition(int signal_number_, void (*handler)(int), int flags = 0)
-        : signal_number(signal_number_)
-    {
-        struct sigaction action = {};
-        action.sa_handler = handler;
-        action.sa_flags = flags;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal_number, &action, &saved);
-    }
-    ~disposition()
-    {
-        sigaction(signal_number, &saved, nullptr);
-    }
-};
-
 int open_file(const std::string &path, int flags)
 {
     int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
@@ -382,6 +364,10 @@ TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure)
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        // The search sees the system's directories alone: a directory on the
+        // caller's PATH that it may not search would make a missing
+        // program's error EACCES instead of ENOENT.
+        setenv("PATH", "/usr/bin:/bin", 1);
         dup2(err_fd, STDERR_FILENO);
         set_program_name("caller");
         error_print_progname = maybe_print_progname;

@@ -1,6 +1,7 @@
 // full_write against real descriptors: a pipe whose writer is interrupted
 // by a timer while a slow reader drains it, and descriptors that fail.
 #include "support/support.h"
+#include "tests/harness.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,11 @@ struct full_pipe_case {
     bool plain_write;
 };
 
+void PrintTo(const full_pipe_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class full_write_full_pipe : public testing::TestWithParam<full_pipe_case> {};
 
 TEST_P(full_write_full_pipe, retries_eintr)
@@ -233,35 +240,17 @@ TEST_P(full_write_full_pipe, retries_eintr)
     EXPECT_TRUE(reader_succeeded(reader));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    table, full_write_full_pipe,
-    testing::Values(full_pipe_case{"plain_write", true},
-                    full_pipe_case{"full_write", false}),
-    [](const testing::TestParamInfo<full_pipe_case> &info) {
-        return std::string(info.param.name);
-    });
-
-struct ignore_sigpipe {
-    struct sigaction saved;
-    ignore_sigpipe()
-    {
-        struct sigaction action = {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGPIPE, &action, &saved);
-    }
-    ~ignore_sigpipe()
-    {
-        sigaction(SIGPIPE, &saved, nullptr);
-    }
-};
+INSTANTIATE_TEST_SUITE_P(table, full_write_full_pipe,
+                         testing::Values(full_pipe_case{"plain_write", true},
+                                         full_pipe_case{"full_write", false}),
+                         case_name<full_pipe_case>);
 
 // The reader takes part of the data and goes: the count returned is what
 // went into the pipe, at least what the reader took and at most one pipe
 // buffer more.
 TEST(full_write, reports_count_written_before_an_error)
 {
-    ignore_sigpipe no_sigpipe;
+    disposition no_sigpipe(SIGPIPE, SIG_IGN);
     std::vector<unsigned char> data = pattern(interrupted_size);
     const size_t taken = 100000;
     pipe_pair p;
@@ -314,12 +303,17 @@ int pipe_without_reader()
     return fds[1];
 }
 
+void PrintTo(const failing_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class full_write_failing : public testing::TestWithParam<failing_case> {};
 
 TEST_P(full_write_failing, returns_fewer_with_errno)
 {
     const failing_case &c = GetParam();
-    ignore_sigpipe no_sigpipe;
+    disposition no_sigpipe(SIGPIPE, SIG_IGN);
     int fd = c.open_fd();
     char buffer[10] = "123456789";
     errno = 0;
@@ -340,8 +334,6 @@ INSTANTIATE_TEST_SUITE_P(
         failing_case{"pipe_without_reader", pipe_without_reader, 10, 0, EPIPE},
         // Nothing to write: no write happens, so nothing can fail.
         failing_case{"nothing_to_dev_full", open_dev_full, 0, 0, 0}),
-    [](const testing::TestParamInfo<failing_case> &info) {
-        return std::string(info.param.name);
-    });
+    case_name<failing_case>);
 
 } // namespace

@@ -2,7 +2,8 @@
 //
 // Functions whose names begin with "x" never fail: when memory is exhausted
 // they report it and end the process, so their results are used untested.
-// Every other function returns a result that the caller must look at.
+// die never returns. Every other function returns a result that the caller
+// must look at.
 #pragma once
 
 #include <iconv.h>
@@ -32,6 +33,14 @@ const char *proper_name_utf8(const char *ascii, const char *utf8);
 void close_stdout(void);
 // The prefix of fatal messages, installed as error_print_progname.
 void maybe_print_progname(void);
+
+// Ends the process as error(1, errnum, format, ...) does: standard output
+// flushed, then on standard error the prefix, the message, ": " and the
+// system's text for errnum when it is not 0, and exit with status 1, so the
+// atexit handlers still run. Every fatal error ends here, except the two
+// that have their own ends: a usage error and a failed write at exit.
+[[noreturn]] void die(int errnum, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 [[noreturn]] void xalloc_die(void);
 void *xmalloc(size_t size);

@@ -1,13 +1,11 @@
 #include "support/support.h"
 
-#include <error.h>
 #include <stdlib.h>
 #include <string.h>
 
 void xalloc_die(void)
 {
-    error(1, 0, "%s", _("memory exhausted"));
-    abort(); // error with a non-zero status does not return
+    die(0, "%s", _("memory exhausted"));
 }
 
 void *xmalloc(size_t size)

@@ -6,235 +6,186 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace {
 
 const std::string program = HOSTNAME_BIN;
 
 std::string help_text(const std::string &name)
 {
-    return "Usage: " + name +
-           " [OPTION]\n"
-           "\n"
-           "Print the machine's hostname.\n"
-           "\n"
-           "Output format:\n"
-           "  -s, --short                 short host name\n"
-           "  -f, --fqdn, --long          long host name, includes fully "
-           "qualified domain\n"
-           "                                name, and aliases\n"
-           "  -i, --ip-address            addresses for the hostname\n"
-           "\n"
-           "Informative output:\n"
-           "  -h, --help                  display this help and exit\n"
-           "  -V, --version               output version information and "
-           "exit\n"
-           "\n"
-           "Report bugs in the bug tracker at "
-           "<https://lexora-tools.example.org/issues>\n"
-           "or by email to <bugs@lexora-tools.example.org>.\n";
+    return expected_help(
+        "Usage: " + name + " [OPTION]\n",
+        "Print the machine's hostname.\n"
+        "\n"
+        "Output format:\n"
+        "  -s, --short                 short host name\n"
+        "  -f, --fqdn, --long          long host name, includes fully "
+        "qualified domain\n"
+        "                                name, and aliases\n"
+        "  -i, --ip-address            addresses for the hostname\n"
+        "\n"
+        "Informative output:\n"
+        "  -h, --help                  display this help and exit\n"
+        "  -V, --version               output version information and "
+        "exit\n"
+        "\n");
 }
 
 std::string version_text(const std::string &name)
 {
-    return name +
-           " (ORVEN lexora-tools) 0.21\n"
-           "Copyright (C) 2025-2026 Lexora Tools contributors.\n"
-           "License GPLv3+: GNU GPL version 3 or later "
-           "<https://gnu.org/licenses/gpl.html>.\n"
-           "This is free software: you are free to change and redistribute "
-           "it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n"
-           "Written by Tomas Reyes.\n";
+    return expected_version(name, "2025-2026", "Written by Tomas Reyes.\n");
 }
 
-run_result run_hostname(std::vector<std::string> args,
-                        const std::string &argv0 = "")
+// The option parser's own line, then the frame's.
+std::string usage_error(const std::string &name, const std::string &parser)
 {
-    run_request request;
-    request.program = program;
-    request.argv0 = argv0;
-    request.args = std::move(args);
-    return run(request);
+    return name + ": " + parser + "\nTry '" + name +
+           " --help' for more information.\n";
 }
 
-struct informative_case {
-    std::vector<std::string> args;
-    bool version; // else help
+const std::string help = help_text(program);
+const std::string version = version_text("hostname");
+const std::string too_many = program + ": too many arguments\n";
+
+// Rows run as they stand, with hostname's path as argv[0].
+class FrameCommandLine : public cli_table {};
+
+TEST_P(FrameCommandLine, Runs)
+{
+    expect_row(program, GetParam());
+}
+
+const cli_row informative_rows[] = {
+    // Version wins over help, in every order and spelling.
+    {"ShortVersionThenHelp", {"-V", "-h"}, {}, "", version, "", 0},
+    {"ShortHelpThenVersion", {"-h", "-V"}, {}, "", version, "", 0},
+    {"LongHelpThenVersion", {"--help", "--version"}, {}, "", version, "", 0},
+    {"LongVersionThenHelp", {"--version", "--help"}, {}, "", version, "", 0},
+    {"GroupedHelpVersion", {"-hV"}, {}, "", version, "", 0},
+    {"GroupedVersionHelp", {"-Vh"}, {}, "", version, "", 0},
+    {"MixedSpellings", {"-h", "--version"}, {}, "", version, "", 0},
+    // Operands are not looked at once help or version is asked for.
+    {"HelpBeforeOperands", {"--help", "a", "b"}, {}, "", help, "", 0},
+    {"HelpAfterOperand", {"a", "-h"}, {}, "", help, "", 0},
+    {"VersionWithOperand", {"-V", "operand"}, {}, "", version, "", 0},
+    {"VersionWithDoubleDash", {"-V", "--", "x"}, {}, "", version, "", 0},
+    // Abbreviations and repeats.
+    {"VersionAbbreviated", {"--vers"}, {}, "", version, "", 0},
+    {"VersionOneLetter", {"--v"}, {}, "", version, "", 0},
+    {"HelpAbbreviated", {"--he"}, {}, "", help, "", 0},
+    {"HelpRepeated", {"-hh"}, {}, "", help, "", 0},
+    {"HelpAmongOwnOptions", {"-s", "-h", "-i"}, {}, "", help, "", 0},
 };
 
-std::string joined(const std::vector<std::string> &args)
-{
-    std::string text;
-    for (const std::string &a : args)
-        text += (text.empty() ? "" : " ") + a;
-    return text;
-}
+INSTANTIATE_TEST_SUITE_P(Informative, FrameCommandLine,
+                         testing::ValuesIn(informative_rows), row_name);
 
-void PrintTo(const informative_case &c, std::ostream *os)
-{
-    *os << "hostname " << joined(c.args);
-}
+const std::string bad_x = usage_error(program, "invalid option -- 'x'");
+const std::string bad_q = usage_error(program, "invalid option -- 'q'");
+const std::string bad_bogus =
+    usage_error(program, "unrecognized option '--bogus'");
+const std::string help_with_argument =
+    usage_error(program, "option '--help' doesn't allow an argument");
 
-class InformativeOutput : public testing::TestWithParam<informative_case> {};
-
-TEST_P(InformativeOutput, PrintsOneTextAndSucceeds)
-{
-    const informative_case &c = GetParam();
-    run_result r = run_hostname(c.args);
-    EXPECT_EQ(r.out, c.version ? version_text("hostname") : help_text(program));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Precedence, InformativeOutput,
-    testing::Values(
-        // Version wins over help, in every order and spelling.
-        informative_case{{"-V", "-h"}, true},
-        informative_case{{"-h", "-V"}, true},
-        informative_case{{"--help", "--version"}, true},
-        informative_case{{"--version", "--help"}, true},
-        informative_case{{"-hV"}, true}, informative_case{{"-Vh"}, true},
-        informative_case{{"-h", "--version"}, true},
-        // Operands are not looked at once help or version is asked for.
-        informative_case{{"--help", "a", "b"}, false},
-        informative_case{{"a", "-h"}, false},
-        informative_case{{"-V", "operand"}, true},
-        informative_case{{"-V", "--", "x"}, true},
-        // Abbreviations and repeats.
-        informative_case{{"--vers"}, true}, informative_case{{"--v"}, true},
-        informative_case{{"--he"}, false}, informative_case{{"-hh"}, false},
-        informative_case{{"-s", "-h", "-i"}, false}));
-
-struct usage_case {
-    std::vector<std::string> args;
-    std::string diagnostic; // the option parser's own line
+const cli_row usage_rows[] = {
+    {"UnknownShort", {"-x"}, {}, "", "", bad_x, 1},
+    // An unknown option after -V still fails: nothing is printed first.
+    {"UnknownAfterVersion", {"-V", "-x"}, {}, "", "", bad_x, 1},
+    {"UnknownLongAfterHelp", {"-h", "--bogus"}, {}, "", "", bad_bogus, 1},
+    {"HelpWithArgument", {"--help=yes"}, {}, "", "", help_with_argument, 1},
+    {"UnknownGroupedWithVersion", {"-Vq"}, {}, "", "", bad_q, 1},
 };
 
-void PrintTo(const usage_case &c, std::ostream *os)
-{
-    *os << "hostname " << joined(c.args);
-}
+INSTANTIATE_TEST_SUITE_P(UsageError, FrameCommandLine,
+                         testing::ValuesIn(usage_rows), row_name);
 
-class UsageError : public testing::TestWithParam<usage_case> {};
-
-TEST_P(UsageError, ParserLineThenTryLine)
-{
-    const usage_case &c = GetParam();
-    run_result r = run_hostname(c.args);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, program + ": " + c.diagnostic + "\n" + "Try '" + program +
-                         " --help' for more information.\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    BadOptions, UsageError,
-    testing::Values(
-        usage_case{{"-x"}, "invalid option -- 'x'"},
-        // An unknown option after -V still fails: nothing is printed first.
-        usage_case{{"-V", "-x"}, "invalid option -- 'x'"},
-        usage_case{{"-h", "--bogus"}, "unrecognized option '--bogus'"},
-        usage_case{{"--help=yes"}, "option '--help' doesn't allow an argument"},
-        usage_case{{"-Vq"}, "invalid option -- 'q'"}));
-
-TEST(Frame, InvokedThroughAPath)
-{
-    // The usage and Try lines show the name as typed, the version line only
-    // its last component.
-    const std::string typed = "./some/dir/hn";
-    EXPECT_EQ(run_hostname({"--help"}, typed).out, help_text(typed));
-    EXPECT_EQ(run_hostname({"--version"}, typed).out, version_text("hn"));
-    run_result r = run_hostname({"-z"}, typed);
-    EXPECT_EQ(r.err, typed + ": invalid option -- 'z'\nTry '" + typed +
-                         " --help' for more information.\n");
-}
-
-TEST(Frame, OperandAfterDoubleDash)
-{
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--", "x"}, {"--", "-s"}, {"x"}, {"-s", "x", "-f"}}) {
-        run_result r = run_hostname(args);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, program + ": too many arguments\n");
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
-struct output_failure_case {
-    const char *name;
-    std::vector<std::string> args;
-    bool closed; // else /dev/full
-    std::string system_text;
+const cli_row operand_rows[] = {
+    {"AfterDoubleDash", {"--", "x"}, {}, "", "", too_many, 1},
+    {"OptionAfterDoubleDash", {"--", "-s"}, {}, "", "", too_many, 1},
+    {"Alone", {"x"}, {}, "", "", too_many, 1},
+    {"BetweenOptions", {"-s", "x", "-f"}, {}, "", "", too_many, 1},
 };
 
-void PrintTo(const output_failure_case &c, std::ostream *os)
+INSTANTIATE_TEST_SUITE_P(Operand, FrameCommandLine,
+                         testing::ValuesIn(operand_rows), row_name);
+
+// Started through a path with a directory part: the usage and Try lines
+// show the name as typed, the version line only its last component.
+const std::string typed = "./some/dir/hn";
+const std::string typed_bad_z = usage_error(typed, "invalid option -- 'z'");
+
+class FrameThroughAPath : public cli_table {};
+
+TEST_P(FrameThroughAPath, Runs)
 {
-    *os << c.name;
+    run_request request;
+    request.argv0 = typed;
+    expect_row(program, GetParam(), request);
 }
 
-class OutputFailure : public testing::TestWithParam<output_failure_case> {};
+const cli_row through_a_path_rows[] = {
+    {"Help", {"--help"}, {}, "", help_text(typed), "", 0},
+    {"Version", {"--version"}, {}, "", version_text("hn"), "", 0},
+    {"UsageError", {"-z"}, {}, "", "", typed_bad_z, 1},
+};
 
-TEST_P(OutputFailure, IsReportedAtExit)
+INSTANTIATE_TEST_SUITE_P(Typed, FrameThroughAPath,
+                         testing::ValuesIn(through_a_path_rows), row_name);
+
+// Standard output on /dev/full: the failure is reported once, at exit.
+class FrameFullStdout : public cli_table {};
+
+TEST_P(FrameFullStdout, Runs)
 {
-    const output_failure_case &c = GetParam();
     run_request request;
-    request.program = program;
-    request.args = c.args;
-    if (c.closed)
-        request.stdout_closed = true;
-    else
-        request.stdout_path = "/dev/full";
-    run_result r = run(request);
-    EXPECT_EQ(r.err, program + ": write error: " + c.system_text + "\n");
-    EXPECT_EQ(r.status, 1);
+    request.stdout_path = "/dev/full";
+    expect_row(program, GetParam(), request);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stdout, OutputFailure,
-    testing::Values(
-        output_failure_case{
-            "HelpFull", {"--help"}, false, "No space left on device"},
-        output_failure_case{
-            "VersionFull", {"--version"}, false, "No space left on device"},
-        output_failure_case{"NameFull", {}, false, "No space left on device"},
-        output_failure_case{
-            "HelpClosed", {"--help"}, true, "Bad file descriptor"},
-        output_failure_case{"NameClosed", {}, true, "Bad file descriptor"}),
-    [](const auto &info) { return std::string(info.param.name); });
+const std::string full = program + ": write error: No space left on device\n";
 
-TEST(Frame, ClosedStdoutWithNothingWrittenIsFine)
+const cli_row full_stdout_rows[] = {
+    {"Help", {"--help"}, {}, "", "", full, 1},
+    {"Version", {"--version"}, {}, "", "", full, 1},
+    {"Name", {}, {}, "", "", full, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(WriteError, FrameFullStdout,
+                         testing::ValuesIn(full_stdout_rows), row_name);
+
+// Standard output closed (>&-).
+class FrameClosedStdout : public cli_table {};
+
+TEST_P(FrameClosedStdout, Runs)
 {
-    // A usage error writes only to standard error; the closed standard
-    // output must not turn into a second failure.
     run_request request;
-    request.program = program;
-    request.args = {"-x"};
     request.stdout_closed = true;
-    run_result r = run(request);
-    EXPECT_EQ(r.err, program + ": invalid option -- 'x'\nTry '" + program +
-                         " --help' for more information.\n");
-    EXPECT_EQ(r.status, 1);
+    expect_row(program, GetParam(), request);
 }
 
-// A German catalogue for a few of the texts, made visible under the real
-// catalogue directory through a bind mount in a private mount namespace.
-class Translated : public testing::Test {
+const std::string closed = program + ": write error: Bad file descriptor\n";
+
+const cli_row closed_stdout_rows[] = {
+    {"Help", {"--help"}, {}, "", "", closed, 1},
+    {"Name", {}, {}, "", "", closed, 1},
+    // Only standard error is written: the closed standard output must not
+    // turn into a second failure.
+    {"UsageErrorAlone", {"-x"}, {}, "", "", bad_x, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(WriteError, FrameClosedStdout,
+                         testing::ValuesIn(closed_stdout_rows), row_name);
+
+// A German catalogue for a few of the texts. Texts without a translation
+// stay English; the system's texts for error numbers come from the C
+// library's own catalogue, which the stand-in directory hides.
+class FrameInGerman : public cli_table {
   protected:
-    temp_dir catalogues;
+    german_catalogue catalogue;
 
     void SetUp() override
     {
-        SKIP_WITHOUT_NAMESPACES();
-        SKIP_WITHOUT_LOCALE("de_DE.UTF-8", "de_DE", "UTF-8");
-    }
-
-    void write_catalogue()
-    {
-        write_mo_file(
-            catalogues.file("de/LC_MESSAGES/lexora-tools.mo", ""),
+        SKIP_WITHOUT_GERMAN();
+        catalogue.write(
             {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
              {"Print the machine's hostname.\n",
               "Den Rechnernamen ausgeben.\n"},
@@ -246,63 +197,90 @@ class Translated : public testing::Test {
              {"Written by %s.\n", "Geschrieben von %s.\n"},
              {"write error", "Schreibfehler"}});
     }
+};
 
-    run_result run_in_german(std::vector<std::string> args,
-                             const std::string &stdout_path = "")
+TEST_P(FrameInGerman, Runs)
+{
+    expect_row(program, GetParam(), catalogue.request());
+}
+
+const std::string german_help = expected_help(
+    "Aufruf: " + program + " [OPTION]\n",
+    "Den Rechnernamen ausgeben.\n"
+    "\n"
+    "Output format:\n"
+    "  -s, --short                 short host name\n"
+    "  -f, --fqdn, --long          long host name, includes fully "
+    "qualified domain\n"
+    "                                name, and aliases\n"
+    "  -i, --ip-address            addresses for the hostname\n"
+    "\n"
+    "Informative Ausgabe:\n"
+    "  -h, --help                  display this help and exit\n"
+    "  -V, --version               output version information and exit\n"
+    "\n");
+
+// The version line is the same in every locale.
+const std::string german_version =
+    expected_version("hostname", "2025-2026", "Geschrieben von Tomas Reyes.\n");
+const std::string german_too_many = program + ": zu viele Argumente\n";
+const std::string german_bad_x =
+    program + ": invalid option -- 'x'\n" + "\xC2\xBB" + program +
+    " --help\xC2\xAB gibt weitere Informationen.\n";
+
+const cli_row german_rows[] = {
+    {"Help", {"--help"}, {}, "", german_help, "", 0},
+    {"Version", {"--version"}, {}, "", german_version, "", 0},
+    {"Operand", {"extra"}, {}, "", "", german_too_many, 1},
+    {"UsageError", {"-x"}, {}, "", "", german_bad_x, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Translated, FrameInGerman,
+                         testing::ValuesIn(german_rows), row_name);
+
+class FrameInGermanFullStdout : public FrameInGerman {};
+
+TEST_P(FrameInGermanFullStdout, Runs)
+{
+    run_request request = catalogue.request();
+    request.stdout_path = "/dev/full";
+    expect_row(program, GetParam(), request);
+}
+
+const std::string german_full =
+    program + ": Schreibfehler: No space left on device\n";
+
+const cli_row german_full_stdout_rows[] = {
+    {"Help", {"--help"}, {}, "", "", german_full, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Translated, FrameInGermanFullStdout,
+                         testing::ValuesIn(german_full_stdout_rows), row_name);
+
+// The stand-in directory is empty: the domain has no catalogue for German,
+// and every message is English.
+class FrameInGermanWithoutCatalogue : public cli_table {
+  protected:
+    german_catalogue catalogue;
+
+    void SetUp() override
     {
-        run_request request;
-        request.program = program;
-        request.args = std::move(args);
-        request.env =
-            base_env({"LC_ALL=de_DE.UTF-8", "LOCPATH=" + test_locale_dir()});
-        request.binds = {{catalogues.path, "/usr/share/locale"}};
-        request.stdout_path = stdout_path;
-        return run(request);
+        SKIP_WITHOUT_GERMAN();
     }
 };
 
-TEST_F(Translated, HelpAndErrorsComeFromTheCatalogue)
+TEST_P(FrameInGermanWithoutCatalogue, Runs)
 {
-    write_catalogue();
-    run_result help = run_in_german({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.substr(0, help.out.find("Output format")),
-              "Aufruf: " + program +
-                  " [OPTION]\n\nDen Rechnernamen ausgeben.\n\n");
-    EXPECT_NE(help.out.find("\nInformative Ausgabe:\n"), std::string::npos);
-    // Texts without a translation stay English.
-    EXPECT_NE(help.out.find("  -s, --short                 short host name\n"),
-              std::string::npos);
-
-    run_result operand = run_in_german({"extra"});
-    EXPECT_EQ(operand.err, program + ": zu viele Argumente\n");
-    EXPECT_EQ(operand.status, 1);
-
-    run_result bad = run_in_german({"-x"});
-    EXPECT_NE(bad.err.find("\xC2\xBB" + program +
-                           " --help\xC2\xAB gibt weitere Informationen.\n"),
-              std::string::npos);
-
-    run_result full = run_in_german({"--help"}, "/dev/full");
-    EXPECT_EQ(full.err.rfind(program + ": Schreibfehler: ", 0), 0u) << full.err;
-    EXPECT_EQ(full.status, 1);
+    expect_row(program, GetParam(), catalogue.request());
 }
 
-TEST_F(Translated, VersionLineIsNeverTranslated)
-{
-    write_catalogue();
-    run_result r = run_in_german({"--version"});
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-              "hostname (ORVEN lexora-tools) 0.21\n");
-    EXPECT_NE(r.out.find("Geschrieben von Tomas Reyes.\n"), std::string::npos);
-}
+const cli_row no_catalogue_rows[] = {
+    {"Help", {"--help"}, {}, "", help, "", 0},
+    {"Version", {"--version"}, {}, "", version, "", 0},
+    {"Operand", {"x"}, {}, "", "", too_many, 1},
+};
 
-TEST_F(Translated, WithoutACatalogueEverythingIsEnglish)
-{
-    // The directory is empty: the domain has no catalogue for German.
-    EXPECT_EQ(run_in_german({"--help"}).out, help_text(program));
-    EXPECT_EQ(run_in_german({"--version"}).out, version_text("hostname"));
-    EXPECT_EQ(run_in_german({"x"}).err, program + ": too many arguments\n");
-}
+INSTANTIATE_TEST_SUITE_P(English, FrameInGermanWithoutCatalogue,
+                         testing::ValuesIn(no_catalogue_rows), row_name);
 
 } // namespace

@@ -41,6 +41,12 @@ std::vector<std::string> base_env(const std::vector<std::string> &extra)
         if (const char *value = getenv(name))
             env.push_back(std::string(name) + "=" + value);
     }
+    return with_env(std::move(env), extra);
+}
+
+std::vector<std::string> with_env(std::vector<std::string> env,
+                                  const std::vector<std::string> &extra)
+{
     for (const std::string &item : extra) {
         std::string key = item.substr(0, item.find('=') + 1);
         std::erase_if(env, [&](const std::string &e) {
@@ -252,13 +258,36 @@ void expect_row(const std::string &program, const cli_row &row,
 {
     request.program = program;
     request.args = row.args;
-    request.env = base_env(row.env);
+    request.env = with_env(std::move(request.env), row.env);
     request.input = row.input;
     run_result r = run(request);
     EXPECT_EQ(r.out, row.out);
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.signal, 0);
+}
+
+std::string expected_version(const std::string &name, const std::string &years,
+                             const std::string &author_line)
+{
+    return name + " (ORVEN lexora-tools) " LEXORA_VERSION "\n" +
+           "Copyright (C) " + years +
+           " Lexora Tools contributors.\n"
+           "License GPLv3+: GNU GPL version 3 or later "
+           "<https://gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute "
+           "it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n" +
+           author_line;
+}
+
+std::string expected_help(const std::string &usage_line,
+                          const std::string &body)
+{
+    return usage_line + "\n" + body +
+           "Report bugs in the bug tracker at "
+           "<https://lexora-tools.example.org/issues>\n"
+           "or by email to <bugs@lexora-tools.example.org>.\n";
 }
 
 std::string namespace_unavailable_reason()
@@ -276,6 +305,21 @@ std::string namespace_unavailable_reason()
         return std::string();
     }();
     return reason;
+}
+
+disposition::disposition(int signal_number_, void (*handler)(int), int flags)
+    : signal_number(signal_number_)
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, &saved);
+}
+
+disposition::~disposition()
+{
+    sigaction(signal_number, &saved, nullptr);
 }
 
 temp_dir::temp_dir()
@@ -381,4 +425,20 @@ void write_mo_file(const std::string &path,
         messages.push_back({"", "Content-Type: text/plain; charset=UTF-8\n"
                                 "Content-Transfer-Encoding: 8bit\n"});
     write_file(path, mo_image(std::move(messages)));
+}
+
+void german_catalogue::write(
+    std::vector<std::pair<std::string, std::string>> messages) const
+{
+    write_mo_file(dir.file("de/LC_MESSAGES/lexora-tools.mo", ""),
+                  std::move(messages));
+}
+
+run_request german_catalogue::request() const
+{
+    run_request request;
+    request.env =
+        base_env({"LC_ALL=de_DE.UTF-8", "LOCPATH=" + test_locale_dir()});
+    request.binds = {{dir.path, "/usr/share/locale"}};
+    return request;
 }

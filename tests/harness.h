@@ -3,6 +3,7 @@
 #pragma once
 
 #include <errno.h>
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 // PATH=/usr/bin:/bin, LC_ALL=C, the sanitizers' settings from our own
 // environment, then each "NAME=value" of extra, replacing the same name.
 std::vector<std::string> base_env(const std::vector<std::string> &extra = {});
+// env with each "NAME=value" of extra added, replacing the same name.
+std::vector<std::string> with_env(std::vector<std::string> env,
+                                  const std::vector<std::string> &extra);
 
 struct run_request {
     std::string program;           // the file to execute
@@ -63,7 +67,7 @@ run_result run(const run_request &request);
 struct cli_row {
     const char *name;              // the case's test name: [A-Za-z0-9_]
     std::vector<std::string> args; // the arguments after argv[0]
-    std::vector<std::string> env;  // "NAME=value" added to base_env()
+    std::vector<std::string> env;  // "NAME=value" added to the request's
     std::string input;             // standard input
     std::string out;               // expected standard output
     std::string err;               // expected standard error
@@ -76,11 +80,29 @@ void PrintTo(const cli_row &row, std::ostream *os);
 // Names each instantiated case after its row.
 std::string row_name(const testing::TestParamInfo<cli_row> &info);
 
-// Runs program with the row's arguments, environment and input, starting
-// from request (for whatever else a table needs: argv[0], binds, a closed
-// standard output), and checks standard output, standard error and status.
+// Names each instantiated case of another table type after its name field.
+template <typename Case>
+std::string case_name(const testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
+// Runs program with the row's arguments and input and the row's
+// environment added to the request's, starting from request (for whatever
+// else a table needs: argv[0], binds, a closed standard output), and checks
+// standard output, standard error and status.
 void expect_row(const std::string &program, const cli_row &row,
                 run_request request = {});
+
+// What every program's --version prints: the version line for name, the
+// licence notice with the program's notice years, then author_line, such
+// as "Written by Tomas Reyes.\n".
+std::string expected_version(const std::string &name, const std::string &years,
+                             const std::string &author_line);
+// What every program's --help prints: usage_line, a blank line, the body,
+// then the bug-report paragraph.
+std::string expected_help(const std::string &usage_line,
+                          const std::string &body);
 
 // A table of rows: TEST_P(Suite, Row) { expect_row(PROGRAM, GetParam()); }
 // and INSTANTIATE_TEST_SUITE_P(Table, Suite, testing::ValuesIn(rows),
@@ -104,6 +126,17 @@ std::string namespace_unavailable_reason();
         if (!why_.empty())                                                     \
             GTEST_SKIP() << why_;                                              \
     } while (0)
+
+// Sets a signal's disposition for the life of the object, then puts the
+// one before back.
+struct disposition {
+    int signal_number;
+    struct sigaction saved;
+    disposition(int signal_number, void (*handler)(int), int flags = 0);
+    ~disposition();
+    disposition(const disposition &) = delete;
+    disposition &operator=(const disposition &) = delete;
+};
 
 // A directory under TMPDIR (or /tmp) removed with its contents at the end.
 struct temp_dir {
@@ -135,3 +168,21 @@ std::string ensure_locale(const std::string &name, const std::string &input,
 // pairs. The header entry, with charset UTF-8, is added unless present.
 void write_mo_file(const std::string &path,
                    std::vector<std::pair<std::string, std::string>> messages);
+
+// A directory that stands in for the catalogue directory /usr/share/locale
+// of the programs that request() runs, through a bind mount in a private
+// mount namespace, in the German locale de_DE.UTF-8 made by ensure_locale.
+// Until write() it holds no catalogue at all. Tests using it start with
+// SKIP_WITHOUT_GERMAN().
+struct german_catalogue {
+    temp_dir dir;
+    // Writes the text domain's German catalogue with these translations.
+    void write(std::vector<std::pair<std::string, std::string>> messages) const;
+    run_request request() const;
+};
+
+#define SKIP_WITHOUT_GERMAN()                                                  \
+    do {                                                                       \
+        SKIP_WITHOUT_NAMESPACES();                                             \
+        SKIP_WITHOUT_LOCALE("de_DE.UTF-8", "de_DE", "UTF-8");                  \
+    } while (0)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/syscall.h>
 
 namespace {
@@ -28,7 +30,24 @@ const char hosts_table[] =
     "192.0.2.64 abcdefghijklmnopqrstuvwxyz0123."
     "abcdefghijklmnopqrstuvwxyz0123456\n";
 
-class HostnameForms : public testing::Test {
+// A row and the host name it runs under.
+struct host_row {
+    std::string host_name;
+    cli_row row;
+};
+
+void PrintTo(const host_row &c, std::ostream *os)
+{
+    *os << "host name '" << c.host_name << "', ";
+    PrintTo(c.row, os);
+}
+
+std::string host_row_name(const testing::TestParamInfo<host_row> &info)
+{
+    return info.param.row.name;
+}
+
+class HostnameForms : public testing::TestWithParam<host_row> {
   protected:
     temp_dir files;
 
@@ -36,116 +55,94 @@ class HostnameForms : public testing::Test {
     {
         SKIP_WITHOUT_NAMESPACES();
     }
-
-    run_result run_as(const std::string &name, std::vector<std::string> args)
-    {
-        run_request request;
-        request.program = program;
-        request.args = std::move(args);
-        request.hostname = name;
-        request.binds = {
-            {files.file("hosts", hosts_table), "/etc/hosts"},
-            {files.file("nsswitch.conf", "hosts: files\n"),
-             "/etc/nsswitch.conf"},
-        };
-        return run(request);
-    }
 };
 
-struct form_case {
-    std::string host_name;
-    std::vector<std::string> args;
-    std::string out;
-};
-
-const form_case form_cases[] = {
-    // As the system reports it.
-    {"box.lan.example", {}, "box.lan.example\n"},
-    {"box.lan.example", {"--"}, "box.lan.example\n"},
-    // Short: up to the first dot only.
-    {"nodots", {"-s"}, "nodots\n"},
-    {"a.b.c.d", {"-s"}, "a\n"},
-    {"a.b.c.d", {"--short"}, "a\n"},
-    {".leading", {"-s"}, "\n"},
-    {"trailing.", {"-s"}, "trailing\n"},
-    // Long: the canonical name, then every alias in the table's order.
-    {"box.lan.example",
-     {"-f"},
-     "canon.example.org\nalias-one\nbox.lan.example\nalias-two\n"},
-    {"plain.example.net", {"--long"}, "plain.example.net\n"},
-    // Unresolvable: the whole name, not cut at the dot.
-    {"unknown.name.example", {"--fqdn"}, "unknown.name.example\n"},
-    // Addresses, one per line in the resolver's order.
-    {"multi", {"-i"}, "[198.51.100.1]\n[198.51.100.2]\n[203.0.113.77]\n"},
-    {"box.lan.example", {"--ip-address"}, "[192.0.2.7]\n"},
-    {"unknown.name.example", {"-i"}, ""},
-    // The last format option wins, in every spelling.
-    {"box.lan.example",
-     {"-s", "-f"},
-     "canon.example.org\nalias-one\nbox.lan.example\nalias-two\n"},
-    {"box.lan.example", {"-f", "-s"}, "box\n"},
-    {"box.lan.example", {"-sfi"}, "[192.0.2.7]\n"},
-    {"box.lan.example", {"--long", "--short"}, "box\n"},
-    {"box.lan.example", {"-i", "-f", "-s"}, "box\n"},
-    // Every long name has its own first letter, so any prefix will do.
-    {"box.lan.example", {"--ip"}, "[192.0.2.7]\n"},
-    {"box.lan.example", {"--s"}, "box\n"},
-    {"plain.example.net", {"--fq"}, "plain.example.net\n"},
-    {"plain.example.net", {"--l"}, "plain.example.net\n"},
-    // A name of 64 characters, the most the kernel allows, in every form.
-    {long64, {}, long64 + "\n"},
-    {long64, {"-s"}, "abcdefghijklmnopqrstuvwxyz0123\n"},
-    {long64, {"-f"}, long64 + "\n"},
-    {long64, {"-i"}, "[192.0.2.64]\n"},
-};
-
-TEST_F(HostnameForms, PrintsTheSelectedForm)
+TEST_P(HostnameForms, Prints)
 {
-    for (const form_case &c : form_cases) {
-        std::string args;
-        for (const std::string &a : c.args)
-            args += " " + a;
-        SCOPED_TRACE("host name '" + c.host_name + "', arguments:" + args);
-        run_result r = run_as(c.host_name, c.args);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
-    }
-}
-
-TEST_F(HostnameForms, SixtyFourCharacterNameUnresolved)
-{
-    // Not in the table: -f falls back to the whole name.
-    std::string name(64, 'q');
-    run_result r = run_as(name, {"--long"});
-    EXPECT_EQ(r.out, name + "\n");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(HostnameQuery, FailureCarriesTheSystemText)
-{
-    // The C library asks the kernel through uname; make that call fail.
     run_request request;
-    request.program = program;
+    request.hostname = GetParam().host_name;
+    request.binds = {
+        {files.file("hosts", hosts_table), "/etc/hosts"},
+        {files.file("nsswitch.conf", "hosts: files\n"), "/etc/nsswitch.conf"},
+    };
+    expect_row(program, GetParam().row, request);
+}
+
+const std::string box = "box.lan.example";
+const std::string plain = "plain.example.net";
+const std::string unknown = "unknown.name.example";
+const std::string box_long =
+    "canon.example.org\nalias-one\nbox.lan.example\nalias-two\n";
+const std::string multi_addresses =
+    "[198.51.100.1]\n[198.51.100.2]\n[203.0.113.77]\n";
+const std::string long64_short = "abcdefghijklmnopqrstuvwxyz0123\n";
+const std::string unknown64(64, 'q');
+
+const host_row form_rows[] = {
+    // As the system reports it.
+    {box, {"Default", {}, {}, "", box + "\n", "", 0}},
+    {box, {"DoubleDashAlone", {"--"}, {}, "", box + "\n", "", 0}},
+    // Short: up to the first dot only.
+    {"nodots", {"ShortWithoutDot", {"-s"}, {}, "", "nodots\n", "", 0}},
+    {"a.b.c.d", {"ShortAtFirstDot", {"-s"}, {}, "", "a\n", "", 0}},
+    {"a.b.c.d", {"ShortLong", {"--short"}, {}, "", "a\n", "", 0}},
+    {".leading", {"ShortLeadingDot", {"-s"}, {}, "", "\n", "", 0}},
+    {"trailing.", {"ShortTrailingDot", {"-s"}, {}, "", "trailing\n", "", 0}},
+    // Long: the canonical name, then every alias in the table's order.
+    {box, {"LongWithAliases", {"-f"}, {}, "", box_long, "", 0}},
+    {plain, {"LongWithoutAliases", {"--long"}, {}, "", plain + "\n", "", 0}},
+    // Unresolvable: the whole name, not cut at the dot.
+    {unknown, {"LongUnresolved", {"--fqdn"}, {}, "", unknown + "\n", "", 0}},
+    // Addresses, one per line in the resolver's order.
+    {"multi", {"Addresses", {"-i"}, {}, "", multi_addresses, "", 0}},
+    {box, {"AddressLong", {"--ip-address"}, {}, "", "[192.0.2.7]\n", "", 0}},
+    {unknown, {"AddressUnresolved", {"-i"}, {}, "", "", "", 0}},
+    // The last format option wins, in every spelling.
+    {box, {"ShortThenLong", {"-s", "-f"}, {}, "", box_long, "", 0}},
+    {box, {"LongThenShort", {"-f", "-s"}, {}, "", "box\n", "", 0}},
+    {box, {"GroupedLastWins", {"-sfi"}, {}, "", "[192.0.2.7]\n", "", 0}},
+    {box, {"LongNamesLastWins", {"--long", "--short"}, {}, "", "box\n", "", 0}},
+    {box, {"ThreeLastWins", {"-i", "-f", "-s"}, {}, "", "box\n", "", 0}},
+    // Every long name has its own first letter, so any prefix will do.
+    {box, {"AbbreviatedIp", {"--ip"}, {}, "", "[192.0.2.7]\n", "", 0}},
+    {box, {"AbbreviatedShort", {"--s"}, {}, "", "box\n", "", 0}},
+    {plain, {"AbbreviatedFqdn", {"--fq"}, {}, "", plain + "\n", "", 0}},
+    {plain, {"AbbreviatedLong", {"--l"}, {}, "", plain + "\n", "", 0}},
+    // A name of 64 characters, the most the kernel allows, in every form.
+    {long64, {"LongestDefault", {}, {}, "", long64 + "\n", "", 0}},
+    {long64, {"LongestShort", {"-s"}, {}, "", long64_short, "", 0}},
+    {long64, {"LongestLong", {"-f"}, {}, "", long64 + "\n", "", 0}},
+    {long64, {"LongestAddress", {"-i"}, {}, "", "[192.0.2.64]\n", "", 0}},
+    // Not in the table: -f falls back to the whole name.
+    {unknown64,
+     {"LongestUnresolved", {"--long"}, {}, "", unknown64 + "\n", "", 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HostnameForms, testing::ValuesIn(form_rows),
+                         host_row_name);
+
+// The C library asks the kernel through uname; that call fails here.
+class HostnameQueryFails : public cli_table {};
+
+TEST_P(HostnameQueryFails, Runs)
+{
+    run_request request;
     request.failing_syscalls = {SYS_uname};
     request.failing_errno = EACCES;
-    run_result r = run(request);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              program + ": could not get host name: Permission denied\n");
-    EXPECT_EQ(r.status, 1);
+    expect_row(program, GetParam(), request);
 }
 
-TEST(HostnameQuery, OperandsAreRefusedBeforeTheQuery)
-{
+const std::string query_failed =
+    program + ": could not get host name: Permission denied\n";
+const std::string too_many = program + ": too many arguments\n";
+
+const cli_row query_rows[] = {
+    {"SystemText", {}, {}, "", "", query_failed, 1},
     // With the query broken, an operand still gives the operand error.
-    run_request request;
-    request.program = program;
-    request.args = {"-s", "name"};
-    request.failing_syscalls = {SYS_uname};
-    run_result r = run(request);
-    EXPECT_EQ(r.err, program + ": too many arguments\n");
-    EXPECT_EQ(r.status, 1);
-}
+    {"OperandFirst", {"-s", "name"}, {}, "", "", too_many, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seccomp, HostnameQueryFails,
+                         testing::ValuesIn(query_rows), row_name);
 
 } // namespace

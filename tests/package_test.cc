@@ -941,8 +941,9 @@ TEST(ExtractTemplate, NoticesATextMissingFromTheTemplate)
     if (std::string(PYTHON3_PROGRAM).empty())
         GTEST_SKIP() << "python3 is not installed";
     temp_dir top;
-    top.file("frame/project.h",
-             "inline constexpr char PACKAGE_VERSION[] = \"0.21\";\n");
+    top.file("CMakeLists.txt", "project(lexora-tools VERSION 9.8)\n");
+    top.file("frame/project.h.in",
+             "inline constexpr char BUG_EMAIL[] = \"bugs@example.org\";\n");
     top.file("frame/a.cc",
              "// _(\"in a comment\") is no text\n"
              "static const char *m = N_(\"marked \"\n"
@@ -952,6 +953,10 @@ TEST(ExtractTemplate, NoticesATextMissingFromTheTemplate)
     std::string extract = source_dir + "/po/extract.py";
     run_result made = run_tool(PYTHON3_PROGRAM, {extract, "--top", top.path});
     ASSERT_EQ(made.status, 0) << made.err;
+    // The version in the header is the one CMakeLists.txt gives the project.
+    EXPECT_NE(made.out.find("\"Project-Id-Version: lexora-tools 9.8\\n\"\n"),
+              std::string::npos)
+        << made.out;
     EXPECT_NE(made.out.find("#: frame/a.cc:2\nmsgid \"marked in two "
                             "pieces\\n\"\n"),
               std::string::npos)

@@ -41,19 +41,20 @@ static const help_item help_body[] = {
     HELP_OPTION_HELP,
     HELP_OPTION_VERSION,
     HELP_BLANK,
+    HELP_END,
 };
 
 static const program_frame translitor_frame = {
-    "hV",
-    long_options,
-    own_options,
-    false,
-    N_("Usage: %s [OPTION]\n"),
-    help_body,
-    sizeof help_body / sizeof help_body[0],
-    TRANSLITOR_YEARS,
-    {TRANSLITOR_AUTHOR_ASCII, TRANSLITOR_AUTHOR_UTF8},
-    TRANSLITOR_SECOND_AUTHOR,
+    .short_options = "hV",
+    .long_options = long_options,
+    .own_options = own_options,
+    .progname_prefix = false,
+    .usage_format = N_("Usage: %s [OPTION]\n"),
+    .help_body = help_body,
+    .notice_years = TRANSLITOR_YEARS,
+    .first_author = {.ascii = TRANSLITOR_AUTHOR_ASCII,
+                     .utf8 = TRANSLITOR_AUTHOR_UTF8},
+    .second_author = TRANSLITOR_SECOND_AUTHOR,
 };
 
 // Bytes asked of each read. It bounds a block of complete lines to this much

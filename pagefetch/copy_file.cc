@@ -51,8 +51,12 @@ copy_result copy_to_stdout(int fd)
     }
 }
 
+// With standard output closed at start-up, FILE takes its descriptor: the
+// copy then fails to write, as it should, rather than being refused.
 static bool is_standard_output(int fd)
 {
+    if (fd == STDOUT_FILENO)
+        return false;
     struct stat file, out;
     return fstat(fd, &file) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
            S_ISREG(file.st_mode) && S_ISREG(out.st_mode) &&

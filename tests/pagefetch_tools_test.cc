@@ -12,6 +12,7 @@
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -331,6 +332,10 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
         dup2(out, 1);
         dup2(out, 2);
         signal(SIGPIPE, SIG_DFL);
+        // SIGQUIT dumps core by default, and a core file would appear in
+        // the directory that must stay empty.
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         std::vector<char *> argv, envp;
         std::vector<std::string> args = {"pagefetch", url, file};
         for (std::string &a : args)

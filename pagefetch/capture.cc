@@ -18,19 +18,6 @@ static const char *temporary_directory(void)
     return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
-// A descriptor above the standard three, so that when one of them was
-// closed at start-up the capture cannot take its place. -1 on failure.
-static int above_standard_descriptors(int fd)
-{
-    if (fd < 0 || fd > STDERR_FILENO)
-        return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int saved_errno = errno;
-    close(fd);
-    errno = saved_errno;
-    return moved;
-}
-
 // A file without a name in dir, open for reading and writing, that vanishes
 // with its descriptor. Where the file system cannot make one directly, a
 // named file is made and removed at once. -1 with errno set on failure.
@@ -53,15 +40,15 @@ static int open_capture_file(const char *dir)
         free(name);
         errno = saved_errno;
     }
-    return above_standard_descriptors(fd);
+    return move_above_standard_streams(fd);
 }
 
 static int open_pipe(int ends[2])
 {
     if (pipe2(ends, O_CLOEXEC) != 0)
         return -1;
-    ends[0] = above_standard_descriptors(ends[0]);
-    ends[1] = above_standard_descriptors(ends[1]);
+    ends[0] = move_above_standard_streams(ends[0]);
+    ends[1] = move_above_standard_streams(ends[1]);
     if (ends[0] < 0 || ends[1] < 0) {
         int saved_errno = errno;
         if (ends[0] >= 0)

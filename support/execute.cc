@@ -178,14 +178,14 @@ static int spawn_child(pid_t *pid, const char *program_file,
     return err;
 }
 
-// A descriptor above the standard three, so that a closed standard stream
-// is not taken over and then handed to the child. -1 on failure.
-static int above_standard(int fd)
+int move_above_standard_streams(int fd)
 {
     if (fd < 0 || fd > STDERR_FILENO)
         return fd;
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int saved_errno = errno;
     close(fd);
+    errno = saved_errno;
     return moved;
 }
 
@@ -202,8 +202,8 @@ static int open_stop_pipe(void)
 {
     if (pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return errno;
-    stop_pipe[0] = above_standard(stop_pipe[0]);
-    stop_pipe[1] = above_standard(stop_pipe[1]);
+    stop_pipe[0] = move_above_standard_streams(stop_pipe[0]);
+    stop_pipe[1] = move_above_standard_streams(stop_pipe[1]);
     if (stop_pipe[0] < 0 || stop_pipe[1] < 0) {
         int err = errno;
         close_stop_pipe();

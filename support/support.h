@@ -57,6 +57,12 @@ int xmem_cd_iconv(const char *source, size_t source_length, iconv_t cd,
 // written, fewer only on error, with errno set.
 size_t full_write(int fd, const void *buffer, size_t count);
 
+// fd itself when it is above the standard three, else a close-on-exec copy
+// above them, fd being closed: a descriptor opened while one of the
+// standard streams was closed must not take its place and be handed to a
+// child as that stream. -1 with errno set on failure.
+int move_above_standard_streams(int fd);
+
 // The status execute reports for a program that could not be run at all,
 // as shells do.
 enum { CANNOT_RUN_STATUS = 127 };

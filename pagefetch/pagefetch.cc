@@ -130,20 +130,17 @@ static void fetch_with_wget(const char *url, download *d)
 {
     if (!probe_wget())
         return not_run(d);
-    // --no-verbose: errors but no progress bar.
-    const char *const argv[] = {"wget",
-                                "--no-verbose",
-                                "--output-document",
-                                "-",
-                                "--timeout",
-                                "30",
-                                "--tries",
-                                "1",
-                                "--user-agent",
-                                "pagefetch",
-                                "--",
-                                url,
-                                nullptr};
+    // --no-verbose: errors but no progress bar. An option and its value
+    // share a line.
+    // clang-format off
+    const char *const argv[] = {
+        "wget", "--no-verbose",
+        "--output-document", "-",
+        "--timeout", "30",
+        "--tries", "1",
+        "--user-agent", "pagefetch",
+        "--", url, nullptr};
+    // clang-format on
     run_download(argv, &DOWNLOAD, d);
 }
 
@@ -151,14 +148,12 @@ static void fetch_with_lynx(const char *url, download *d)
 {
     if (!probe_lynx())
         return not_run(d);
-    const char *const argv[] = {"lynx",
-                                "-useragent=pagefetch",
-                                "-source",
-                                "-connect_timeout=30",
-                                "-read_timeout=30",
-                                "--",
-                                url,
-                                nullptr};
+    // clang-format off
+    const char *const argv[] = {
+        "lynx", "-useragent=pagefetch", "-source",
+        "-connect_timeout=30", "-read_timeout=30",
+        "--", url, nullptr};
+    // clang-format on
     run_download(argv, &DOWNLOAD, d);
 }
 
@@ -171,23 +166,14 @@ static void fetch_with_curl(const char *url, download *d)
 {
     if (!probe_curl())
         return not_run(d);
-    const char *const argv[] = {"curl",
-                                "--silent",
-                                "--show-error",
-                                "--fail",
-                                "--location",
-                                "--globoff",
-                                "--connect-timeout",
-                                "30",
-                                "--speed-limit",
-                                "1",
-                                "--speed-time",
-                                "30",
-                                "--user-agent",
-                                "pagefetch",
-                                "--",
-                                url,
-                                nullptr};
+    // clang-format off
+    const char *const argv[] = {
+        "curl", "--silent", "--show-error", "--fail", "--location", "--globoff",
+        "--connect-timeout", "30",
+        "--speed-limit", "1", "--speed-time", "30",
+        "--user-agent", "pagefetch",
+        "--", url, nullptr};
+    // clang-format on
     run_download(argv, &DOWNLOAD, d);
 }
 

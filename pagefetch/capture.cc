@@ -43,6 +43,13 @@ static int open_capture_file(const char *dir)
     return move_above_standard_streams(fd);
 }
 
+static void close_if_open(int *fd)
+{
+    if (*fd >= 0)
+        close(*fd);
+    *fd = -1;
+}
+
 static int open_pipe(int ends[2])
 {
     if (pipe2(ends, O_CLOEXEC) != 0)
@@ -51,23 +58,14 @@ static int open_pipe(int ends[2])
     ends[1] = move_above_standard_streams(ends[1]);
     if (ends[0] < 0 || ends[1] < 0) {
         int saved_errno = errno;
-        if (ends[0] >= 0)
-            close(ends[0]);
-        if (ends[1] >= 0)
-            close(ends[1]);
+        close_if_open(&ends[0]);
+        close_if_open(&ends[1]);
         errno = saved_errno;
         return -1;
     }
     // Fewer, larger moves through the pipe; the default size works too.
     fcntl(ends[0], F_SETPIPE_SZ, 1024 * 1024);
     return 0;
-}
-
-static void close_if_open(int *fd)
-{
-    if (*fd >= 0)
-        close(*fd);
-    *fd = -1;
 }
 
 static void note_problem(download *d, const char *problem, const char *subject)

@@ -62,7 +62,8 @@ std::string enter_loopback_network()
     return reason;
 }
 
-std::string mount_small_tmpfs(const std::string &path, size_t size)
+std::string mount_small_tmpfs(const std::string &path, size_t size,
+                              bool read_only)
 {
     if (geteuid() != 0)
         return "needs root to mount a tmpfs";
@@ -70,7 +71,8 @@ std::string mount_small_tmpfs(const std::string &path, size_t size)
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return std::string("cannot make a mount namespace: ") + strerror(errno);
     std::string options = "size=" + std::to_string(size);
-    if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0)
+    if (mount("tmpfs", path.c_str(), "tmpfs", read_only ? MS_RDONLY : 0,
+              options.c_str()) != 0)
         return "cannot mount a tmpfs on " + path + ": " + strerror(errno);
     return "";
 }

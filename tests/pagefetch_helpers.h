@@ -90,9 +90,11 @@ std::string enter_loopback_network();
             GTEST_SKIP() << why_;                                              \
     } while (0)
 
-// Mounts a tmpfs of size bytes on the directory path, in a mount namespace
-// of this process's own. Root only. Empty on success, else why not.
-std::string mount_small_tmpfs(const std::string &path, size_t size);
+// Mounts a tmpfs of size bytes on the directory path, read-only when asked,
+// in a mount namespace of this process's own. Root only. Empty on success,
+// else why not.
+std::string mount_small_tmpfs(const std::string &path, size_t size,
+                              bool read_only = false);
 
 // A port on 127.0.0.1 that refuses connections while this object lives: a
 // socket bound to it that does not listen.

@@ -35,8 +35,9 @@ std::string tool_path(const std::string &tool)
 // One scenario for one tool. In url, {server} stands for the loopback
 // server, {refused} for a port that refuses connections and {written} for
 // a file that no tool may write. tmpdir is "" for a directory of the
-// test's own, "small" for a tmpfs of 1 MiB, else a path under the test's
-// directory ({dir}).
+// test's own, "small" for a tmpfs of 1 MiB, "read-only" for a tmpfs that
+// cannot be written (root may write to any directory), else a path under
+// the test's directory ({dir}).
 struct tool_row {
     const char *name;
     const char *tool;
@@ -104,10 +105,13 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
     std::string file = dir.file("file", FILE_CONTENTS);
     std::string written = dir.path + "/written";
     std::string tmpdir = dir.path;
-    if (std::string(row.tmpdir) == "small") {
-        tmpdir = dir.path + "/small";
+    bool mounted = std::string(row.tmpdir) == "small" ||
+                   std::string(row.tmpdir) == "read-only";
+    if (mounted) {
+        tmpdir = dir.path + "/" + row.tmpdir;
         std::filesystem::create_directories(tmpdir);
-        std::string why = mount_small_tmpfs(tmpdir, 1024 * 1024);
+        std::string why = mount_small_tmpfs(tmpdir, 1024 * 1024,
+                                            tmpdir.ends_with("read-only"));
         if (!why.empty())
             GTEST_SKIP() << why;
     } else if (*row.tmpdir != '\0') {
@@ -133,7 +137,7 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
     clock_gettime(CLOCK_MONOTONIC, &start);
     run_result r = run(s);
     clock_gettime(CLOCK_MONOTONIC, &end);
-    if (std::string(row.tmpdir) == "small")
+    if (mounted)
         umount(tmpdir.c_str());
 
     EXPECT_TRUE(r.out == row.out)
@@ -167,6 +171,9 @@ std::vector<tool_row> tool_rows()
     const char *const no_tmpdir =
         "pagefetch: cannot create a temporary file in \"{tmpdir}\": No such "
         "file or directory\n";
+    const char *const read_only_tmpdir =
+        "pagefetch: cannot create a temporary file in \"{tmpdir}\": "
+        "Read-only file system\n";
     const char *const full_tmpdir =
         "pagefetch: error writing the temporary file in \"{tmpdir}\": No "
         "space left on device\n";
@@ -197,6 +204,8 @@ std::vector<tool_row> tool_rows()
          "small"},
         {"WgetMissingTmpdir", "wget", "{server}/doc", file, false, no_tmpdir,
          "{dir}/missing"},
+        {"WgetReadOnlyTmpdir", "wget", "{server}/doc", file, false,
+         read_only_tmpdir, "read-only"},
 
         {"CurlDocument", "curl", "{server}/doc", doc, true},
         {"CurlDocumentWithProgress", "curl", "{server}/doc", doc, false},
@@ -220,6 +229,8 @@ std::vector<tool_row> tool_rows()
          "small"},
         {"CurlMissingTmpdir", "curl", "{server}/doc", file, false, no_tmpdir,
          "{dir}/missing"},
+        {"CurlReadOnlyTmpdir", "curl", "{server}/doc", file, false,
+         read_only_tmpdir, "read-only"},
 
         {"LynxDocument", "lynx", "{server}/doc", doc, true},
         {"LynxDocumentWithProgress", "lynx", "{server}/doc", doc, false},
@@ -244,6 +255,8 @@ std::vector<tool_row> tool_rows()
          "small"},
         {"LynxMissingTmpdir", "lynx", "{server}/doc", file, false, no_tmpdir,
          "{dir}/missing"},
+        {"LynxReadOnlyTmpdir", "lynx", "{server}/doc", file, false,
+         read_only_tmpdir, "read-only"},
     };
 }
 

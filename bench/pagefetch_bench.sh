@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# pagefetch's two costs next to what it stands in for:
+# pagefetch's costs next to what it stands in for:
 #
-#   1. a small document from a loopback HTTP server: pagefetch (which probes
-#      wget, runs it into a capture file and copies that out) against wget
-#      run directly with the same options. Goal: at most 1.3x.
-#   2. the fallback copy of a 64 MB FILE, no download tool on the search
-#      path: pagefetch against cat. Goal: within 1.5x.
+#   1. a 64 MB document from a loopback HTTP server: pagefetch (which probes
+#      wget, runs it into pipes, holds the document in a capture file and
+#      copies that out) against wget run directly with the same options.
+#      Goal: at most 1.25x.
+#   2. a small document the same way: start-up and the probe dominate.
+#      Goal: at most 1.3x.
+#   3. the fallback copy of a 64 MB FILE, no download tool on the search
+#      path: pagefetch against cat. Goal: at most 1.1x.
 #
 #   bench/pagefetch_bench.sh [BUILD-DIR]     (default: build)
 #
 # Output goes through a pipe, as it would to a reader. Uses hyperfine when
-# installed, else a timed loop. The server listens on 127.0.0.1 only.
+# installed, else a timed loop. Runs as root inside a network namespace of
+# its own with the loopback interface alone, so that nothing it starts can
+# reach another machine; the server listens on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ ${PAGEFETCH_BENCH_NETNS:-} != 1 ]]; then
+    [[ $(id -u) == 0 ]] || { echo "needs root for a network namespace" >&2; exit 1; }
+    PAGEFETCH_BENCH_NETNS=1 exec unshare -n "$0" "$@"
+fi
+ip link set lo up
 build=${1:-build}
 pagefetch=$(realpath "$build/pagefetch/pagefetch")
 work=$(mktemp -d)
@@ -38,10 +48,12 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 port=$(head -n 1 "$work/port")
-url="http://127.0.0.1:$port/doc"
+size=$((64 * 1024 * 1024))
+large_url="http://127.0.0.1:$port/large?$size"
+small_url="http://127.0.0.1:$port/doc"
 
 printf 'fallback\n' > "$work/small-file"
-head -c $((64 * 1024 * 1024)) /dev/urandom > "$work/big-file"
+head -c "$size" /dev/urandom > "$work/big-file"
 mkdir "$work/no-tools"
 # Only wget on the search path, as for a user who has it installed.
 mkdir "$work/wget-only"
@@ -49,18 +61,20 @@ ln -s "$wget" "$work/wget-only/wget"
 
 # Each command runs with the search path given before it: only wget for
 # the fetch, no tool at all for the copy. Everything else is named by path.
+# wget gets the options that pagefetch gives it.
 fetch_path=$work/wget-only
-fetch_pagefetch="$pagefetch -q $url $work/small-file"
-fetch_wget="$wget --quiet --output-document - --timeout 30 --user-agent pagefetch -- $url"
+wget_options="--no-verbose --output-document - --timeout 30 --tries 1 --user-agent pagefetch --"
+large_pagefetch="$pagefetch -q $large_url $work/small-file"
+large_wget="$wget $wget_options $large_url"
+small_pagefetch="$pagefetch -q $small_url $work/small-file"
+small_wget="$wget $wget_options $small_url"
 copy_path=$work/no-tools
 copy_pagefetch="$pagefetch -q http://127.0.0.1:1/ $work/big-file"
 copy_cat="$(command -v cat) $work/big-file"
-# The same 4096-byte blocks as pagefetch's copy, for reference.
-copy_dd="$(command -v dd) if=$work/big-file bs=4096 status=none"
 probe_wget="$wget --version"
 
 # Sanity: each command delivers what it should.
-[[ $(PATH=$fetch_path $fetch_pagefetch) == "$($fetch_wget)" ]] ||
+cmp -s <(PATH=$fetch_path $large_pagefetch) <($large_wget 2>/dev/null) ||
     { echo "pagefetch and wget deliver different documents" >&2; exit 1; }
 cmp -s <(PATH=$copy_path $copy_pagefetch) "$work/big-file" ||
     { echo "pagefetch's copy differs from FILE" >&2; exit 1; }
@@ -85,11 +99,11 @@ for r in json.load(open(sys.argv[1]))["results"]:
         local command start end
         for command in "$@"; do
             for _ in $(seq "$warmup"); do
-                PATH=$path $command | "$cat" >/dev/null
+                PATH=$path $command 2>/dev/null | "$cat" >/dev/null
             done
             start=$(date +%s%N)
             for _ in $(seq "$runs"); do
-                PATH=$path $command | "$cat" >/dev/null
+                PATH=$path $command 2>/dev/null | "$cat" >/dev/null
             done
             end=$(date +%s%N)
             python3 -c 'import sys; print("%.3f" % ((int(sys.argv[2]) - int(sys.argv[1])) / int(sys.argv[3]) / 1e6))' "$start" "$end" "$runs"
@@ -109,11 +123,12 @@ print("%-34s pagefetch %8.3f ms  %-4s %8.3f ms  %.2fx (goal %sx, %s)"
         "$name" "$goal" "$ours" "$theirs" "$other"
 }
 
-mapfile -t fetch < <(measure "$fetch_path" 300 30 "$fetch_pagefetch" \
-    "$fetch_wget" "$probe_wget")
-report "small document from loopback" 1.3 "${fetch[0]}" "${fetch[1]}" wget
-echo "  of which the wget probe alone (wget --version): ${fetch[2]} ms"
-mapfile -t copy < <(measure "$copy_path" 30 3 "$copy_pagefetch" "$copy_cat" \
-    "$copy_dd")
-report "fallback copy of 64 MB" 1.5 "${copy[0]}" "${copy[1]}" cat
-echo "  dd with 4096-byte blocks, the same system calls: ${copy[2]} ms"
+mapfile -t large < <(measure "$fetch_path" 20 3 "$large_pagefetch" \
+    "$large_wget")
+report "64 MB document from loopback" 1.25 "${large[0]}" "${large[1]}" wget
+mapfile -t small < <(measure "$fetch_path" 300 30 "$small_pagefetch" \
+    "$small_wget" "$probe_wget")
+report "small document from loopback" 1.3 "${small[0]}" "${small[1]}" wget
+echo "  of which the wget probe alone (wget --version): ${small[2]} ms"
+mapfile -t copy < <(measure "$copy_path" 30 3 "$copy_pagefetch" "$copy_cat")
+report "fallback copy of 64 MB" 1.1 "${copy[0]}" "${copy[1]}" cat

@@ -4,16 +4,13 @@
 
 #include "frame/frame.h"
 #include "frame/project.h"
+#include "pagefetch/capture.h"
 #include "pagefetch/copy_file.h"
 #include "support/support.h"
 
-#include <errno.h>
 #include <error.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
 static int show_progress = true;
 
@@ -54,9 +51,27 @@ static const program_frame pagefetch_frame = {
     .second_author = nullptr,
 };
 
-// The status execute reports for a program that could not be run at all.
-// A tool whose probe fails is treated the same way: the chain moves on.
-static const int CANNOT_RUN = 127;
+// execute's flags for the two kinds of child. Every child reads our
+// standard input and is stopped when a fatal signal ends pagefetch. A
+// probe's output is of no use. A download's output goes to pipes that
+// pagefetch reads (see capture.h), so a tool that dies of any signal,
+// SIGPIPE included, has failed.
+static const execute_row PROBE = {
+    .sigpipe_ok = false,
+    .stdin_from_null = false,
+    .stdout_to_null = true,
+    .stderr_to_null = true,
+    .kill_on_fatal_signal = true,
+    .exit_on_failure = false,
+};
+static const execute_row DOWNLOAD = {
+    .sigpipe_ok = false,
+    .stdin_from_null = false,
+    .stdout_to_null = false,
+    .stderr_to_null = false,
+    .kill_on_fatal_signal = true,
+    .exit_on_failure = false,
+};
 
 // Each probe runs at most once per process; once probed, neither flag of
 // the tool changes again.
@@ -65,14 +80,16 @@ static bool lynx_probed, lynx_usable;
 static bool curl_probed, curl_usable;
 
 // A probe passes when its status, with the bits in tolerated_bits cleared,
-// is 0. The probe's output is of no use and goes to the null device.
+// is 0.
 static bool run_probe(const char *tool, bool *probed, bool *usable,
                       int tolerated_bits)
 {
     if (!*probed) {
         const char *const argv[] = {tool, "--version", nullptr};
-        int status = execute(tool, tool, argv, false, false, true, true, true,
-                             false, nullptr);
+        int status =
+            execute(tool, tool, argv, PROBE.sigpipe_ok, PROBE.stdin_from_null,
+                    PROBE.stdout_to_null, PROBE.stderr_to_null,
+                    PROBE.kill_on_fatal_signal, PROBE.exit_on_failure, nullptr);
         *probed = true;
         *usable = (status & ~tolerated_bits) == 0;
     }
@@ -95,146 +112,69 @@ static bool probe_curl(void)
     return run_probe("curl", &curl_probed, &curl_usable, 2);
 }
 
-static const char *temporary_directory(void)
+// A tool that is missing or unusable hands over to the next one, as one
+// that cannot be run does.
+static void not_run(download *d)
 {
-    const char *dir = getenv("TMPDIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    d->status = CANNOT_RUN_STATUS;
+    d->document = -1;
+    d->problem = nullptr;
+    d->words_length = 0;
 }
 
-// A descriptor above the standard three, so that when standard output was
-// closed at start-up the capture file cannot take its place. -1 on failure.
-static int above_standard_descriptors(int fd)
-{
-    if (fd < 0 || fd > STDERR_FILENO)
-        return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int saved_errno = errno;
-    close(fd);
-    errno = saved_errno;
-    return moved;
-}
-
-// A file without a name in dir, open for reading and writing, that vanishes
-// with its descriptor. Where the file system cannot make one directly, a
-// named file is made and removed at once. -1 with errno set on failure.
-static int open_capture_file(const char *dir)
-{
-    int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        size_t length = strlen(dir);
-        char *name = (char *)xmalloc(length + sizeof "/pagefetch-XXXXXX");
-        memcpy(name, dir, length);
-        memcpy(name + length, "/pagefetch-XXXXXX", sizeof "/pagefetch-XXXXXX");
-        fd = mkostemp(name, O_CLOEXEC);
-        int saved_errno = errno;
-        if (fd >= 0 && unlink(name) != 0) {
-            saved_errno = errno;
-            close(fd);
-            fd = -1;
-        }
-        free(name);
-        errno = saved_errno;
-    }
-    return above_standard_descriptors(fd);
-}
-
-// Ends a fetch that cannot go on, keeping the progress line whole. The
-// message has one %s for argument, or none when argument is null.
-[[noreturn]] static void fetch_error(int errnum, const char *message,
-                                     const char *argument)
-{
-    if (show_progress)
-        fputs(_(" failed.\n"), stderr);
-    if (argument == nullptr)
-        error(1, errnum, "%s", _(message));
-    else
-        error(1, errnum, _(message), argument);
-    __builtin_unreachable();
-}
-
-// Runs a download with a fresh capture file as its standard output, so that
-// a tool that fails midway leaves nothing on pagefetch's own. Returns the
-// tool's status; on status 0, *capture is the capture file with the
-// document, else the capture file is discarded. Standard error is shared.
-static int run_download(const char *const *argv, int *capture)
-{
-    const char *dir = temporary_directory();
-    int fd = open_capture_file(dir);
-    if (fd < 0)
-        fetch_error(errno, N_("cannot create a temporary file in \"%s\""), dir);
-    // When standard output was closed at start-up, it is closed again
-    // after the run.
-    int saved_stdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    if (saved_stdout < 0 && errno != EBADF)
-        fetch_error(errno, N_("cannot redirect standard output"), nullptr);
-    if (dup2(fd, STDOUT_FILENO) < 0)
-        fetch_error(errno, N_("cannot redirect standard output"), nullptr);
-    const char *tool = argv[0];
-    int status = execute(tool, tool, argv, true, false, false, false, true,
-                         false, nullptr);
-    if (saved_stdout >= 0) {
-        if (dup2(saved_stdout, STDOUT_FILENO) < 0)
-            fetch_error(errno, N_("cannot redirect standard output"), nullptr);
-        close(saved_stdout);
-    } else {
-        close(STDOUT_FILENO);
-    }
-    if (status != 0) {
-        // Nothing is lost when closing a file that is thrown away fails.
-        close(fd);
-        return status;
-    }
-    *capture = fd;
-    return 0;
-}
-
-// Copies the document that a download left in its capture file to standard
-// output.
-static void deliver_capture(int fd)
-{
-    const char *read_error = N_("error reading the temporary file in \"%s\"");
-    if (lseek(fd, 0, SEEK_SET) != 0) {
-        int errnum = errno;
-        error(1, errnum, _(read_error), temporary_directory());
-    }
-    copy_descriptor_to_stdout(fd, read_error, temporary_directory());
-    // The document is out; the file vanishes with its descriptor, so a
-    // failing close loses nothing.
-    close(fd);
-}
-
-static int fetch_with_wget(const char *url, int *capture)
+// Every download is bounded in time: a server that stops sending ends it
+// after 30 seconds without a byte, while a slow one that keeps sending is
+// not cut. "--" keeps a URL that begins with "-" from being taken as an
+// option. One try: a retry, resumed or not, would double the wait.
+static void fetch_with_wget(const char *url, download *d)
 {
     if (!probe_wget())
-        return CANNOT_RUN;
-    // "--" keeps a URL that begins with "-" from being taken as an option.
+        return not_run(d);
+    // --no-verbose: errors but no progress bar. An option and its value
+    // share a line.
+    // clang-format off
     const char *const argv[] = {
-        "wget", "--quiet",      "--output-document", "-",  "--timeout",
-        "30",   "--user-agent", "pagefetch",         "--", url,
-        nullptr};
-    return run_download(argv, capture);
+        "wget", "--no-verbose",
+        "--output-document", "-",
+        "--timeout", "30",
+        "--tries", "1",
+        "--user-agent", "pagefetch",
+        "--", url, nullptr};
+    // clang-format on
+    run_download(argv, &DOWNLOAD, d);
 }
 
-static int fetch_with_lynx(const char *url, int *capture)
+static void fetch_with_lynx(const char *url, download *d)
 {
     if (!probe_lynx())
-        return CANNOT_RUN;
+        return not_run(d);
+    // clang-format off
     const char *const argv[] = {
-        "lynx", "-useragent=pagefetch", "-source", "--", url, nullptr};
-    return run_download(argv, capture);
+        "lynx", "-useragent=pagefetch", "-source",
+        "-connect_timeout=30", "-read_timeout=30",
+        "--", url, nullptr};
+    // clang-format on
+    run_download(argv, &DOWNLOAD, d);
 }
 
 // --fail makes an HTTP error a failure rather than a document, --location
 // follows redirects as wget and lynx do, and --globoff keeps braces and
-// brackets in the URL from expanding into several fetches.
-static int fetch_with_curl(const char *url, int *capture)
+// brackets in the URL from expanding into several fetches. --show-error
+// tells why it failed in spite of --silent. Below one byte a second for 30
+// seconds the transfer is given up.
+static void fetch_with_curl(const char *url, download *d)
 {
     if (!probe_curl())
-        return CANNOT_RUN;
+        return not_run(d);
+    // clang-format off
     const char *const argv[] = {
-        "curl",         "--silent",  "--fail", "--location", "--globoff",
-        "--user-agent", "pagefetch", "--",     url,          nullptr};
-    return run_download(argv, capture);
+        "curl", "--silent", "--show-error", "--fail", "--location", "--globoff",
+        "--connect-timeout", "30",
+        "--speed-limit", "1", "--speed-time", "30",
+        "--user-agent", "pagefetch",
+        "--", url, nullptr};
+    // clang-format on
+    run_download(argv, &DOWNLOAD, d);
 }
 
 static void fetch_to_stdout(const char *url, const char *file)
@@ -245,20 +185,23 @@ static void fetch_to_stdout(const char *url, const char *file)
     }
     // Only a tool that is missing, unusable or cannot be run hands over to
     // the next one; any other failure ends the chain.
-    int capture = -1;
-    int status = fetch_with_wget(url, &capture);
-    if (status == CANNOT_RUN)
-        status = fetch_with_lynx(url, &capture);
-    if (status == CANNOT_RUN)
-        status = fetch_with_curl(url, &capture);
-    if (status == 0) {
+    static download d;
+    fetch_with_wget(url, &d);
+    if (d.status == CANNOT_RUN_STATUS)
+        fetch_with_lynx(url, &d);
+    if (d.status == CANNOT_RUN_STATUS)
+        fetch_with_curl(url, &d);
+    if (d.status == 0) {
+        deliver_document(&d, show_progress);
         if (show_progress)
             fputs(_(" done.\n"), stderr);
-        deliver_capture(capture);
         return;
     }
     if (show_progress)
         fputs(_(" failed.\n"), stderr);
+    // The tool's words wait until the progress line is whole; with -q
+    // nothing of the tools reaches standard error.
+    explain_failure(&d, show_progress);
     copy_file_to_stdout(file);
 }
 

@@ -2,33 +2,84 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
 
-// The signals that end a process which has not arranged otherwise, and that
-// a user sends to stop a program: its child should not outlive it.
-static const int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP};
-enum { FATAL_SIGNAL_COUNT = sizeof fatal_signals / sizeof fatal_signals[0] };
+// The signals that end a process which has not arranged otherwise and that
+// come from outside: a user, a terminal that closed, a timer, a resource
+// limit. Its child should not outlive it. Real-time signals, whose default
+// is to end the process as well, are added at run time. The signals that
+// report a fault of this process itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS, SIGABRT) keep their own actions.
+static const int fatal_signals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,   SIGUSR2,
+    SIGPOLL, SIGSTKFLT, SIGPROF, SIGPWR,  SIGXCPU, SIGXFSZ, SIGVTALRM, 0,
+};
 
-// Shared with the handler. Only one child is waited for at a time.
-static volatile sig_atomic_t waited_child;
+// How long a child asked to stop may take before it is killed.
+static const int STOP_GRACE_MILLISECONDS = 2000;
+
+// Shared with the handler. Only one child runs at a time.
+static volatile sig_atomic_t running_child;
 static volatile sig_atomic_t caught_signal;
+static volatile sig_atomic_t stop_sent;
+// Written to once the child is to stop, so that a wait that began just
+// before cannot miss it.
+static int stop_pipe[2] = {-1, -1};
 
-static void pass_signal_to_child(int signal_number)
+// What start_child changed and finish_child puts back.
+static struct {
+    pid_t pid;
+    bool kill_on_fatal_signal;
+    bool kernel_reaps;
+    struct sigaction saved_sigchld;
+    struct sigaction saved_actions[_NSIG];
+    sigset_t caught_set;
+    sigset_t original_mask;
+} child;
+
+static bool is_fatal_signal(int signal_number)
+{
+    if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX)
+        return true;
+    for (const int *s = fatal_signals; *s != 0; s++)
+        if (*s == signal_number)
+            return true;
+    return false;
+}
+
+// Asks the child to end with SIGTERM, whatever the signal was: wget takes
+// SIGHUP and SIGUSR1 as a request to write its log to a file in the
+// current directory and go on, and SIGQUIT would leave a core file.
+static void request_stop(void)
 {
     int saved_errno = errno;
+    if (running_child > 0 && stop_sent == 0) {
+        stop_sent = 1;
+        kill((pid_t)running_child, SIGTERM);
+        char byte = 0;
+        if (write(stop_pipe[1], &byte, 1) < 0) {
+            // Full: the wait has been woken already.
+        }
+    }
+    errno = saved_errno;
+}
+
+static void stop_on_signal(int signal_number)
+{
     if (caught_signal == 0)
         caught_signal = signal_number;
-    // Killing here, not after waitid returns, leaves no window in which a
+    // Killing here, not after the wait returns, leaves no window in which a
     // signal could arrive just before the wait and be missed.
-    if (waited_child > 0)
-        kill((pid_t)waited_child, signal_number);
-    errno = saved_errno;
+    request_stop();
 }
 
 // The one place that turns a wait status into what callers see.
@@ -126,15 +177,98 @@ static int spawn_child(pid_t *pid, const char *program_file,
     return err;
 }
 
+int move_above_standard_streams(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int saved_errno = errno;
+    close(fd);
+    errno = saved_errno;
+    return moved;
+}
+
+static void close_stop_pipe(void)
+{
+    for (int &fd : stop_pipe) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+}
+
+static int open_stop_pipe(void)
+{
+    if (pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return errno;
+    stop_pipe[0] = move_above_standard_streams(stop_pipe[0]);
+    stop_pipe[1] = move_above_standard_streams(stop_pipe[1]);
+    if (stop_pipe[0] < 0 || stop_pipe[1] < 0) {
+        int err = errno;
+        close_stop_pipe();
+        return err;
+    }
+    return 0;
+}
+
+static long milliseconds_since(const struct timespec *start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start->tv_sec) * 1000 +
+           (now.tv_nsec - start->tv_nsec) / 1000000;
+}
+
 // Waits for the child to end without reaping it, so that its process ID is
-// not reused while the handler may still send it a signal.
+// not reused while the handler may still send it a signal. Once it has been
+// asked to stop, it gets the grace period and then SIGKILL.
 static int wait_for_end(pid_t pid)
 {
-    siginfo_t info;
-    while (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOWAIT) != 0)
-        if (errno != EINTR)
-            return -1;
-    return 0;
+    // Where the kernel has no process descriptors the child is looked at
+    // every 50 ms instead.
+    int child_fd = (int)syscall(SYS_pidfd_open, pid, 0);
+    struct timespec stop_time = {};
+    bool killed = false;
+    int result = 0;
+    for (;;) {
+        siginfo_t info;
+        info.si_pid = 0;
+        if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOWAIT | WNOHANG) != 0) {
+            if (errno == EINTR)
+                continue;
+            result = -1;
+            break;
+        }
+        if (info.si_pid == pid)
+            break;
+        int timeout = child_fd >= 0 ? -1 : 50;
+        if (stop_sent != 0 && !killed) {
+            if (stop_time.tv_sec == 0 && stop_time.tv_nsec == 0)
+                clock_gettime(CLOCK_MONOTONIC, &stop_time);
+            long left =
+                STOP_GRACE_MILLISECONDS - milliseconds_since(&stop_time);
+            if (left <= 0) {
+                kill(pid, SIGKILL);
+                killed = true;
+            } else if (timeout < 0 || left < timeout) {
+                timeout = (int)left;
+            }
+        }
+        struct pollfd fds[2] = {{stop_pipe[0], POLLIN, 0},
+                                {child_fd, POLLIN, 0}};
+        // Once the stop is under way, only the child's end matters.
+        int first = stop_sent != 0 ? 1 : 0;
+        int count = child_fd >= 0 ? 2 - first : 1 - first;
+        if (poll(fds + first, (nfds_t)count, timeout) < 0 && errno != EINTR) {
+            result = -1;
+            break;
+        }
+    }
+    int saved_errno = errno;
+    if (child_fd >= 0)
+        close(child_fd);
+    errno = saved_errno;
+    return result;
 }
 
 static int reap(pid_t pid, int *wait_status)
@@ -145,21 +279,25 @@ static int reap(pid_t pid, int *wait_status)
     return 0;
 }
 
-int execute(const char *child_label, const char *program_file,
-            const char *const *child_argv, bool sigpipe_ok,
-            bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out)
+int start_child(const char *program_file, const char *const *child_argv,
+                bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
+                bool kill_on_fatal_signal)
 {
-    if (termsig_out != nullptr)
-        *termsig_out = 0;
+    child.pid = -1;
+    child.kill_on_fatal_signal = false;
+    child.kernel_reaps = false;
+    stop_sent = 0;
+    caught_signal = 0;
+    int err = open_stop_pipe();
+    if (err != 0)
+        return err;
 
     // With SIGCHLD ignored the kernel reaps children itself and waitpid
     // cannot report their status.
-    struct sigaction saved_sigchld;
-    sigaction(SIGCHLD, nullptr, &saved_sigchld);
-    bool kernel_reaps = saved_sigchld.sa_handler == SIG_IGN ||
-                        (saved_sigchld.sa_flags & SA_NOCLDWAIT) != 0;
-    if (kernel_reaps) {
+    sigaction(SIGCHLD, nullptr, &child.saved_sigchld);
+    child.kernel_reaps = child.saved_sigchld.sa_handler == SIG_IGN ||
+                         (child.saved_sigchld.sa_flags & SA_NOCLDWAIT) != 0;
+    if (child.kernel_reaps) {
         struct sigaction default_action = {};
         default_action.sa_handler = SIG_DFL;
         sigemptyset(&default_action.sa_mask);
@@ -168,66 +306,104 @@ int execute(const char *child_label, const char *program_file,
 
     // Signals that are ignored stay ignored, here and in the child (nohup,
     // background jobs).
-    struct sigaction saved_actions[FATAL_SIGNAL_COUNT];
-    sigset_t caught_set;
-    sigset_t original_mask;
-    sigemptyset(&caught_set);
+    sigemptyset(&child.caught_set);
     if (kill_on_fatal_signal) {
-        for (int i = 0; i < FATAL_SIGNAL_COUNT; i++) {
-            sigaction(fatal_signals[i], nullptr, &saved_actions[i]);
-            if (saved_actions[i].sa_handler != SIG_IGN)
-                sigaddset(&caught_set, fatal_signals[i]);
+        for (int s = 1; s < _NSIG; s++) {
+            if (!is_fatal_signal(s) ||
+                sigaction(s, nullptr, &child.saved_actions[s]) != 0)
+                continue;
+            if (child.saved_actions[s].sa_handler != SIG_IGN)
+                sigaddset(&child.caught_set, s);
         }
         // Blocked until the handlers are in place: a signal that comes
-        // during the spawn is held and then passed on to the child.
-        sigprocmask(SIG_BLOCK, &caught_set, &original_mask);
-        caught_signal = 0;
+        // during the spawn is held and then stops the child.
+        sigprocmask(SIG_BLOCK, &child.caught_set, &child.original_mask);
+        child.kill_on_fatal_signal = true;
     }
 
-    pid_t pid = -1;
-    int spawn_error = spawn_child(
-        &pid, program_file, child_argv, stdin_from_null, stdout_to_null,
-        stderr_to_null, kill_on_fatal_signal ? &original_mask : nullptr);
-
-    int wait_status = 0;
-    int wait_error = 0;
-    if (spawn_error == 0) {
-        if (kill_on_fatal_signal) {
-            waited_child = pid;
-            struct sigaction pass_on = {};
-            pass_on.sa_handler = pass_signal_to_child;
-            pass_on.sa_mask = caught_set;
-            for (int i = 0; i < FATAL_SIGNAL_COUNT; i++)
-                if (sigismember(&caught_set, fatal_signals[i]))
-                    sigaction(fatal_signals[i], &pass_on, nullptr);
-            sigprocmask(SIG_SETMASK, &original_mask, nullptr);
-            if (wait_for_end(pid) != 0)
-                wait_error = errno;
-            sigprocmask(SIG_BLOCK, &caught_set, nullptr);
-            waited_child = 0;
-        }
-        if (wait_error == 0 && reap(pid, &wait_status) != 0)
-            wait_error = errno;
+    err = spawn_child(&child.pid, program_file, child_argv, stdin_from_null,
+                      stdout_to_null, stderr_to_null,
+                      kill_on_fatal_signal ? &child.original_mask : nullptr);
+    if (err != 0) {
+        child.pid = -1;
+        return err;
     }
-
+    running_child = child.pid;
     if (kill_on_fatal_signal) {
-        for (int i = 0; i < FATAL_SIGNAL_COUNT; i++)
-            if (sigismember(&caught_set, fatal_signals[i]))
-                sigaction(fatal_signals[i], &saved_actions[i], nullptr);
-        sigprocmask(SIG_SETMASK, &original_mask, nullptr);
+        struct sigaction stop_action = {};
+        stop_action.sa_handler = stop_on_signal;
+        stop_action.sa_mask = child.caught_set;
+        for (int s = 1; s < _NSIG; s++)
+            if (sigismember(&child.caught_set, s) == 1)
+                sigaction(s, &stop_action, nullptr);
+        sigprocmask(SIG_SETMASK, &child.original_mask, nullptr);
+    }
+    return 0;
+}
+
+int child_stop_descriptor(void)
+{
+    return stop_pipe[0];
+}
+
+void stop_child(void)
+{
+    sigset_t all, saved;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved);
+    request_stop();
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+int finish_child(const char *child_label, int start_error, bool sigpipe_ok,
+                 bool exit_on_failure, int *termsig_out)
+{
+    if (termsig_out != nullptr)
+        *termsig_out = 0;
+    int wait_status = 0;
+    int failure = start_error;
+    if (failure == 0) {
+        pid_t pid = child.pid;
+        if (wait_for_end(pid) != 0)
+            failure = errno;
+        if (child.kill_on_fatal_signal)
+            sigprocmask(SIG_BLOCK, &child.caught_set, nullptr);
+        running_child = 0;
+        if (failure == 0 && reap(pid, &wait_status) != 0)
+            failure = errno;
+    }
+
+    if (child.kill_on_fatal_signal) {
+        for (int s = 1; s < _NSIG; s++)
+            if (sigismember(&child.caught_set, s) == 1)
+                sigaction(s, &child.saved_actions[s], nullptr);
+        sigprocmask(SIG_SETMASK, &child.original_mask, nullptr);
         // Ends the process when the signal's disposition was the default;
         // a handler of the caller's own runs instead.
         if (caught_signal != 0)
             raise(caught_signal);
     }
-    if (kernel_reaps)
-        sigaction(SIGCHLD, &saved_sigchld, nullptr);
+    if (child.kernel_reaps)
+        sigaction(SIGCHLD, &child.saved_sigchld, nullptr);
+    close_stop_pipe();
+    child.kill_on_fatal_signal = false;
+    child.kernel_reaps = false;
 
-    int failure = spawn_error != 0 ? spawn_error : wait_error;
     if (failure != 0) {
         if (exit_on_failure)
             die(failure, _("%s subprocess failed"), child_label);
-        return 127;
+        return CANNOT_RUN_STATUS;
     }
     return child_status(wait_status, sigpipe_ok, termsig_out);
+}
+
+int execute(const char *child_label, const char *program_file,
+            const char *const *child_argv, bool sigpipe_ok,
+            bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
+            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out)
+{
+    int err = start_child(program_file, child_argv, stdin_from_null,
+                          stdout_to_null, stderr_to_null, kill_on_fatal_signal);
+    return finish_child(child_label, err, sigpipe_ok, exit_on_failure,
+                        termsig_out);
 }

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -448,20 +449,25 @@ struct waiting_caller {
     pid_t child = -1;
 
     // setup runs in the caller first, e.g. to set a disposition.
+    // script runs in the child first, e.g. to set a trap.
     explicit waiting_caller(bool kill_on_fatal_signal,
-                            void (*setup)(void) = nullptr)
+                            void (*setup)(void) = nullptr,
+                            const std::string &script = "")
     {
         fflush(nullptr);
         pid = fork();
         if (pid != 0)
             return;
         alarm(10);
+        // Some of the signals dump core by default.
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         if (setup != nullptr)
             setup();
         flags f;
         f.kill_on_fatal_signal = kill_on_fatal_signal;
-        outcome o =
-            run_execute(sh("echo $$ > '" + pid_file + "'; exec sleep 60"), f);
+        outcome o = run_execute(
+            sh(script + "echo $$ > '" + pid_file + "'; exec sleep 60"), f);
         _exit(o.status);
     }
 
@@ -505,11 +511,70 @@ TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
     EXPECT_EQ(reap_leftovers(), 0);
 }
 
+// Every signal whose default action ends the process and that comes from
+// outside, real-time ones included.
 INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
-                         testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+                                         SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+                                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                         SIGPOLL, SIGPWR, SIGSTKFLT,
+                                         SIGRTMIN + 1, SIGRTMAX),
                          [](const testing::TestParamInfo<int> &info) {
-                             return std::string(sigabbrev_np(info.param));
+                             const char *name = sigabbrev_np(info.param);
+                             return name != nullptr
+                                        ? std::string(name)
+                                        : "RT" + std::to_string(info.param);
                          });
+
+// Whatever the signal, the child is asked to end with SIGTERM: wget takes
+// SIGHUP and SIGUSR1 as orders to write a log file and go on.
+TEST(execute, child_is_asked_to_end_with_sigterm)
+{
+    for (int signal_number : {SIGHUP, SIGUSR1, SIGQUIT}) {
+        subreaper reaper;
+        temp_dir dir;
+        std::string got = dir.path + "/got";
+        std::string traps;
+        for (const char *name : {"HUP", "USR1", "QUIT", "TERM"})
+            traps += std::string("trap 'echo ") + name + " > " + got +
+                     "; exit 0' " + name + "; ";
+        // The shell runs its traps only between commands: sleep in the
+        // background and wait, which a signal interrupts.
+        waiting_caller caller(true, nullptr,
+                              traps + "echo $$ > '" + dir.path +
+                                  "/shell'; sleep 60 & wait; exit 1; ");
+        ASSERT_GT(caller.pid, 0);
+        ASSERT_TRUE(eventually(
+            [&] { return !read_file(dir.path + "/shell").empty(); }));
+        struct timespec pause = {0, 100 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        ASSERT_EQ(kill(caller.pid, signal_number), 0);
+        int status = caller.wait_status();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+            << status;
+        EXPECT_EQ(read_file(got), "TERM\n") << signal_number;
+        reap_leftovers();
+    }
+}
+
+// A child that ignores SIGTERM is killed after a short grace period.
+TEST(execute, child_that_ignores_sigterm_is_killed)
+{
+    subreaper reaper;
+    waiting_caller caller(true, nullptr, "trap '' TERM; ");
+    ASSERT_GT(caller.pid, 0);
+    ASSERT_TRUE(caller.child_started());
+    struct timespec sent, ended;
+    clock_gettime(CLOCK_MONOTONIC, &sent);
+    ASSERT_EQ(kill(caller.pid, SIGHUP), 0);
+    int status = caller.wait_status();
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    EXPECT_GE(ended.tv_sec - sent.tv_sec, 1);
+    EXPECT_LE(ended.tv_sec - sent.tv_sec, 5);
+    EXPECT_EQ(kill(caller.child, 0), -1);
+    EXPECT_EQ(reap_leftovers(), 0);
+}
 
 // A signal at any moment, during the spawn included, never leaves the
 // child behind.

@@ -66,20 +66,49 @@ int xmem_cd_iconv(const char *source, size_t source_length, iconv_t cd,
 // written, fewer only on error, with errno set.
 size_t full_write(int fd, const void *buffer, size_t count);
 
+// fd itself when it is above the standard three, else a close-on-exec copy
+// above them, fd being closed: a descriptor opened while one of the
+// standard streams was closed must not take its place and be handed to a
+// child as that stream. -1 with errno set on failure.
+int move_above_standard_streams(int fd);
+
+// The status execute reports for a program that could not be run at all,
+// as shells do.
+enum { CANNOT_RUN_STATUS = 127 };
+
 // Runs program_file, looked up on PATH, with child_argv and our environment,
 // and waits for it. Returns its exit status; 128 plus the signal number when
-// a signal ended it, as shells do, but 0 for SIGPIPE with sigpipe_ok; 127
-// when it could not be run at all. *termsig_out, when given, receives the
-// signal that ended the child, else 0. The *_null flags connect the child's
-// stream to /dev/null. The child starts with SIGPIPE at its default action.
-// With kill_on_fatal_signal, a SIGINT, SIGTERM or SIGHUP that comes while we
-// wait is sent on to the child; once the child is reaped the signal takes
-// its usual effect here, which ends the process unless it has a handler.
-// Signals ignored on entry stay ignored, here and in the child. With
-// exit_on_failure, failing to start or to wait for the child ends the
-// process with a message naming child_label. One call at a time: the
-// signal handling is process-wide.
+// a signal ended it, as shells do, but 0 for SIGPIPE with sigpipe_ok;
+// CANNOT_RUN_STATUS when it could not be run at all. *termsig_out, when
+// given, receives the signal that ended the child, else 0. The *_null flags
+// connect the child's stream to /dev/null. The child starts with SIGPIPE at
+// its default action. With kill_on_fatal_signal, a signal that comes while
+// the child runs and whose action would end this process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, ... but not the
+// signals of a fault here, such as SIGSEGV) stops the child: it gets
+// SIGTERM, and SIGKILL when it is still there two seconds later. Once the
+// child is reaped the signal takes its usual effect here, which ends the
+// process unless it has a handler. Signals ignored on entry stay ignored,
+// here and in the child. With exit_on_failure, failing to start or to wait
+// for the child ends the process with a message naming child_label. One
+// call at a time: the signal handling is process-wide.
 int execute(const char *child_label, const char *program_file,
             const char *const *child_argv, bool sigpipe_ok,
             bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
             bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out);
+
+// execute in two steps, for a caller that works with the child's output
+// while it runs. start_child starts the child as execute does and returns 0
+// or an error number, which goes to finish_child either way. finish_child
+// waits for the child and undoes what start_child arranged; it returns what
+// execute returns.
+int start_child(const char *program_file, const char *const *child_argv,
+                bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
+                bool kill_on_fatal_signal);
+int finish_child(const char *child_label, int start_error, bool sigpipe_ok,
+                 bool exit_on_failure, int *termsig_out);
+// Between the two: a descriptor that becomes readable once the child is to
+// stop, and the request to stop it, which works as a fatal signal does
+// except that the signal is not raised here afterwards.
+int child_stop_descriptor(void);
+void stop_child(void);

@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -267,23 +269,91 @@ TEST(PagefetchCapture, LargeDocumentArrivesWhole)
     EXPECT_TRUE(r.out == body) << "output of " << r.out.size() << " bytes";
 }
 
-// The tools' own diagnostics go straight to standard error, between the
-// opening progress text and the closing one; a probe's are discarded.
-TEST(PagefetchCapture, StandardErrorGoesStraightThrough)
+// A tool's own words are held until the progress line is whole and are
+// told only when its download failed; with -q nothing of a tool reaches
+// standard error, and a probe's words never do.
+TEST(PagefetchCapture, ToolWordsFollowAFailedProgressLine)
 {
-    {
-        chain_fixture f({writing("wget", 8, "", "wget: server said no\n")});
+    struct words_case {
+        stand_in tool;
+        std::vector<std::string> options;
+        std::string out, err;
+    };
+    const std::string said = "wget: server said no\n";
+    const words_case cases[] = {
+        {writing("wget", 8, "", said),
+         {},
+         FILE_CONTENTS,
+         progress(URL, false) + said},
+        {writing("wget", 8, "", said), {"-q"}, FILE_CONTENTS, ""},
+        {writing("wget", 0, "document\n", said),
+         {},
+         "document\n",
+         progress(URL, true)},
+        {writing("curl", 0, "document\n", "curl: fine\n"),
+         {"--quiet"},
+         "document\n",
+         ""},
+    };
+    for (const words_case &c : cases) {
+        chain_fixture f({c.tool});
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {URL, f.file});
+        run_result r = run(f.request(args));
+        EXPECT_EQ(r.err, c.err) << c.tool.tool << " " << c.tool.download_status;
+        EXPECT_EQ(r.out, c.out) << c.tool.tool << " " << c.tool.download_status;
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// A tool that dies of a signal has failed, SIGPIPE included: what it wrote
+// before is dropped and FILE is delivered.
+TEST(PagefetchCapture, ToolKilledBySignalHasFailed)
+{
+    for (int signal_number : {SIGPIPE, SIGTERM, SIGKILL}) {
+        stand_in wget = writing("wget", 0, "the first half of a docu");
+        wget.download_signal = signal_number;
+        chain_fixture f({wget, tool("lynx", 0, 0)});
         run_result r = run(f.request({URL, f.file}));
-        EXPECT_EQ(r.err,
-                  "Retrieving " + URL + "...wget: server said no\n failed.\n");
-        EXPECT_EQ(r.out, FILE_CONTENTS);
+        EXPECT_EQ(r.out, FILE_CONTENTS) << signal_number;
+        EXPECT_EQ(r.err, progress(URL, false)) << signal_number;
+        EXPECT_EQ(r.status, 0) << signal_number;
+        EXPECT_EQ(f.calls(), probe_line("wget") + download_line("wget", URL))
+            << signal_number;
     }
-    {
-        chain_fixture f({writing("curl", 0, "document\n", "curl: fine\n")});
-        run_result r = run(f.request({"--quiet", URL, f.file}));
-        EXPECT_EQ(r.err, "curl: fine\n");
-        EXPECT_EQ(r.out, "document\n");
-    }
+}
+
+// "pagefetch URL FILE >> FILE" would copy FILE onto its own end until the
+// disk is full: refused, and FILE stays as it was. Another file as standard
+// output is fine.
+TEST(PagefetchCapture, FileThatIsStandardOutputIsRefused)
+{
+    chain_fixture f({tool("wget", 0, 8)});
+    run_request s = f.request({URL, f.file});
+    s.stdout_path = f.file;
+    run_result r = run(s);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, progress(URL, false) + "pagefetch: \"" + f.file +
+                         "\" is standard output itself; it is not copied "
+                         "onto its own end\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(f.file), FILE_CONTENTS);
+
+    // The same file under another name is the same file.
+    std::string second_name = f.dir.path + "/second-name";
+    ASSERT_EQ(link(f.file.c_str(), second_name.c_str()), 0);
+    s = f.request({"-q", URL, second_name});
+    s.stdout_path = f.file;
+    r = run(s);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(f.file), FILE_CONTENTS);
+
+    std::string other = f.dir.file("other", "");
+    s = f.request({"-q", URL, f.file});
+    s.stdout_path = other;
+    r = run(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(other), FILE_CONTENTS);
 }
 
 // The capture file has no name in TMPDIR, not even while the tool runs.
@@ -338,8 +408,8 @@ TEST(PagefetchCapture, TemporaryDirectoryIsTmpWhenTmpdirIsUnsetOrEmpty)
     }
 }
 
-// No capture file, no download: the tool is not started, FILE is not
-// copied, and the status is 1.
+// A capture file that cannot be made is a failed download: the tool is not
+// started, pagefetch says why, and FILE is delivered.
 TEST(PagefetchCapture, TemporaryFileThatCannotBeMade)
 {
     chain_fixture f({tool("wget", 0, 0)});
@@ -355,26 +425,27 @@ TEST(PagefetchCapture, TemporaryFileThatCannotBeMade)
     for (const failure_case &c : cases) {
         write_file(f.log, "");
         run_result r = run(f.request({URL, f.file}, {"TMPDIR=" + c.tmpdir}));
-        EXPECT_EQ(r.out, "") << c.tmpdir;
+        EXPECT_EQ(r.out, FILE_CONTENTS) << c.tmpdir;
         EXPECT_EQ(r.err, progress(URL, false) +
                              "pagefetch: cannot create a temporary file in \"" +
                              c.tmpdir + "\": " + c.text + "\n")
             << c.tmpdir;
-        EXPECT_EQ(r.status, 1) << c.tmpdir;
+        EXPECT_EQ(r.status, 0) << c.tmpdir;
         EXPECT_EQ(f.calls(), probe_line("wget")) << c.tmpdir;
     }
     // Without progress texts the message stands alone.
     run_result r = run(f.request({"-q", URL, f.file}, {"TMPDIR=" + missing}));
     EXPECT_EQ(r.err, "pagefetch: cannot create a temporary file in \"" +
                          missing + "\": No such file or directory\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, FILE_CONTENTS);
+    EXPECT_EQ(r.status, 0);
 }
 
-// With no descriptor to spare for keeping standard output while the tool
-// runs, nothing is started. A shell script needs descriptors of its own, so
-// the tool is the system's true, which passes the probe and delivers an
-// empty document.
-TEST(PagefetchCapture, NoDescriptorLeftToSaveStandardOutput)
+// With descriptors enough for the probe but not for the download's pipes,
+// the tool is not started, pagefetch says why, and FILE is delivered. A shell script needs descriptors of its own, so the
+// tool is the system's true, which passes the probe and delivers an empty
+// document.
+TEST(PagefetchCapture, NoDescriptorLeftForThePipes)
 {
     // Descriptors that this process inherited (from ctest, say) would
     // take places below the limit in pagefetch too.
@@ -386,27 +457,27 @@ TEST(PagefetchCapture, NoDescriptorLeftToSaveStandardOutput)
     }
     chain_fixture f({});
     std::filesystem::create_symlink("/bin/true", f.bin + "/wget");
-    run_request limited = f.request({"-c", "ulimit -n 4 && exec \"$0\" \"$@\"",
+    run_request limited = f.request({"-c", "ulimit -n 6 && exec \"$0\" \"$@\"",
                                      PAGEFETCH_BIN, "-q", URL, f.file});
     limited.program = "/bin/sh";
     limited.argv0 = "sh";
     run_result r = run(limited);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, FILE_CONTENTS);
     EXPECT_EQ(r.err, std::string(PAGEFETCH_BIN) +
-                         ": cannot redirect standard output: Too many open "
+                         ": cannot connect wget to a pipe: Too many open "
                          "files\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0);
 
-    // One descriptor more is enough.
-    limited.args[1] = "ulimit -n 5 && exec \"$0\" \"$@\"";
+    // With enough of them the empty document is delivered.
+    limited.args[1] = "ulimit -n 16 && exec \"$0\" \"$@\"";
     r = run(limited);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 
-// The document is written once the download has completed; a standard
-// output that cannot take it is an error.
+// The document is written once the download has completed, and " done."
+// only once it is out; a standard output that cannot take it is an error.
 TEST(PagefetchCapture, DocumentToAStandardOutputThatFails)
 {
     chain_fixture f({tool("wget", 0, 0)});
@@ -414,7 +485,7 @@ TEST(PagefetchCapture, DocumentToAStandardOutputThatFails)
         run_request s = f.request({URL, f.file});
         s.stdout_path = "/dev/full";
         run_result r = run(s);
-        EXPECT_EQ(r.err, progress(URL, true) +
+        EXPECT_EQ(r.err, progress(URL, false) +
                              "pagefetch: error writing stdout: No space left "
                              "on device\n");
         EXPECT_EQ(r.status, 1);
@@ -450,37 +521,49 @@ TEST(PagefetchVectors, UrlIsOneElementAfterTheOptionsEnd)
     }
 }
 
-struct quiet_case {
-    std::vector<std::string> args; // FILE is appended
-    bool succeed;
-};
+// Runs in a directory whose bin-ok holds a wget that delivers "doc\n" and
+// bin-fails one that fails with 8; both say words of their own on standard
+// error, which must not reach pagefetch's with -q.
+class PagefetchQuiet : public cli_table {};
 
-class PagefetchQuiet : public testing::TestWithParam<quiet_case> {};
-
-TEST_P(PagefetchQuiet, PrintsNoProgressTexts)
+TEST_P(PagefetchQuiet, PrintsNoProgressTextsAndNoToolWords)
 {
-    const quiet_case &c = GetParam();
-    chain_fixture f(
-        {writing("wget", c.succeed ? 0 : 8, "doc\n", "wget's own words\n")});
-    std::vector<std::string> args = c.args;
-    args.push_back(f.file);
-    run_result r = run(f.request(args));
-    EXPECT_EQ(r.out, c.succeed ? "doc\n" : FILE_CONTENTS);
-    EXPECT_EQ(r.err, "wget's own words\n");
-    EXPECT_EQ(r.status, 0);
+    chain_fixture f({});
+    for (const char *dir : {"bin-ok", "bin-fails"}) {
+        std::filesystem::create_directories(f.dir.path + "/" + dir);
+        write_stand_in(f.dir.path + "/" + dir,
+                       writing("wget", dir[4] == 'o' ? 0 : 8, "doc\n",
+                               "wget's own words\n"),
+                       f.log);
+    }
+    run_request request = f.request({});
+    request.env.clear();
+    expect_row(PAGEFETCH_BIN, GetParam(), request);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, PagefetchQuiet,
-                         testing::Values(quiet_case{{"-q", URL}, true},
-                                         quiet_case{{"-q", URL}, false},
-                                         quiet_case{{"--quiet", URL}, true},
-                                         quiet_case{{"--silent", URL}, false},
-                                         quiet_case{{"--qui", URL}, false},
-                                         quiet_case{{"--s", URL}, true},
-                                         quiet_case{{"-qq", "--silent", URL},
-                                                    true},
-                                         // Options may follow the operands.
-                                         quiet_case{{URL, "-q"}, false}));
+const std::vector<std::string> OK = {"PATH=bin-ok", "TMPDIR=tmp"};
+const std::vector<std::string> FAILS = {"PATH=bin-fails", "TMPDIR=tmp"};
+
+const cli_row quiet_rows[] = {
+    {"ShortDelivers", {"-q", URL, "file"}, OK, "", "doc\n", "", 0},
+    {"ShortFails", {"-q", URL, "file"}, FAILS, "", FILE_CONTENTS, "", 0},
+    {"QuietDelivers", {"--quiet", URL, "file"}, OK, "", "doc\n", "", 0},
+    {"SilentFails", {"--silent", URL, "file"}, FAILS, "", FILE_CONTENTS, "", 0},
+    {"AbbreviatedQuiet",
+     {"--qui", URL, "file"},
+     FAILS,
+     "",
+     FILE_CONTENTS,
+     "",
+     0},
+    {"AbbreviatedSilent", {"--s", URL, "file"}, OK, "", "doc\n", "", 0},
+    {"Repeated", {"-qq", "--silent", URL, "file"}, OK, "", "doc\n", "", 0},
+    // Options may follow the operands.
+    {"AfterTheOperands", {URL, "file", "-q"}, FAILS, "", FILE_CONTENTS, "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, PagefetchQuiet, testing::ValuesIn(quiet_rows),
+                         row_name);
 
 TEST(PagefetchProgress, MissingFileAfterAFailedDownload)
 {
@@ -516,19 +599,6 @@ TEST(PagefetchProgress, SuccessfulFetchNeverOpensFile)
     EXPECT_EQ(r.status, 0);
 }
 
-struct command_line_case {
-    const char *name;
-    std::vector<std::string> args;
-    int status;
-    const char *out; // "HELP", "VERSION" or the text
-    const char *err;
-};
-
-void PrintTo(const command_line_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 const std::string HELP =
     "Usage: pagefetch [OPTION] URL FILE\n"
     "\n"
@@ -557,55 +627,62 @@ const std::string VERSION =
 const char EXPECTED_TWO[] = "pagefetch: expected two arguments\n";
 
 // Command lines that end before any tool starts.
-const command_line_case command_line_cases[] = {
-    {"NoOperand", {}, 1, "", EXPECTED_TWO},
-    {"OneOperand", {"http://x/"}, 1, "", EXPECTED_TWO},
-    {"ThreeOperands", {"http://x/", "f", "g"}, 1, "", EXPECTED_TWO},
-    {"OneOperandQuiet", {"-q", "http://x/"}, 1, "", EXPECTED_TWO},
-    {"HelpWithOperands", {"-h", "http://x/", "f"}, 0, "HELP", ""},
-    {"HelpWithThreeOperands", {"http://x/", "--help", "f", "g"}, 0, "HELP", ""},
-    {"HelpAlone", {"--help"}, 0, "HELP", ""},
-    {"VersionWithOperands", {"-V", "http://x/", "f"}, 0, "VERSION", ""},
-    {"VersionWinsOverHelp", {"-h", "--version", "http://x/"}, 0, "VERSION", ""},
-    {"HelpThenVersionAbbreviated", {"--he", "--vers"}, 0, "VERSION", ""},
+const cli_row command_line_rows[] = {
+    {"NoOperand", {}, {}, "", "", EXPECTED_TWO, 1},
+    {"OneOperand", {"http://x/"}, {}, "", "", EXPECTED_TWO, 1},
+    {"ThreeOperands", {"http://x/", "f", "g"}, {}, "", "", EXPECTED_TWO, 1},
+    {"OneOperandQuiet", {"-q", "http://x/"}, {}, "", "", EXPECTED_TWO, 1},
+    {"HelpWithOperands", {"-h", "http://x/", "f"}, {}, "", HELP, "", 0},
+    {"HelpWithThreeOperands",
+     {"http://x/", "--help", "f", "g"},
+     {},
+     "",
+     HELP,
+     "",
+     0},
+    {"HelpAlone", {"--help"}, {}, "", HELP, "", 0},
+    {"VersionWithOperands", {"-V", "http://x/", "f"}, {}, "", VERSION, "", 0},
+    {"VersionWinsOverHelp",
+     {"-h", "--version", "http://x/"},
+     {},
+     "",
+     VERSION,
+     "",
+     0},
+    {"HelpThenVersionAbbreviated", {"--he", "--vers"}, {}, "", VERSION, "", 0},
     {"UnknownShortOption",
      {"-x", "http://x/", "f"},
-     1,
+     {},
+     "",
      "",
      "pagefetch: invalid option -- 'x'\n"
-     "Try 'pagefetch --help' for more information.\n"},
+     "Try 'pagefetch --help' for more information.\n",
+     1},
     {"UnknownLongOption",
      {"--version", "--fetch", "http://x/", "f"},
-     1,
+     {},
+     "",
      "",
      "pagefetch: unrecognized option '--fetch'\n"
-     "Try 'pagefetch --help' for more information.\n"},
+     "Try 'pagefetch --help' for more information.\n",
+     1},
 };
 
-class PagefetchCommandLine : public testing::TestWithParam<command_line_case> {
-};
+class PagefetchCommandLine : public cli_table {};
 
 TEST_P(PagefetchCommandLine, StartsNothing)
 {
-    const command_line_case &c = GetParam();
     chain_fixture f(
         {tool("wget", 0, 0), tool("lynx", 0, 0), tool("curl", 0, 0)});
-    run_result r = run(f.request(c.args));
-    std::string out = c.out;
-    if (out == "HELP")
-        out = HELP;
-    else if (out == "VERSION")
-        out = VERSION;
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    run_request request = f.request({});
+    request.env.clear();
+    cli_row row = GetParam();
+    row.env = {"PATH=" + f.bin, "TMPDIR=" + f.tmp};
+    expect_row(PAGEFETCH_BIN, row, request);
     EXPECT_EQ(f.calls(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PagefetchCommandLine, testing::ValuesIn(command_line_cases),
-    [](const testing::TestParamInfo<command_line_case> &info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, PagefetchCommandLine,
+                         testing::ValuesIn(command_line_rows), row_name);
 
 } // namespace

@@ -1,7 +1,14 @@
 #include "tests/pagefetch_helpers.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +25,57 @@ const std::string SERVER_DOCUMENT = "<html><body>the document</body></html>\n";
 const std::string SERVER_ERROR_PAGE =
     "<html><body>no such page</body></html>\n";
 const std::string SERVER_SHORT_SENT = "the first part of a longer body";
+
+std::string server_slow_document()
+{
+    std::string text;
+    for (int i = 0; i < 60; i++) {
+        char line[40];
+        snprintf(line, sizeof line, "slow line %04d of the document", i);
+        text += line + std::string(69, '.') + "\n";
+    }
+    return text;
+}
+
+std::string enter_loopback_network()
+{
+    static std::string reason = [] {
+        if (geteuid() != 0)
+            return std::string("needs root to make a network namespace");
+        if (unshare(CLONE_NEWNET) != 0)
+            return std::string("unshare of a network namespace refused: ") +
+                   strerror(errno);
+        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        struct ifreq request = {};
+        strcpy(request.ifr_name, "lo");
+        bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+        request.ifr_flags |= IFF_UP;
+        up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+        int err = errno;
+        if (fd >= 0)
+            close(fd);
+        if (!up)
+            return std::string("cannot bring up the loopback interface: ") +
+                   strerror(err);
+        return std::string();
+    }();
+    return reason;
+}
+
+std::string mount_small_tmpfs(const std::string &path, size_t size,
+                              bool read_only)
+{
+    if (geteuid() != 0)
+        return "needs root to mount a tmpfs";
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("cannot make a mount namespace: ") + strerror(errno);
+    std::string options = "size=" + std::to_string(size);
+    if (mount("tmpfs", path.c_str(), "tmpfs", read_only ? MS_RDONLY : 0,
+              options.c_str()) != 0)
+        return "cannot mount a tmpfs on " + path + ": " + strerror(errno);
+    return "";
+}
 
 static std::string shell_quoted(const std::string &text)
 {
@@ -63,23 +121,37 @@ void write_stand_in(const std::string &dir, const stand_in &tool,
     script += "printf '%s' " + shell_quoted(body) +
               "\n"
               "printf '%s' " +
-              shell_quoted(tool.error_text) +
-              " >&2\n"
-              "exit " +
-              std::to_string(tool.download_status) + "\n";
+              shell_quoted(tool.error_text) + " >&2\n";
+    if (tool.download_signal != 0)
+        script += "kill -" + std::to_string(tool.download_signal) + " $$\n";
+    script += "exit " + std::to_string(tool.download_status) + "\n";
     write_file(dir + "/" + tool.tool, script, 0755);
 }
 
 std::vector<std::string> download_options(const std::string &tool)
 {
     if (tool == "wget")
-        return {"--quiet", "--output-document", "-",         "--timeout",
-                "30",      "--user-agent",      "pagefetch", "--"};
+        return {"--no-verbose",
+                "--output-document",
+                "-",
+                "--timeout",
+                "30",
+                "--tries",
+                "1",
+                "--user-agent",
+                "pagefetch",
+                "--"};
     if (tool == "lynx")
-        return {"-useragent=pagefetch", "-source", "--"};
+        return {"-useragent=pagefetch", "-source", "-connect_timeout=30",
+                "-read_timeout=30", "--"};
     if (tool == "curl")
-        return {"--silent",     "--fail",    "--location", "--globoff",
-                "--user-agent", "pagefetch", "--"};
+        return {"--silent",  "--show-error",
+                "--fail",    "--location",
+                "--globoff", "--connect-timeout",
+                "30",        "--speed-limit",
+                "1",         "--speed-time",
+                "30",        "--user-agent",
+                "pagefetch", "--"};
     throw std::invalid_argument(tool);
 }
 

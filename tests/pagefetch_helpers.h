@@ -21,6 +21,9 @@ struct stand_in {
     int download_status = 0;
     std::string body;       // default: "document from TOOL\n"
     std::string error_text; // default: nothing
+    // When not 0 the download, after writing body, dies of this signal
+    // instead of exiting.
+    int download_signal = 0;
     // When true the download also logs, on a line of its own, what the
     // directory $TMPDIR holds while it runs.
     bool log_temporary_directory = false;
@@ -38,7 +41,10 @@ std::string default_body(const std::string &tool);
 std::string probe_line(const std::string &tool);
 std::string download_line(const std::string &tool, const std::string &url);
 
-// The arguments that pagefetch gives each tool before the URL.
+// The arguments that pagefetch gives each tool before the URL, from the
+// tools' manuals: wget --tries and --timeout, curl --connect-timeout with
+// --speed-limit and --speed-time, lynx -connect_timeout and -read_timeout
+// end a download that stalls for 30 seconds.
 std::vector<std::string> download_options(const std::string &tool);
 
 // A run of the built pagefetch, named "pagefetch", in the directory cwd, with
@@ -67,6 +73,28 @@ struct loopback_server {
 extern const std::string SERVER_DOCUMENT;
 extern const std::string SERVER_ERROR_PAGE;
 extern const std::string SERVER_SHORT_SENT;
+std::string server_slow_document();
+// /large: all_byte_values of this size.
+const size_t SERVER_LARGE_SIZE = 5 * 1024 * 1024;
+
+// Puts this process, and so every process it starts from now on, into a
+// network namespace of its own with the loopback interface alone, once:
+// nothing a test starts can reach another machine or the machine's own
+// services. Root only. Empty on success, else why it cannot be done.
+std::string enter_loopback_network();
+
+#define SKIP_WITHOUT_LOOPBACK_NETWORK()                                        \
+    do {                                                                       \
+        std::string why_ = enter_loopback_network();                           \
+        if (!why_.empty())                                                     \
+            GTEST_SKIP() << why_;                                              \
+    } while (0)
+
+// Mounts a tmpfs of size bytes on the directory path, read-only when asked,
+// in a mount namespace of this process's own. Root only. Empty on success,
+// else why not.
+std::string mount_small_tmpfs(const std::string &path, size_t size,
+                              bool read_only = false);
 
 // A port on 127.0.0.1 that refuses connections while this object lives: a
 // socket bound to it that does not listen.

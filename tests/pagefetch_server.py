@@ -3,7 +3,7 @@
 
 Listens on 127.0.0.1 on a free port, prints the port on a line of its own
 to standard output, and serves until its standard input reaches end of file
-(its starter has gone) or a minute has passed, whichever comes first.
+(its starter has gone) or five minutes have passed, whichever comes first.
 
 Paths:
   /doc          200 with DOCUMENT
@@ -13,6 +13,10 @@ Paths:
                 connection is closed; asked for a range (a resumed
                 download), 404
   /agent        200 with the User-Agent header as the server saw it
+  /stall        reads the request and never answers
+  /slow         200 with SLOW_DOCUMENT, 100 bytes a second for 60 seconds
+  /large        200 with LARGE_SIZE bytes of large_document(); /large?N
+                with N bytes
   anything else 404
 """
 
@@ -20,11 +24,21 @@ import http.server
 import os
 import sys
 import threading
+import time
 
 DOCUMENT = b"<html><body>the document</body></html>\n"
 ERROR_PAGE = b"<html><body>no such page</body></html>\n"
 SHORT_SENT = b"the first part of a longer body"
-LIFETIME_SECONDS = 60
+SLOW_DOCUMENT = b"".join(b"slow line %04d of the document" % i + b"." * 69 + b"\n"
+                         for i in range(60))
+LARGE_SIZE = 5 * 1024 * 1024
+LIFETIME_SECONDS = 300
+
+
+def large_document(size):
+    """Every byte value, in a pattern that a dropped block would break."""
+    block = bytes((i * 7 + i // 256) % 256 for i in range(65536))
+    return (block * (size // len(block) + 1))[:size]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -61,6 +75,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(SHORT_SENT)
             self.wfile.flush()
             self.close_connection = True
+        elif path == "/stall":
+            time.sleep(LIFETIME_SECONDS)
+            self.close_connection = True
+        elif path == "/slow":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(SLOW_DOCUMENT)))
+            self.end_headers()
+            for i in range(0, len(SLOW_DOCUMENT), 100):
+                self.wfile.write(SLOW_DOCUMENT[i:i + 100])
+                self.wfile.flush()
+                time.sleep(1)
+        elif path == "/large":
+            query = self.path.partition("?")[2]
+            self.send_body(200, large_document(int(query or LARGE_SIZE)))
         else:
             self.send_body(404, ERROR_PAGE)
 

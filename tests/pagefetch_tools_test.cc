@@ -1,11 +1,20 @@
 // pagefetch with the real wget, lynx and curl against a loopback HTTP
-// server on 127.0.0.1. Each run's search path holds only the tool under
-// test, so the chain picks that tool.
+// server on 127.0.0.1, inside a network namespace that has the loopback
+// interface alone. Each run's search path holds only the tool under test,
+// so the chain picks that tool.
 
 #include "tests/pagefetch_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,43 +24,53 @@ namespace {
 
 const std::string FILE_CONTENTS = "the local file\n";
 
-// lynx warns about every user agent that does not name it.
-const std::string LYNX_WARNING =
-    "Warning: User-Agent string does not contain \"Lynx\" or \"L_y_n_x\"!\n";
-
-enum scenario {
-    DOCUMENT,   // 200
-    NOT_FOUND,  // 404
-    REDIRECT,   // 302 to the document
-    REFUSED,    // nothing listens on the port
-    CUT_SHORT,  // the connection closes before Content-Length is reached
-    USER_AGENT, // the server answers with the User-Agent it saw
-    GLOB,       // braces and brackets in the URL
-    LOOKS_LIKE_VERSION,     // "--version"
-    LOOKS_LIKE_OUTPUT,      // "-o" with a file name
-    LOOKS_LIKE_LONG_OUTPUT, // "--output-document=" with a file name
-};
-
-enum expected_output { THE_DOCUMENT, THE_FILE, ERROR_PAGE, PART, AGENT };
-
-struct tool_case {
-    const char *tool;
-    scenario what;
-    expected_output out;
-    bool quiet = true;
-};
-
-void PrintTo(const tool_case &c, std::ostream *os)
+std::string tool_path(const std::string &tool)
 {
-    *os << c.tool << " " << (int)c.what;
+    for (const char *dir : {"/usr/bin/", "/bin/"})
+        if (access((dir + tool).c_str(), X_OK) == 0)
+            return dir + tool;
+    return "";
 }
 
-class PagefetchRealTool : public testing::TestWithParam<tool_case> {
+// One scenario for one tool. In url, {server} stands for the loopback
+// server, {refused} for a port that refuses connections and {written} for
+// a file that no tool may write. tmpdir is "" for a directory of the
+// test's own, "small" for a tmpfs of 1 MiB, "read-only" for a tmpfs that
+// cannot be written (root may write to any directory), else a path under
+// the test's directory ({dir}).
+struct tool_row {
+    const char *name;
+    const char *tool;
+    const char *url;
+    std::string out; // exactly the document, or FILE_CONTENTS
+    bool quiet;
+    // Without -q and when FILE is delivered: a text of the reason that
+    // follows " failed.\n".
+    const char *reason = "";
+    const char *tmpdir = "";
+    int seconds = 20; // a generous upper bound on the whole run
+};
+
+void PrintTo(const tool_row &row, std::ostream *os)
+{
+    *os << row.name << ": " << row.tool << " " << row.url;
+}
+
+std::string replaced(std::string text, const std::string &key,
+                     const std::string &value)
+{
+    for (size_t at; (at = text.find(key)) != std::string::npos;)
+        text.replace(at, key.size(), value);
+    return text;
+}
+
+class PagefetchRealTool : public testing::TestWithParam<tool_row> {
   protected:
     static loopback_server *server;
     static void SetUpTestSuite()
     {
-        server = new loopback_server;
+        if (enter_loopback_network().empty())
+            server = new loopback_server;
     }
     static void TearDownTestSuite()
     {
@@ -62,180 +81,321 @@ class PagefetchRealTool : public testing::TestWithParam<tool_case> {
 
 loopback_server *PagefetchRealTool::server = nullptr;
 
-std::string tool_path(const std::string &tool)
+// Taken as a URL, such a word names a host; wget and curl ask the loopback
+// server for it as a proxy, and lynx, with no resolver in the namespace,
+// finds none.
+bool looks_like_option(const char *url)
 {
-    for (const char *dir : {"/usr/bin/", "/bin/"})
-        if (access((dir + tool).c_str(), X_OK) == 0)
-            return dir + tool;
-    return "";
+    return url[0] == '-';
 }
 
 TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
 {
-    const tool_case &c = GetParam();
-    std::string installed = tool_path(c.tool);
+    const tool_row &row = GetParam();
+    SKIP_WITHOUT_LOOPBACK_NETWORK();
+    std::string installed = tool_path(row.tool);
     if (installed.empty())
-        GTEST_SKIP() << c.tool << " is not installed";
+        GTEST_SKIP() << row.tool << " is not installed";
     ASSERT_EQ(server->error, "");
 
     temp_dir dir;
     std::string bin = dir.path + "/bin";
     std::filesystem::create_directories(bin);
-    std::filesystem::create_symlink(installed, bin + "/" + c.tool);
+    std::filesystem::create_symlink(installed, bin + "/" + row.tool);
     std::string file = dir.file("file", FILE_CONTENTS);
     std::string written = dir.path + "/written";
-    std::vector<std::string> env = {"PATH=" + bin, "HOME=" + dir.path,
-                                    "TMPDIR=" + dir.path};
-
-    refusing_port refusing;
-    std::string url;
-    switch (c.what) {
-    case DOCUMENT:
-        url = server->url("/doc");
-        break;
-    case NOT_FOUND:
-        url = server->url("/missing");
-        break;
-    case REDIRECT:
-        url = server->url("/redirect");
-        break;
-    case REFUSED:
-        url = "http://127.0.0.1:" + std::to_string(refusing.port) + "/doc";
-        break;
-    case CUT_SHORT:
-        url = server->url("/short");
-        break;
-    case USER_AGENT:
-        url = server->url("/agent");
-        break;
-    case GLOB:
-        url = server->url("/{doc,agent}[1-2]");
-        break;
-    case LOOKS_LIKE_VERSION:
-        url = "--version";
-        break;
-    case LOOKS_LIKE_OUTPUT:
-        url = "-o" + written;
-        break;
-    case LOOKS_LIKE_LONG_OUTPUT:
-        url = "--output-document=" + written;
-        break;
+    std::string tmpdir = dir.path;
+    bool mounted = std::string(row.tmpdir) == "small" ||
+                   std::string(row.tmpdir) == "read-only";
+    if (mounted) {
+        tmpdir = dir.path + "/" + row.tmpdir;
+        std::filesystem::create_directories(tmpdir);
+        std::string why = mount_small_tmpfs(tmpdir, 1024 * 1024,
+                                            tmpdir.ends_with("read-only"));
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    } else if (*row.tmpdir != '\0') {
+        tmpdir = replaced(row.tmpdir, "{dir}", dir.path);
     }
-    if (c.what >= LOOKS_LIKE_VERSION)
-        // Taken as a URL, such a word names a host; wget and curl ask the
-        // loopback server for it as a proxy instead of looking the name up.
+    std::vector<std::string> env = {"PATH=" + bin, "HOME=" + dir.path,
+                                    "TMPDIR=" + tmpdir};
+    refusing_port refusing;
+    std::string url = replaced(
+        replaced(replaced(row.url, "{server}", server->url("")), "{refused}",
+                 "http://127.0.0.1:" + std::to_string(refusing.port)),
+        "{written}", written);
+    if (looks_like_option(row.url))
         env.push_back("http_proxy=" + server->url("/"));
 
     // pagefetch's own options end at "--" too.
     std::vector<std::string> args = {"--", url, file};
-    if (c.quiet)
+    if (row.quiet)
         args.insert(args.begin(), "-q");
     run_request s = pagefetch_request(dir.path, args, env);
-    s.timeout_seconds = 25;
+    s.timeout_seconds = row.seconds + 30;
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     run_result r = run(s);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    if (mounted)
+        umount(tmpdir.c_str());
 
-    std::string out;
-    switch (c.out) {
-    case THE_DOCUMENT:
-        out = SERVER_DOCUMENT;
-        break;
-    case THE_FILE:
-        out = FILE_CONTENTS;
-        break;
-    case ERROR_PAGE:
-        out = SERVER_ERROR_PAGE;
-        break;
-    case PART:
-        out = SERVER_SHORT_SENT;
-        break;
-    case AGENT:
-        out = "pagefetch\n";
-        break;
-    }
-    EXPECT_EQ(r.out, out);
+    EXPECT_TRUE(r.out == row.out)
+        << "output of " << r.out.size() << " bytes, expected " << row.out.size()
+        << "; begins: " << r.out.substr(0, 80);
     EXPECT_EQ(r.status, 0);
+    EXPECT_LE(end.tv_sec - start.tv_sec, row.seconds);
     EXPECT_FALSE(std::filesystem::exists(written));
 
-    bool lynx = std::string(c.tool) == "lynx";
-    std::string opening = c.quiet ? "" : "Retrieving " + url + "...";
-    std::string closing = c.quiet             ? ""
-                          : c.out == THE_FILE ? " failed.\n"
-                                              : " done.\n";
-    if (lynx && c.out == THE_FILE) {
-        // lynx explains its failure in words of its own after the warning.
-        std::string start = opening + LYNX_WARNING;
-        EXPECT_EQ(r.err.substr(0, start.size()), start);
-        EXPECT_NE(r.err.find("lynx: Can't access startfile"), std::string::npos)
-            << r.err;
-        EXPECT_TRUE(r.err.ends_with(closing)) << r.err;
+    // Nothing of the tools reaches standard error with -q; without it, the
+    // progress line is whole and the tool's reason follows it.
+    if (row.quiet) {
+        EXPECT_EQ(r.err, "");
+    } else if (row.out != FILE_CONTENTS) {
+        EXPECT_EQ(r.err, "Retrieving " + url + "... done.\n");
     } else {
-        EXPECT_EQ(r.err, opening + (lynx ? LYNX_WARNING : "") + closing);
+        std::string line = "Retrieving " + url + "... failed.\n";
+        EXPECT_EQ(r.err.substr(0, line.size()), line);
+        EXPECT_NE(
+            r.err.find(replaced(row.reason, "{tmpdir}", tmpdir), line.size()),
+            std::string::npos)
+            << r.err;
     }
 }
 
-// lynx exits with 0 whatever the server answers, and after a body that was
-// cut short: pagefetch then delivers what lynx wrote. wget and curl report
-// both as failures, and pagefetch delivers FILE.
-const tool_case tool_cases[] = {
-    {"wget", DOCUMENT, THE_DOCUMENT},
-    {"wget", DOCUMENT, THE_DOCUMENT, false},
-    {"wget", NOT_FOUND, THE_FILE},
-    {"wget", NOT_FOUND, THE_FILE, false},
-    {"wget", REDIRECT, THE_DOCUMENT},
-    {"wget", REFUSED, THE_FILE},
-    {"wget", CUT_SHORT, THE_FILE},
-    {"wget", USER_AGENT, AGENT},
-    {"wget", GLOB, THE_FILE},
-    {"wget", LOOKS_LIKE_VERSION, THE_FILE},
-    {"wget", LOOKS_LIKE_OUTPUT, THE_FILE},
-    {"wget", LOOKS_LIKE_LONG_OUTPUT, THE_FILE},
+std::vector<tool_row> tool_rows()
+{
+    const std::string doc = SERVER_DOCUMENT, file = FILE_CONTENTS;
+    const std::string large = all_byte_values(SERVER_LARGE_SIZE);
+    const std::string slow = server_slow_document();
+    const char *const no_tmpdir =
+        "pagefetch: cannot create a temporary file in \"{tmpdir}\": No such "
+        "file or directory\n";
+    const char *const read_only_tmpdir =
+        "pagefetch: cannot create a temporary file in \"{tmpdir}\": "
+        "Read-only file system\n";
+    const char *const full_tmpdir =
+        "pagefetch: error writing the temporary file in \"{tmpdir}\": No "
+        "space left on device\n";
+    // lynx exits with 0 whatever the server answers, and after a body that
+    // was cut short: pagefetch then delivers what lynx wrote. wget and curl
+    // report both as failures, and pagefetch delivers FILE.
+    return {
+        {"WgetDocument", "wget", "{server}/doc", doc, true},
+        {"WgetDocumentWithProgress", "wget", "{server}/doc", doc, false},
+        {"WgetNotFound", "wget", "{server}/missing", file, true},
+        {"WgetNotFoundWithProgress", "wget", "{server}/missing", file, false,
+         "ERROR 404: Not Found.\n"},
+        {"WgetRedirect", "wget", "{server}/redirect", doc, true},
+        {"WgetRefused", "wget", "{refused}/doc", file, false,
+         "Connection refused"},
+        {"WgetCutShort", "wget", "{server}/short", file, true},
+        {"WgetUserAgent", "wget", "{server}/agent", "pagefetch\n", true},
+        {"WgetGlob", "wget", "{server}/{doc,agent}[1-2]", file, true},
+        {"WgetLooksLikeVersion", "wget", "--version", file, true},
+        {"WgetLooksLikeOutput", "wget", "-o{written}", file, true},
+        {"WgetLooksLikeLongOutput", "wget", "--output-document={written}", file,
+         true},
+        {"WgetStalled", "wget", "{server}/stall", file, false,
+         "Connection timed out", "", 90},
+        {"WgetSlowButSteady", "wget", "{server}/slow", slow, true, "", "", 120},
+        {"WgetLargeDocument", "wget", "{server}/large", large, true},
+        {"WgetSmallTmpdir", "wget", "{server}/large", file, false, full_tmpdir,
+         "small"},
+        {"WgetMissingTmpdir", "wget", "{server}/doc", file, false, no_tmpdir,
+         "{dir}/missing"},
+        {"WgetReadOnlyTmpdir", "wget", "{server}/doc", file, false,
+         read_only_tmpdir, "read-only"},
 
-    {"curl", DOCUMENT, THE_DOCUMENT},
-    {"curl", DOCUMENT, THE_DOCUMENT, false},
-    {"curl", NOT_FOUND, THE_FILE},
-    {"curl", NOT_FOUND, THE_FILE, false},
-    {"curl", REDIRECT, THE_DOCUMENT},
-    {"curl", REFUSED, THE_FILE},
-    {"curl", CUT_SHORT, THE_FILE},
-    {"curl", USER_AGENT, AGENT},
-    {"curl", GLOB, THE_FILE},
-    {"curl", LOOKS_LIKE_VERSION, THE_FILE},
-    {"curl", LOOKS_LIKE_OUTPUT, THE_FILE},
-    {"curl", LOOKS_LIKE_LONG_OUTPUT, THE_FILE},
+        {"CurlDocument", "curl", "{server}/doc", doc, true},
+        {"CurlDocumentWithProgress", "curl", "{server}/doc", doc, false},
+        {"CurlNotFound", "curl", "{server}/missing", file, true},
+        {"CurlNotFoundWithProgress", "curl", "{server}/missing", file, false,
+         "curl: (22) The requested URL returned error: 404"},
+        {"CurlRedirect", "curl", "{server}/redirect", doc, true},
+        {"CurlRefused", "curl", "{refused}/doc", file, false, "curl: (7) "},
+        {"CurlCutShort", "curl", "{server}/short", file, false, "curl: (18) "},
+        {"CurlUserAgent", "curl", "{server}/agent", "pagefetch\n", true},
+        {"CurlGlob", "curl", "{server}/{doc,agent}[1-2]", file, true},
+        {"CurlLooksLikeVersion", "curl", "--version", file, true},
+        {"CurlLooksLikeOutput", "curl", "-o{written}", file, true},
+        {"CurlLooksLikeLongOutput", "curl", "--output-document={written}", file,
+         true},
+        {"CurlStalled", "curl", "{server}/stall", file, false, "curl: (28) ",
+         "", 90},
+        {"CurlSlowButSteady", "curl", "{server}/slow", slow, true, "", "", 120},
+        {"CurlLargeDocument", "curl", "{server}/large", large, true},
+        {"CurlSmallTmpdir", "curl", "{server}/large", file, false, full_tmpdir,
+         "small"},
+        {"CurlMissingTmpdir", "curl", "{server}/doc", file, false, no_tmpdir,
+         "{dir}/missing"},
+        {"CurlReadOnlyTmpdir", "curl", "{server}/doc", file, false,
+         read_only_tmpdir, "read-only"},
 
-    {"lynx", DOCUMENT, THE_DOCUMENT},
-    {"lynx", DOCUMENT, THE_DOCUMENT, false},
-    {"lynx", NOT_FOUND, ERROR_PAGE},
-    {"lynx", REDIRECT, THE_DOCUMENT},
-    {"lynx", REFUSED, THE_FILE},
-    {"lynx", REFUSED, THE_FILE, false},
-    {"lynx", CUT_SHORT, PART},
-    {"lynx", USER_AGENT, AGENT},
-    {"lynx", GLOB, ERROR_PAGE},
-    {"lynx", LOOKS_LIKE_VERSION, THE_FILE},
-    {"lynx", LOOKS_LIKE_OUTPUT, THE_FILE},
-    {"lynx", LOOKS_LIKE_LONG_OUTPUT, THE_FILE},
-};
-
-const char *const scenario_names[] = {
-    "Document",
-    "NotFound",
-    "Redirect",
-    "Refused",
-    "CutShort",
-    "UserAgent",
-    "Glob",
-    "LooksLikeVersion",
-    "LooksLikeOutput",
-    "LooksLikeLongOutput",
-};
+        {"LynxDocument", "lynx", "{server}/doc", doc, true},
+        {"LynxDocumentWithProgress", "lynx", "{server}/doc", doc, false},
+        {"LynxNotFound", "lynx", "{server}/missing", SERVER_ERROR_PAGE, true},
+        {"LynxRedirect", "lynx", "{server}/redirect", doc, true},
+        {"LynxRefused", "lynx", "{refused}/doc", file, true},
+        {"LynxRefusedWithProgress", "lynx", "{refused}/doc", file, false,
+         "lynx: Can't access startfile"},
+        {"LynxCutShort", "lynx", "{server}/short", SERVER_SHORT_SENT, true},
+        {"LynxUserAgent", "lynx", "{server}/agent", "pagefetch\n", true},
+        {"LynxGlob", "lynx", "{server}/{doc,agent}[1-2]", SERVER_ERROR_PAGE,
+         true},
+        {"LynxLooksLikeVersion", "lynx", "--version", file, true},
+        {"LynxLooksLikeOutput", "lynx", "-o{written}", file, true},
+        {"LynxLooksLikeLongOutput", "lynx", "--output-document={written}", file,
+         true},
+        {"LynxStalled", "lynx", "{server}/stall", file, false,
+         "lynx: Can't access startfile", "", 90},
+        {"LynxSlowButSteady", "lynx", "{server}/slow", slow, true, "", "", 120},
+        {"LynxLargeDocument", "lynx", "{server}/large", large, true},
+        {"LynxSmallTmpdir", "lynx", "{server}/large", file, false, full_tmpdir,
+         "small"},
+        {"LynxMissingTmpdir", "lynx", "{server}/doc", file, false, no_tmpdir,
+         "{dir}/missing"},
+        {"LynxReadOnlyTmpdir", "lynx", "{server}/doc", file, false,
+         read_only_tmpdir, "read-only"},
+    };
+}
 
 INSTANTIATE_TEST_SUITE_P(Loopback, PagefetchRealTool,
-                         testing::ValuesIn(tool_cases),
-                         [](const testing::TestParamInfo<tool_case> &info) {
-                             return std::string(info.param.tool) +
-                                    scenario_names[info.param.what] +
-                                    (info.param.quiet ? "" : "WithProgress");
+                         testing::ValuesIn(tool_rows()),
+                         [](const testing::TestParamInfo<tool_row> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// While set, orphans of our children become ours, so that a tool that
+// outlives pagefetch can be seen and removed.
+struct subreaper {
+    subreaper()
+    {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    ~subreaper()
+    {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+};
+
+// The child of pid, once it has one that runs program; -1 when none comes
+// within five seconds.
+pid_t child_running(pid_t pid, const std::string &program)
+{
+    std::string children = "/proc/" + std::to_string(pid) + "/task/" +
+                           std::to_string(pid) + "/children";
+    for (int i = 0; i < 500; i++) {
+        pid_t child = (pid_t)atol(read_file(children).c_str());
+        if (child > 0 && read_file("/proc/" + std::to_string(child) +
+                                   "/comm") == program + "\n")
+            return child;
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return -1;
+}
+
+struct signal_row {
+    const char *name;
+    const char *tool;
+    int signal_number;
+};
+
+void PrintTo(const signal_row &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PagefetchSignal : public testing::TestWithParam<signal_row> {};
+
+// A signal that ends pagefetch while a tool downloads ends the tool too,
+// within a few seconds, and leaves nothing behind in the current directory
+// (wget takes a hangup as the order to write wget-log there).
+TEST_P(PagefetchSignal, TakesTheToolAlong)
+{
+    const signal_row &row = GetParam();
+    SKIP_WITHOUT_LOOPBACK_NETWORK();
+    std::string installed = tool_path(row.tool);
+    if (installed.empty())
+        GTEST_SKIP() << row.tool << " is not installed";
+    loopback_server server;
+    ASSERT_EQ(server.error, "");
+    temp_dir dir;
+    std::string bin = dir.path + "/bin", cwd = dir.path + "/cwd";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(cwd);
+    std::filesystem::create_symlink(installed, bin + "/" + row.tool);
+    std::string file = dir.file("file", FILE_CONTENTS);
+    std::vector<std::string> env =
+        base_env({"PATH=" + bin, "HOME=" + dir.path, "TMPDIR=" + dir.path});
+    std::string url = server.url("/slow");
+
+    subreaper reaper;
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(125);
+        int out = open((dir.path + "/out").c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        signal(SIGPIPE, SIG_DFL);
+        // SIGQUIT dumps core by default, and a core file would appear in
+        // the directory that must stay empty.
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        std::vector<char *> argv, envp;
+        std::vector<std::string> args = {"pagefetch", url, file};
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(PAGEFETCH_BIN, argv.data(), envp.data());
+        _exit(126);
+    }
+    pid_t tool = child_running(pid, row.tool);
+    EXPECT_GT(tool, 0) << "no " << row.tool << " under pagefetch";
+    // The tool has had time to connect and to set up its own handlers.
+    struct timespec pause = {1, 0};
+    nanosleep(&pause, nullptr);
+    ASSERT_EQ(kill(pid, row.signal_number), 0);
+
+    struct timespec sent, ended;
+    clock_gettime(CLOCK_MONOTONIC, &sent);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), row.signal_number);
+    EXPECT_LE(ended.tv_sec - sent.tv_sec, 5);
+    if (tool > 0) {
+        // Gone, not even left to us as a zombie.
+        EXPECT_EQ(kill(tool, 0), -1) << row.tool << " outlived pagefetch";
+        kill(tool, SIGKILL);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(cwd));
+    EXPECT_EQ(read_file(dir.path + "/out"), "Retrieving " + url + "...");
+}
+
+const signal_row signal_rows[] = {
+    {"WgetHangup", "wget", SIGHUP}, {"WgetTerminate", "wget", SIGTERM},
+    {"WgetQuit", "wget", SIGQUIT},  {"WgetUser1", "wget", SIGUSR1},
+    {"CurlHangup", "curl", SIGHUP}, {"CurlTerminate", "curl", SIGTERM},
+    {"CurlQuit", "curl", SIGQUIT},  {"CurlAlarm", "curl", SIGALRM},
+    {"LynxHangup", "lynx", SIGHUP},
+};
+
+INSTANTIATE_TEST_SUITE_P(WhileDownloading, PagefetchSignal,
+                         testing::ValuesIn(signal_rows),
+                         [](const testing::TestParamInfo<signal_row> &info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

@@ -378,6 +378,13 @@ size_t span_at(scan *s, const unsigned char *p)
     case '\\':
         if (p + 1 == end)
             return need_more(s);
+        // In a PO string \\ is the backslash itself, and what follows it
+        // is an escape of the text: \\n stays as it is.
+        if (s->po_string && p[1] == '\\') {
+            if (p + 2 == end)
+                return s->final ? 2 : need_more(s);
+            return is_ascii_letter(p[2]) ? 3 : 2;
+        }
         return p[1] > ' ' && p[1] < 0x7F ? 2 : 0;
     }
     return 0;
@@ -442,7 +449,8 @@ size_t latin_prefix(const scan *s, const unsigned char *chunk,
     size_t whole = chunk_end - chunk;
     // name=value outside a tag: an attribute or a setting.
     if (is_ascii_letter(*start))
-        for (const unsigned char *p = start; p < end && is_ascii_word(*p); p++)
+        for (const unsigned char *p = start;
+             p < end && (is_ascii_word(*p) || *p == '-'); p++)
             if (p + 1 < end && p[1] == '=')
                 return whole;
     // Regular expression syntax: (*MARK), (?P<name>...)
@@ -474,7 +482,9 @@ size_t latin_prefix(const scan *s, const unsigned char *chunk,
             (const unsigned char *)memchr(start, '=', end - start);
         return equals ? equals + 1 - chunk : whole;
     }
-    if (lexicon_find_word(s->lexicon, start, end - start))
+    const lat2cyr_lexicon::word_slot *slot =
+        lexicon_find_word(s->lexicon, start, end - start);
+    if (slot && slot->value_length == 0)
         return whole;
     return 0;
 }
@@ -508,6 +518,30 @@ void lower_word(const unsigned char *word, size_t length, unsigned char *lower)
             (a == 0xC5 && (b == 0xA0 || b == 0xBD)))
             lower[i + 1] = b + 1;
     }
+}
+
+// A Roman numeral of two or more letters up to 89 (II, IV, XIV, LXX), which
+// Serbian writes in Latin letters in Cyrillic text too. LI stays a word
+// (the particle ли); the numeral VI wins over the pronoun ВИ in capitals.
+bool roman_numeral(const unsigned char *p, const unsigned char *end)
+{
+    size_t n = end - p;
+    if (n < 2 || (n == 2 && p[0] == 'L' && p[1] == 'I'))
+        return false;
+    const unsigned char *q = p;
+    if (q < end && *q == 'L')
+        q++;
+    else if (end - q >= 2 && q[0] == 'X' && (q[1] == 'L' || q[1] == 'C'))
+        q += 2;
+    for (int i = 0; i < 3 && q < end && *q == 'X'; i++)
+        q++;
+    if (end - q >= 2 && q[0] == 'I' && (q[1] == 'X' || q[1] == 'V'))
+        return q + 2 == end;
+    if (q < end && *q == 'V')
+        q++;
+    for (int i = 0; i < 3 && q < end && *q == 'I'; i++)
+        q++;
+    return q == end;
 }
 
 // Whether the first part of an identifier is listed as "Part*" (Gtk* for
@@ -609,6 +643,8 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
         p += n;
     }
     if (letters && digits && !versioned_acronym(word, end))
+        return true;
+    if (roman_numeral(word, end))
         return true;
     return split ? latin_part(lexicon, part, end) : english_part(word, end);
 }
@@ -714,6 +750,11 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
             p += n;
             if (p > chunk_end)
                 return p;
+            // ${HOME}/dir, %s/name: a path goes on after the placeholder.
+            if (p < chunk_end && *p == '/') {
+                put(s->out, p, chunk_end - p);
+                p = chunk_end;
+            }
             continue;
         }
         n = word_char(p, chunk_end);

@@ -264,14 +264,17 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
 {
     if (length && line[length - 1] == '\r')
         length--;
+    // Spaces around an entry are not part of it; a tab is, as the
+    // separator of a mapping.
     size_t start = 0;
-    while (start < length && (line[start] == ' ' || line[start] == '\t'))
+    while (start < length && line[start] == ' ')
         start++;
-    if (start == length || line[start] == '#')
+    size_t blank = start;
+    while (blank < length && line[blank] == '\t')
+        blank++;
+    if (blank == length || line[start] == '#')
         return 0;
-    // Trailing blanks are not part of an entry.
-    while (length > start &&
-           (line[length - 1] == ' ' || line[length - 1] == '\t'))
+    while (length > start && line[length - 1] == ' ')
         length--;
     line += start;
     length -= start;

@@ -251,7 +251,14 @@ size_t directive(scan *s, const unsigned char *p)
         q = next;
     }
 #undef NEED
-    return is_ascii_letter(*q) ? q + 1 - p : 0;
+    if (!is_ascii_letter(*q))
+        return 0;
+    // A conversion of strftime alone (%-k, %H) followed by letters is a
+    // percent sign before a word: %-kodiranje.
+    if (!strchr("diouxXeEfFgGaAcCsSpnm", *q) && q + 1 < end &&
+        word_char(q + 1, end))
+        return 0;
+    return q + 1 - p;
 }
 
 // &amp; &#123; &#x1F;
@@ -436,6 +443,28 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     }
 }
 
+// Letters with dots between them, one or two to a piece: t.j., d.o.o.,
+// n.pr. are Serbian abbreviations, not file or host names.
+bool abbreviated(const unsigned char *p, const unsigned char *end)
+{
+    size_t piece = 0, pieces = 0;
+    for (; p < end; p++) {
+        if (*p == '.') {
+            if (piece == 0)
+                return false;
+            piece = 0;
+            pieces++;
+        } else if (is_ascii_letter(*p) || *p >= 0x80) {
+            piece++;
+            if (piece > 4) // two letters of two bytes each
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return pieces > 0;
+}
+
 // How many bytes at the start of the chunk stay as they are: all of it
 // for a URL, an e-mail address, a path, a file or host name, a function
 // call, a scope (a::b) or a listed name; the name of an option.
@@ -463,9 +492,11 @@ size_t latin_prefix(const scan *s, const unsigned char *chunk,
         starts(start, end, "~/") || starts(start, end, "./") ||
         starts(start, end, "../"))
         return whole;
+    bool abbreviation = abbreviated(start, end);
     for (const unsigned char *p = start; p < end; p++) {
         // user@host, name.ext, org.example, .hidden, call()
-        if ((*p == '@' || *p == '.') && p + 1 < end && is_ascii_word(p[1]) &&
+        if ((*p == '@' || (*p == '.' && !abbreviation)) && p + 1 < end &&
+            (*p == '@' ? is_ascii_word(p[1]) : is_ascii_letter(p[1])) &&
             (p == start ? *p == '.' : word_char(p - 1, end) != 0 ||
                                           p[-1] == '>'))
             return whole;
@@ -558,16 +589,20 @@ bool identifier_prefix(const lat2cyr_lexicon *lexicon,
     return lexicon_find_word(lexicon, key, n + 1) != nullptr;
 }
 
-// Capitals, perhaps a "v", then digits: an acronym with a version or a
-// count (IPv6, SOCKSv5, UTF8, 3D), which translations write in Cyrillic.
+// Capitals, perhaps a "v", then digits, or digits then capitals: an
+// acronym with a version or a count (IPv6, SOCKSv5, CC0, 3D, 0BSD), which
+// translations write in Cyrillic.
 bool versioned_acronym(const unsigned char *p, const unsigned char *end)
 {
     const unsigned char *q = p;
     while (q < end && *q >= '0' && *q <= '9')
         q++;
-    if (q > p)
-        return end - q >= 1 && end - q <= 2 && is_ascii_letter(*q) &&
-               *q < 'a' && (end - q == 1 || (q[1] >= 'A' && q[1] <= 'Z'));
+    if (q > p) {
+        const unsigned char *capitals = q;
+        while (q < end && *q >= 'A' && *q <= 'Z')
+            q++;
+        return q == end && q > capitals;
+    }
     while (q < end && *q >= 'A' && *q <= 'Z')
         q++;
     if (q - p < 2)

@@ -167,6 +167,7 @@ const conversion_case latin_cases[] = {
     {"absolute_path", "u /usr/share/locale", "у /usr/share/locale"},
     {"relative_path", "./konfiguracija i ~/dokumenti", "./konfiguracija и ~/dokumenti"},
     {"file_name", "datoteka „slika.png“", "датотека „slika.png“"},
+    {"abbreviations", "t.j. d.o.o. n.pr.", "т.ј. д.о.о. н.пр."},
     {"hidden_file", ".gresource datoteka", ".gresource датотека"},
     {"host_name", "Prevod.org tim", "Prevod.org тим"},
     {"digits_identifier", "x86_64 i amd64 i l10n", "x86_64 и amd64 и l10n"},

@@ -39,16 +39,25 @@ static int convert(const char *directory, bool po)
     char block[65536];
     size_t n;
     while ((n = fread(block, 1, sizeof block, stdin)) > 0) {
+        size_t old_size = pending.size();
         pending.append(block, n);
+        // All complete lines, else as much of the long line as the cut
+        // rule allows: memory stays bounded by the block size.
         size_t last = pending.rfind('\n');
-        if (last == std::string::npos)
+        size_t take = last != std::string::npos && last >= old_size
+                          ? last + 1
+                          : pending.find('\n') != std::string::npos
+                                ? pending.rfind('\n') + 1
+                                : lat2cyr_cut(&lexicon, &state, pending.data(),
+                                              pending.size());
+        if (take == 0)
             continue;
         size_t length;
-        char *out = latin_to_cyrillic(&lexicon, &state, pending.data(),
-                                      last + 1, &length);
+        char *out = latin_to_cyrillic(&lexicon, &state, pending.data(), take,
+                                      &length);
         fwrite(out, 1, length, stdout);
         free(out);
-        pending.erase(0, last + 1);
+        pending.erase(0, take);
     }
     size_t length;
     char *out = latin_to_cyrillic(&lexicon, &state, pending.data(),

@@ -56,6 +56,9 @@ struct scan {
     bool po_string; // inside a PO string: backslash escapes are units
     output *out;    // null when only finding cut points
     bool incomplete;
+    // The last lookup of the lexicon and its result.
+    const unsigned char *looked_up, *looked_up_end;
+    const lat2cyr_lexicon::word_slot *looked_up_slot;
 };
 
 // The well-formed character at p: its length, or 0 when malformed.
@@ -103,24 +106,34 @@ bool is_ascii_word(unsigned char b)
 
 // Serbian Latin letters beyond ASCII, and the four accented letters that
 // translitor writes for ѐ ѝ ӣ ӯ, with their Cyrillic letters.
-struct letter_pair {
-    uint32_t latin, cyrillic;
-};
-constexpr letter_pair extra_letters[] = {
-    {0x10C, 0x427}, {0x10D, 0x447}, {0x106, 0x40B}, {0x107, 0x45B},
-    {0x110, 0x402}, {0x111, 0x452}, {0x160, 0x428}, {0x161, 0x448},
-    {0x17D, 0x416}, {0x17E, 0x436}, {0xC8, 0x400},  {0xE8, 0x450},
-    {0xCC, 0x40D},  {0xEC, 0x45D},  {0x12A, 0x4E2}, {0x12B, 0x4E3},
-    {0x16A, 0x4EE}, {0x16B, 0x4EF}, {0, 0},
-};
-
+// Č Ć Đ Š Ž, È Ì Ī Ū and their small letters.
+// clang-format off
 uint32_t extra_letter(uint32_t cp)
 {
-    for (const letter_pair *pair = extra_letters; pair->latin; pair++)
-        if (pair->latin == cp)
-            return pair->cyrillic;
+    // The switch of the table above, which the compiler makes a jump.
+    switch (cp) {
+    case 0x10C: return 0x427;
+    case 0x10D: return 0x447;
+    case 0x106: return 0x40B;
+    case 0x107: return 0x45B;
+    case 0x110: return 0x402;
+    case 0x111: return 0x452;
+    case 0x160: return 0x428;
+    case 0x161: return 0x448;
+    case 0x17D: return 0x416;
+    case 0x17E: return 0x436;
+    case 0xC8: return 0x400;
+    case 0xE8: return 0x450;
+    case 0xCC: return 0x40D;
+    case 0xEC: return 0x45D;
+    case 0x12A: return 0x4E2;
+    case 0x12B: return 0x4E3;
+    case 0x16A: return 0x4EE;
+    case 0x16B: return 0x4EF;
+    }
     return 0;
 }
+// clang-format on
 
 // The small Cyrillic letter of each ASCII letter; 0 for q, w, x, y.
 constexpr uint16_t ascii_letters[26] = {
@@ -129,7 +142,7 @@ constexpr uint16_t ascii_letters[26] = {
     0x441, 0x442, 0x443, 0x432, 0,     0,     0,     0x437,
 };
 
-uint32_t cyrillic_capital(uint32_t small)
+constexpr uint32_t cyrillic_capital(uint32_t small)
 {
     if (small >= 0x430 && small <= 0x44F)
         return small - 0x20;
@@ -139,6 +152,28 @@ uint32_t cyrillic_capital(uint32_t small)
         return small - 1;
     return small;
 }
+
+// The UTF-8 bytes of the Cyrillic letter of each ASCII letter, else zero.
+struct ascii_table {
+    unsigned char bytes[128][2];
+};
+constexpr ascii_table make_ascii_table()
+{
+    ascii_table table = {};
+    for (int b = 0; b < 128; b++) {
+        int small = b | 0x20;
+        if (small < 'a' || small > 'z' || !ascii_letters[small - 'a'])
+            continue;
+        uint32_t cp = ascii_letters[small - 'a'];
+        if (b < 'a')
+            cp = cyrillic_capital(cp);
+        table.bytes[b][0] = (unsigned char)(0xC0 | cp >> 6);
+        table.bytes[b][1] = (unsigned char)(0x80 | (cp & 0x3F));
+    }
+    return table;
+}
+constexpr ascii_table ascii_cyrillic = make_ascii_table();
+constexpr const unsigned char (&ascii_bytes)[128][2] = ascii_cyrillic.bytes;
 
 bool is_word_code_point(uint32_t cp)
 {
@@ -286,20 +321,30 @@ constexpr char english_pairs[][3] = {
     "cc", "gg", "bb", "",
 };
 
+// For each first letter, the second letters of its pairs, as bits.
+struct pair_table {
+    uint32_t seconds[26];
+};
+constexpr pair_table make_pair_table()
+{
+    pair_table table = {};
+    for (const char *pair = english_pairs[0]; *pair; pair += 3)
+        table.seconds[pair[0] - 'a'] |= 1u << (pair[1] - 'a');
+    return table;
+}
+constexpr pair_table english_pair_table = make_pair_table();
+
 bool english_part(const unsigned char *part, const unsigned char *end)
 {
-    bool small = false;
-    for (const unsigned char *p = part; p < end; p++)
+    bool small = false, pair = false;
+    for (const unsigned char *p = part; p < end; p++) {
         small = small || (*p >= 'a' && *p <= 'z');
-    if (!small)
-        return false;
-    for (const unsigned char *p = part; p + 1 < end; p++) {
-        unsigned char a = *p | 0x20, b = p[1] | 0x20;
-        for (const char *pair = english_pairs[0]; *pair; pair += 3)
-            if (pair[0] == a && pair[1] == b)
-                return true;
+        if (p + 1 < end && is_ascii_letter(*p) && is_ascii_letter(p[1]))
+            pair = pair || (english_pair_table.seconds[(*p | 0x20) - 'a'] >>
+                                ((p[1] | 0x20) - 'a') &
+                            1);
     }
-    return false;
+    return small && pair;
 }
 
 // Whether a part of a word (the whole of a plain word; a piece between
@@ -419,9 +464,22 @@ constexpr const char *trailing_marks[] = {
     "\xE2\x80\x9D", "\xC2\xBB", "\xE2\x80\x99", "\xE2\x80\xA6", nullptr,
 };
 
+bool may_lead(unsigned char b)
+{
+    return b == '(' || b == '[' || b == '"' || b == '\'' || b == 0xE2 ||
+           b == 0xC2;
+}
+
+bool may_trail(unsigned char b)
+{
+    return b == '.' || b == ',' || b == ';' || b == ':' || b == '!' ||
+           b == '?' || b == ')' || b == ']' || b == '"' || b == '\'' ||
+           b == 0x9C || b == 0x9D || b == 0xBB || b == 0x99 || b == 0xA6;
+}
+
 void strip_marks(const unsigned char **start, const unsigned char **end)
 {
-    for (bool again = true; again && *start < *end;) {
+    for (bool again = may_lead(**start); again && *start < *end;) {
         again = false;
         for (const char *const *mark = leading_marks; *mark; mark++)
             if (starts(*start, *end, *mark)) {
@@ -430,7 +488,8 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
                 break;
             }
     }
-    for (bool again = true; again && *start < *end;) {
+    for (bool again = *start < *end && may_trail((*end)[-1]);
+         again && *start < *end;) {
         again = false;
         for (const char *const *mark = trailing_marks; *mark; mark++) {
             size_t n = strlen(*mark);
@@ -441,6 +500,18 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
             }
         }
     }
+}
+
+// Whether the bytes are a kept word; the lookup is remembered for the
+// word of the same bytes.
+bool listed_latin(scan *s, const unsigned char *start, const unsigned char *end)
+{
+    const lat2cyr_lexicon::word_slot *slot =
+        lexicon_find_word(s->lexicon, start, end - start);
+    s->looked_up = start;
+    s->looked_up_end = end;
+    s->looked_up_slot = slot;
+    return slot && slot->value_length == 0;
 }
 
 // Letters with dots between them, one or two to a piece: t.j., d.o.o.,
@@ -468,7 +539,7 @@ bool abbreviated(const unsigned char *p, const unsigned char *end)
 // How many bytes at the start of the chunk stay as they are: all of it
 // for a URL, an e-mail address, a path, a file or host name, a function
 // call, a scope (a::b) or a listed name; the name of an option.
-size_t latin_prefix(const scan *s, const unsigned char *chunk,
+size_t latin_prefix(scan *s, const unsigned char *chunk,
                     const unsigned char *chunk_end)
 {
     const unsigned char *start = chunk, *end = chunk_end;
@@ -476,6 +547,12 @@ size_t latin_prefix(const scan *s, const unsigned char *chunk,
     if (start == end)
         return 0;
     size_t whole = chunk_end - chunk;
+    bool plain = *start != '-' && *chunk != '(';
+    for (const unsigned char *p = start; plain && p < end; p++)
+        plain = !(*p == ':' || *p == '/' || *p == '@' || *p == '.' ||
+                  *p == '(' || *p == '=' || *p == '~');
+    if (plain)
+        return listed_latin(s, start, end) ? whole : 0;
     // name=value outside a tag: an attribute or a setting.
     if (is_ascii_letter(*start))
         for (const unsigned char *p = start;
@@ -513,24 +590,23 @@ size_t latin_prefix(const scan *s, const unsigned char *chunk,
             (const unsigned char *)memchr(start, '=', end - start);
         return equals ? equals + 1 - chunk : whole;
     }
-    const lat2cyr_lexicon::word_slot *slot =
-        lexicon_find_word(s->lexicon, start, end - start);
-    if (slot && slot->value_length == 0)
-        return whole;
-    return 0;
+    return listed_latin(s, start, end) ? whole : 0;
 }
 
 bool is_upper(uint32_t cp)
 {
-    return (cp >= 'A' && cp <= 'Z') ||
-           ((cp == 0x10C || cp == 0x106 || cp == 0x110 || cp == 0x160 ||
-             cp == 0x17D || cp == 0xC8 || cp == 0xCC || cp == 0x12A ||
-             cp == 0x16A));
+    if (cp < 0x80)
+        return cp >= 'A' && cp <= 'Z';
+    return cp == 0x10C || cp == 0x106 || cp == 0x110 || cp == 0x160 ||
+           cp == 0x17D || cp == 0xC8 || cp == 0xCC || cp == 0x12A ||
+           cp == 0x16A;
 }
 
 bool is_lower(uint32_t cp)
 {
-    return (cp >= 'a' && cp <= 'z') || (extra_letter(cp) && !is_upper(cp));
+    if (cp < 0x80)
+        return cp >= 'a' && cp <= 'z';
+    return extra_letter(cp) && !is_upper(cp);
 }
 
 // Small-letter form of a word's Latin letters, byte for byte the same
@@ -709,7 +785,9 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
     }
     const lat2cyr_lexicon *lexicon = s->lexicon;
     const lat2cyr_lexicon::word_slot *slot =
-        lexicon_find_word(lexicon, word, length);
+        word == s->looked_up && end == s->looked_up_end
+            ? s->looked_up_slot
+            : lexicon_find_word(lexicon, word, length);
     if (slot) {
         if (slot->value_length)
             put(s->out, lexicon->arena + slot->value, slot->value_length);
@@ -718,10 +796,10 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
         return;
     }
     unsigned char lower[longest_word];
-    bool lowered = length <= longest_word;
+    bool lowered = length <= longest_word && (has_digraph || (lexicon->mapping_count && is_upper(word[0]) && word[0] < 0x80));
     if (lowered)
         lower_word(word, length, lower);
-    if (lowered && is_upper(word[0]) && word[0] < 0x80) {
+    if (lowered && lexicon->mapping_count && is_upper(word[0]) && word[0] < 0x80) {
         // A mapping written in small letters also serves the word with a
         // capital first letter.
         unsigned char first[longest_word];
@@ -733,10 +811,23 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
             return;
         }
     }
-    if (!s->out)
+    output *out = s->out;
+    if (!out)
         return;
+    // Each letter gives at most two bytes per byte.
+    if (out->capacity - out->length < 2 * length) {
+        out->capacity = out->capacity * 2 + 2 * length;
+        out->data = (char *)xrealloc(out->data, out->capacity);
+    }
     for (size_t i = 0; i < length;) {
         const unsigned char *p = word + i;
+        unsigned char b = *p;
+        if (b < 0x80 && !has_digraph && ascii_bytes[b][0]) {
+            memcpy(out->data + out->length, ascii_bytes[b], 2);
+            out->length += 2;
+            i++;
+            continue;
+        }
         uint32_t cp;
         size_t n = decode(p, end, &cp);
         if (has_digraph && lowered) {
@@ -765,6 +856,159 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
             put(s->out, p, n);
         i += n;
     }
+}
+
+// What fast_word needs to know of an ASCII byte: 0 for no letter.
+constexpr unsigned char kind_letter = 1, kind_capital = 2, kind_foreign = 4,
+                        kind_numeral = 8;
+struct kind_table {
+    unsigned char kinds[128];
+};
+constexpr kind_table make_kind_table()
+{
+    kind_table table = {};
+    for (int b = 'A'; b <= 'z'; b++) {
+        if (b > 'Z' && b < 'a')
+            continue;
+        unsigned char kind = kind_letter;
+        if (b <= 'Z')
+            kind |= kind_capital;
+        int small = b | 0x20;
+        if (small == 'q' || small == 'w' || small == 'x' || small == 'y')
+            kind |= kind_foreign;
+        if (b == 'I' || b == 'V' || b == 'X' || b == 'L' || b == 'C')
+            kind |= kind_numeral;
+        table.kinds[b] = kind;
+    }
+    return table;
+}
+constexpr kind_table ascii_kind = make_kind_table();
+
+// The Cyrillic letter of Č Ć Đ Š Ž and their small letters by the second
+// byte of their UTF-8 form after 0xC4 or 0xC5, else 0.
+uint32_t diacritic_letter(unsigned char lead, unsigned char second)
+{
+    if ((lead != 0xC4 && lead != 0xC5) || (second & 0xC0) != 0x80)
+        return 0;
+    return extra_letter((uint32_t)(lead & 0x1F) << 6 | (second & 0x3F));
+}
+
+// The common chunk: a Serbian word in small letters, with a capital first
+// letter or in capitals, perhaps followed by . , ; : ! or ?. It is
+// converted here in one pass when no rule or entry could apply to it;
+// returns its end then, else null and nothing is written. The checks are
+// those of latin_prefix and convert_word for such a word.
+const unsigned char *fast_word(scan *s, const unsigned char *p,
+                               const unsigned char *end)
+{
+    const unsigned char *q = p;
+    size_t letters = 0, capitals = 0;
+    unsigned previous = 0; // the last ASCII letter in small form, or 0
+    bool pair = false, numeral = true, digraph = false;
+    while (q < end) {
+        unsigned char b = *q;
+        if (b < 0x80) {
+            unsigned char kind = ascii_kind.kinds[b];
+            if (kind == 0)
+                break;
+            if (kind & kind_foreign)
+                return nullptr;
+            unsigned small = b | 0x20;
+            if (kind & kind_capital)
+                capitals++;
+            numeral = numeral && (kind & kind_numeral);
+            if (previous) {
+                if ((previous == 'l' || previous == 'n') && small == 'j')
+                    digraph = true;
+                pair = pair || (english_pair_table.seconds[previous - 'a'] >>
+                                    (small - 'a') &
+                                1);
+            }
+            previous = small;
+            letters++;
+            q++;
+            continue;
+        }
+        if (end - q < 2)
+            return nullptr;
+        uint32_t cyrillic = diacritic_letter(b, q[1]);
+        if (!cyrillic)
+            return nullptr;
+        if (previous == 'd' && (q[1] == 0xBE || q[1] == 0xBD) && b == 0xC5)
+            digraph = true;
+        if (cyrillic < 0x430)
+            capitals++;
+        numeral = false;
+        previous = 0;
+        letters++;
+        q += 2;
+    }
+    if (letters == 0)
+        return nullptr;
+    const unsigned char *word_end = q;
+    while (q < end && (*q == '.' || *q == ',' || *q == ';' || *q == ':' ||
+                       *q == '!' || *q == '?'))
+        q++;
+    if (q == end ? !s->final : !(*q == ' ' || (*q >= '\t' && *q <= '\r')))
+        return nullptr;
+    if ((size_t)(q - p) > lat2cyr_long_chunk ||
+        (digraph && (size_t)(word_end - p) > longest_word))
+        return nullptr;
+    bool capitalised = capitals == 1 && is_upper(p[0] < 0x80 ? p[0] : 0x10C);
+    if (capitals == 1 && !(p[0] < 0x80 ? p[0] < 'a' : diacritic_letter(p[0], p[1]) < 0x430))
+        return nullptr; // a capital inside: an identifier
+    if (capitals > 1 && capitals != letters)
+        return nullptr;
+    if (capitals < letters && pair)
+        return nullptr; // English by its letters
+    if (capitals == letters && letters >= 2 && numeral)
+        return nullptr;
+    const lat2cyr_lexicon *lexicon = s->lexicon;
+    if (lexicon_find_word(lexicon, p, word_end - p) ||
+        (capitalised && lexicon->mapping_count))
+        return nullptr;
+    output *out = s->out;
+    if (!out)
+        return q;
+    size_t room = 2 * (word_end - p) + (q - word_end);
+    if (out->capacity - out->length < room) {
+        out->capacity = out->capacity * 2 + room;
+        out->data = (char *)xrealloc(out->data, out->capacity);
+    }
+    unsigned char lower[longest_word];
+    if (digraph)
+        lower_word(p, word_end - p, lower);
+    unsigned char *w = (unsigned char *)out->data + out->length;
+    for (const unsigned char *r = p; r < word_end;) {
+        size_t d;
+        if (digraph && (d = digraph_length_at(lower + (r - p),
+                                              lower + (word_end - p))) &&
+            !lexicon_two_letters(lexicon, lower, word_end - p, r - p, d)) {
+            uint32_t small = lower[r - p] == 'l'   ? 0x459
+                             : lower[r - p] == 'n' ? 0x45A
+                                                   : 0x45F;
+            uint32_t cp = *r < 'a' ? cyrillic_capital(small) : small;
+            w[0] = (unsigned char)(0xC0 | cp >> 6);
+            w[1] = (unsigned char)(0x80 | (cp & 0x3F));
+            w += 2;
+            r += d;
+            continue;
+        }
+        if (*r < 0x80) {
+            memcpy(w, ascii_bytes[*r], 2);
+            r++;
+        } else {
+            uint32_t cp = diacritic_letter(r[0], r[1]);
+            w[0] = (unsigned char)(0xC0 | cp >> 6);
+            w[1] = (unsigned char)(0x80 | (cp & 0x3F));
+            r += 2;
+        }
+        w += 2;
+    }
+    memcpy(w, word_end, q - word_end);
+    w += q - word_end;
+    out->length = (char *)w - out->data;
+    return q;
 }
 
 // Converts, or only walks over, the chunk from p to chunk_end. Returns
@@ -839,6 +1083,11 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             p += n;
             if (cut)
                 *cut = p - cut_base;
+            continue;
+        }
+        const unsigned char *fast = fast_word(s, p, end);
+        if (fast) {
+            p = fast;
             continue;
         }
         const unsigned char *chunk_end = p;

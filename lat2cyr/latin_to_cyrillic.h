@@ -17,6 +17,8 @@ struct lat2cyr_lexicon {
         uint32_t key, key_length, value, value_length;
     } *words;
     size_t word_count, word_capacity;
+    size_t mapping_count; // words with a value
+    uint64_t first_bytes[4]; // the first bytes of the words, as bits
     // Each digraph inside a fragment, filed under the digraph with the
     // bytes just before and after it.
     struct fragment_slot {

@@ -63,7 +63,8 @@ const lat2cyr_lexicon::word_slot *
 lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   size_t length)
 {
-    if (lexicon->word_count == 0)
+    // Most words of running text start with a byte no entry starts with.
+    if (length == 0 || !(lexicon->first_bytes[word[0] >> 6] >> (word[0] & 63) & 1))
         return nullptr;
     size_t mask = lexicon->word_capacity - 1;
     for (size_t i = lexicon_hash(word, length, 0) & mask;; i = (i + 1) & mask) {
@@ -111,10 +112,16 @@ static void insert_word(lat2cyr_lexicon *lexicon, const char *key,
     }
     lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
     if (slot->key_length == 0) {
+        unsigned char first = (unsigned char)key[0];
+        lexicon->first_bytes[first >> 6] |= (uint64_t)1 << (first & 63);
         slot->key = store(lexicon, key, key_length);
         slot->key_length = (uint32_t)key_length;
         lexicon->word_count++;
     }
+    if (slot->value_length == 0 && value_length != 0)
+        lexicon->mapping_count++;
+    if (slot->value_length != 0 && value_length == 0)
+        lexicon->mapping_count--;
     slot->value = value_length ? store(lexicon, value, value_length) : 0;
     slot->value_length = (uint32_t)value_length;
 }

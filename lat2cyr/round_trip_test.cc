@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -356,8 +357,16 @@ TEST(CutRule, PiecesGiveTheSameBytes)
     for (int i = 0; i < 1500; i++) {
         std::string text = random_latin_line(random) + "\n" +
                            random_latin_line(random);
-        ASSERT_EQ(convert_in_pieces(text, false, random), convert(text))
-            << "case " << i;
+        std::string pieces = convert_in_pieces(text, false, random);
+        std::string whole = convert(text);
+        size_t at = std::mismatch(pieces.begin(), pieces.end(), whole.begin(),
+                                  whole.end())
+                        .first -
+                    pieces.begin();
+        ASSERT_EQ(pieces, whole)
+            << "case " << i << ", output differs from byte " << at << ": "
+            << whole.substr(at > 40 ? at - 40 : 0, 120) << " / pieces: "
+            << pieces.substr(at > 40 ? at - 40 : 0, 120);
     }
 }
 

@@ -905,6 +905,19 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     size_t letters = 0, capitals = 0;
     unsigned previous = 0; // the last ASCII letter in small form, or 0
     bool pair = false, numeral = true, digraph = false;
+    // The letters are written as they are read, past the output's length,
+    // which moves only when the word is taken.
+    output *out = s->out;
+    unsigned char *w = nullptr, *w_limit = nullptr;
+    if (out) {
+        size_t room = 2 * (size_t)(end - p < 4352 ? end - p : 4352);
+        if (out->capacity - out->length < room) {
+            out->capacity = out->capacity * 2 + room;
+            out->data = (char *)xrealloc(out->data, out->capacity);
+        }
+        w = (unsigned char *)out->data + out->length;
+        w_limit = w + room;
+    }
     while (q < end) {
         unsigned char b = *q;
         if (b < 0x80) {
@@ -926,6 +939,10 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
             }
             previous = small;
             letters++;
+            if (w && w < w_limit) {
+                memcpy(w, ascii_bytes[b], 2);
+                w += 2;
+            }
             q++;
             continue;
         }
@@ -941,6 +958,11 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
         numeral = false;
         previous = 0;
         letters++;
+        if (w && w < w_limit) {
+            w[0] = (unsigned char)(0xC0 | cyrillic >> 6);
+            w[1] = (unsigned char)(0x80 | (cyrillic & 0x3F));
+            w += 2;
+        }
         q += 2;
     }
     if (letters == 0)
@@ -954,7 +976,7 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     if ((size_t)(q - p) > lat2cyr_long_chunk ||
         (digraph && (size_t)(word_end - p) > longest_word))
         return nullptr;
-    bool capitalised = capitals == 1 && is_upper(p[0] < 0x80 ? p[0] : 0x10C);
+    bool capitalised = capitals == 1 && p[0] < 'a';
     if (capitals == 1 && !(p[0] < 0x80 ? p[0] < 'a' : diacritic_letter(p[0], p[1]) < 0x430))
         return nullptr; // a capital inside: an identifier
     if (capitals > 1 && capitals != letters)
@@ -967,18 +989,18 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     if (lexicon_find_word(lexicon, p, word_end - p) ||
         (capitalised && lexicon->mapping_count))
         return nullptr;
-    output *out = s->out;
     if (!out)
         return q;
-    size_t room = 2 * (word_end - p) + (q - word_end);
-    if (out->capacity - out->length < room) {
-        out->capacity = out->capacity * 2 + room;
-        out->data = (char *)xrealloc(out->data, out->capacity);
+    if (!digraph) {
+        for (const unsigned char *r = word_end; r < q; r++)
+            *w++ = *r;
+        out->length = (char *)w - out->data;
+        return q;
     }
     unsigned char lower[longest_word];
     if (digraph)
         lower_word(p, word_end - p, lower);
-    unsigned char *w = (unsigned char *)out->data + out->length;
+    w = (unsigned char *)out->data + out->length;
     for (const unsigned char *r = p; r < word_end;) {
         size_t d;
         if (digraph && (d = digraph_length_at(lower + (r - p),
@@ -1079,7 +1101,11 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
         if (n == 0 && *p == '\\' && s->po_string && p + 1 == end && !s->final)
             return;
         if (n) {
-            put(s->out, p, n);
+            output *out = s->out;
+            if (out && n == 1 && out->length < out->capacity)
+                out->data[out->length++] = (char)*p;
+            else
+                put(out, p, n);
             p += n;
             if (cut)
                 *cut = p - cut_base;

@@ -6,6 +6,7 @@
 //       converts MEGABYTES of generated Latin Serbian prose (made from
 //       translitor's output for Cyrillic prose) in 64 KiB blocks and prints
 //       MB/s and the peak resident memory.
+//   lat2cyr_bench prose MEGABYTES        writes that prose to standard output
 
 #include "lat2cyr/latin_to_cyrillic.h"
 #include "translitor/transliterate.h"
@@ -39,22 +40,19 @@ static int convert(const char *directory, bool po)
     char block[65536];
     size_t n;
     while ((n = fread(block, 1, sizeof block, stdin)) > 0) {
-        size_t old_size = pending.size();
         pending.append(block, n);
         // All complete lines, else as much of the long line as the cut
         // rule allows: memory stays bounded by the block size.
         size_t last = pending.rfind('\n');
-        size_t take = last != std::string::npos && last >= old_size
-                          ? last + 1
-                          : pending.find('\n') != std::string::npos
-                                ? pending.rfind('\n') + 1
-                                : lat2cyr_cut(&lexicon, &state, pending.data(),
-                                              pending.size());
+        size_t take =
+            last != std::string::npos
+                ? last + 1
+                : lat2cyr_cut(&lexicon, &state, pending.data(), pending.size());
         if (take == 0)
             continue;
         size_t length;
-        char *out = latin_to_cyrillic(&lexicon, &state, pending.data(), take,
-                                      &length);
+        char *out =
+            latin_to_cyrillic(&lexicon, &state, pending.data(), take, &length);
         fwrite(out, 1, length, stdout);
         free(out);
         pending.erase(0, take);
@@ -69,16 +67,17 @@ static int convert(const char *directory, bool po)
 }
 
 static const char *const words[] = {
-    "и",        "у",       "је",        "да",      "се",      "на",
-    "за",       "од",      "са",        "што",     "који",    "године",
-    "према",    "после",   "њихов",     "људи",    "живот",   "град",
-    "држава",   "љубав",   "његова",    "ћерка",   "ђак",     "џеп",
-    "чаша",     "шума",    "жена",      "време",   "рад",     "народни",
-    "Београд",  "Србија",  "Никола",    "Љубљана", "Његош",   "Ћирилица",
-    "Ђорђе",    "писмо",   "језик",     "књига",   "човек",   "данас",
-    "овде",     "када",    "зато",      "веома",   "поштовање",
-    "извештај", "датотека", "подешавања", "конјункција", "надживети",
-    "ињекција", "одживети",
+    "и",           "у",         "је",       "да",       "се",
+    "на",          "за",        "од",       "са",       "што",
+    "који",        "године",    "према",    "после",    "њихов",
+    "људи",        "живот",     "град",     "држава",   "љубав",
+    "његова",      "ћерка",     "ђак",      "џеп",      "чаша",
+    "шума",        "жена",      "време",    "рад",      "народни",
+    "Београд",     "Србија",    "Никола",   "Љубљана",  "Његош",
+    "Ћирилица",    "Ђорђе",     "писмо",    "језик",    "књига",
+    "човек",       "данас",     "овде",     "када",     "зато",
+    "веома",       "поштовање", "извештај", "датотека", "подешавања",
+    "конјункција", "надживети", "ињекција", "одживети",
 };
 
 static std::string prose(size_t size)
@@ -130,8 +129,8 @@ static int speed(const char *directory, size_t megabytes)
         at = end;
     }
     clock_gettime(CLOCK_MONOTONIC, &stop);
-    double seconds = (stop.tv_sec - start.tv_sec) +
-                     (stop.tv_nsec - start.tv_nsec) / 1e9;
+    double seconds =
+        (stop.tv_sec - start.tv_sec) + (stop.tv_nsec - start.tv_nsec) / 1e9;
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     printf("%zu bytes in %.3f s: %.1f MB/s, %zu bytes out, peak %ld KiB "
@@ -146,9 +145,15 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && strcmp(argv[1], "convert") == 0)
         return convert(argv[2], argc > 3 && strcmp(argv[3], "po") == 0);
+    if (argc == 3 && strcmp(argv[1], "prose") == 0) {
+        std::string text = prose(strtoul(argv[2], nullptr, 10) << 20);
+        fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     if (argc == 4 && strcmp(argv[1], "speed") == 0)
         return speed(argv[2], strtoul(argv[3], nullptr, 10));
     fprintf(stderr, "usage: lat2cyr_bench convert DATADIR [po]\n"
-                    "       lat2cyr_bench speed DATADIR MEGABYTES\n");
+                    "       lat2cyr_bench speed DATADIR MEGABYTES\n"
+                    "       lat2cyr_bench prose MEGABYTES\n");
     return 2;
 }

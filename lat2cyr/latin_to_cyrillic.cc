@@ -317,8 +317,8 @@ size_t entity(scan *s, const unsigned char *p)
 // out. Only parts with a small letter count: acronyms are converted
 // (TIFF, HTTP) unless listed.
 constexpr char english_pairs[][3] = {
-    "ch", "gh", "ct", "ee", "ll", "ss", "ff", "pp", "mm", "nn", "rr",
-    "cc", "gg", "bb", "",
+    "ch", "gh", "ct", "ee", "ll", "ss", "ff", "pp",
+    "mm", "nn", "rr", "cc", "gg", "bb", "",
 };
 
 // For each first letter, the second letters of its pairs, as bits.
@@ -366,8 +366,8 @@ bool markup(const scan *s, const unsigned char *p, size_t n)
     if (*name == '/' || *name == '!' || *name == '?')
         name++;
     const unsigned char *name_end = name;
-    while (name_end < end && (is_ascii_word(*name_end) || *name_end == '-' ||
-                              *name_end == ':'))
+    while (name_end < end &&
+           (is_ascii_word(*name_end) || *name_end == '-' || *name_end == ':'))
         name_end++;
     if (name_end == name)
         return false;
@@ -381,8 +381,8 @@ bool markup(const scan *s, const unsigned char *p, size_t n)
             return true;
     }
     static const char *const markup_names[] = {
-        "a",   "b",    "big", "br", "em",    "i",  "p", "s",
-        "sub", "span", "sup", "tt", "small", "u",  nullptr,
+        "a",   "b",    "big", "br", "em",    "i", "p",     "s",
+        "sub", "span", "sup", "tt", "small", "u", nullptr,
     };
     for (const char *const *known = markup_names; *known; known++)
         if (strlen(*known) == (size_t)(name_end - name) &&
@@ -456,12 +456,34 @@ bool contains(const unsigned char *p, const unsigned char *end,
 
 // Punctuation around a chunk that is no part of what it names.
 constexpr const char *leading_marks[] = {
-    "(", "[", "\"", "'", "\xE2\x80\x9E", "\xE2\x80\x9C", "\xC2\xAB",
-    "\xE2\x80\x9A", "\xE2\x80\x98", nullptr,
+    "(",
+    "[",
+    "\"",
+    "'",
+    "\xE2\x80\x9E",
+    "\xE2\x80\x9C",
+    "\xC2\xAB",
+    "\xE2\x80\x9A",
+    "\xE2\x80\x98",
+    nullptr,
 };
 constexpr const char *trailing_marks[] = {
-    ".",  ",",  ";",  ":", "!", "?", ")", "]", "\"", "'", "\xE2\x80\x9C",
-    "\xE2\x80\x9D", "\xC2\xBB", "\xE2\x80\x99", "\xE2\x80\xA6", nullptr,
+    ".",
+    ",",
+    ";",
+    ":",
+    "!",
+    "?",
+    ")",
+    "]",
+    "\"",
+    "'",
+    "\xE2\x80\x9C",
+    "\xE2\x80\x9D",
+    "\xC2\xBB",
+    "\xE2\x80\x99",
+    "\xE2\x80\xA6",
+    nullptr,
 };
 
 bool may_lead(unsigned char b)
@@ -493,7 +515,8 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
         again = false;
         for (const char *const *mark = trailing_marks; *mark; mark++) {
             size_t n = strlen(*mark);
-            if ((size_t)(*end - *start) >= n && memcmp(*end - n, *mark, n) == 0) {
+            if ((size_t)(*end - *start) >= n &&
+                memcmp(*end - n, *mark, n) == 0) {
                 *end -= n;
                 again = true;
                 break;
@@ -574,8 +597,8 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
         // user@host, name.ext, org.example, .hidden, call()
         if ((*p == '@' || (*p == '.' && !abbreviation)) && p + 1 < end &&
             (*p == '@' ? is_ascii_word(p[1]) : is_ascii_letter(p[1])) &&
-            (p == start ? *p == '.' : word_char(p - 1, end) != 0 ||
-                                          p[-1] == '>'))
+            (p == start ? *p == '.'
+                        : word_char(p - 1, end) != 0 || p[-1] == '>'))
             return whole;
         // call(), call(„%s“), not a plural mark as in resurs(i)
         if (*p == '(' && p > start && is_ascii_word(p[-1]) &&
@@ -796,10 +819,13 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
         return;
     }
     unsigned char lower[longest_word];
-    bool lowered = length <= longest_word && (has_digraph || (lexicon->mapping_count && is_upper(word[0]) && word[0] < 0x80));
+    bool lowered = length <= longest_word &&
+                   (has_digraph || (lexicon->mapping_count &&
+                                    is_upper(word[0]) && word[0] < 0x80));
     if (lowered)
         lower_word(word, length, lower);
-    if (lowered && lexicon->mapping_count && is_upper(word[0]) && word[0] < 0x80) {
+    if (lowered && lexicon->mapping_count && is_upper(word[0]) &&
+        word[0] < 0x80) {
         // A mapping written in small letters also serves the word with a
         // capital first letter.
         unsigned char first[longest_word];
@@ -977,7 +1003,8 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
         (digraph && (size_t)(word_end - p) > longest_word))
         return nullptr;
     bool capitalised = capitals == 1 && p[0] < 'a';
-    if (capitals == 1 && !(p[0] < 0x80 ? p[0] < 'a' : diacritic_letter(p[0], p[1]) < 0x430))
+    if (capitals == 1 &&
+        !(p[0] < 0x80 ? p[0] < 'a' : diacritic_letter(p[0], p[1]) < 0x430))
         return nullptr; // a capital inside: an identifier
     if (capitals > 1 && capitals != letters)
         return nullptr;
@@ -1003,8 +1030,8 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     w = (unsigned char *)out->data + out->length;
     for (const unsigned char *r = p; r < word_end;) {
         size_t d;
-        if (digraph && (d = digraph_length_at(lower + (r - p),
-                                              lower + (word_end - p))) &&
+        if (digraph &&
+            (d = digraph_length_at(lower + (r - p), lower + (word_end - p))) &&
             !lexicon_two_letters(lexicon, lower, word_end - p, r - p, d)) {
             uint32_t small = lower[r - p] == 'l'   ? 0x459
                              : lower[r - p] == 'n' ? 0x45A
@@ -1139,7 +1166,8 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
 }
 
 // The closing quote of a PO string that starts at p, else end.
-const unsigned char *string_end(const unsigned char *p, const unsigned char *end)
+const unsigned char *string_end(const unsigned char *p,
+                                const unsigned char *end)
 {
     while (p < end && *p != '"')
         p += *p == '\\' && p + 1 < end ? 2 : 1;

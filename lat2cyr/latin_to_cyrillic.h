@@ -15,15 +15,15 @@ struct lat2cyr_lexicon {
     // (value_length 0), mappings have their Cyrillic form.
     struct word_slot {
         uint32_t key, key_length, value, value_length;
-    } *words;
+    } * words;
     size_t word_count, word_capacity;
-    size_t mapping_count; // words with a value
+    size_t mapping_count;    // words with a value
     uint64_t first_bytes[4]; // the first bytes of the words, as bits
     // Each digraph inside a fragment, filed under the digraph with the
     // bytes just before and after it.
     struct fragment_slot {
         uint32_t hash, fragment, fragment_length, digraph_offset;
-    } *fragments;
+    } * fragments;
     size_t fragment_count, fragment_capacity;
 };
 

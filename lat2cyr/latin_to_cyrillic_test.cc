@@ -40,8 +40,8 @@ std::string convert(const std::string &text, lat2cyr_state *state,
                     const lat2cyr_lexicon &lexicon = shipped())
 {
     size_t length = 12345;
-    char *out = latin_to_cyrillic(&lexicon, state, text.data(), text.size(),
-                                  &length);
+    char *out =
+        latin_to_cyrillic(&lexicon, state, text.data(), text.size(), &length);
     std::string bytes(out, length);
     free(out);
     return bytes;
@@ -89,9 +89,11 @@ TEST_P(conversion, Converts)
 // ---------------------------------------------------------------- letters
 
 const conversion_case letter_cases[] = {
-    {"small_alphabet", "a b c č ć d dž đ e f g h i j k l lj m n nj o p r s š t u v z ž",
+    {"small_alphabet",
+     "a b c č ć d dž đ e f g h i j k l lj m n nj o p r s š t u v z ž",
      "а б ц ч ћ д џ ђ е ф г х и ј к л љ м н њ о п р с ш т у в з ж"},
-    {"capital_alphabet", "A B C Č Ć D DŽ Đ E F G H I J K L LJ M N NJ O P R S Š T U V Z Ž",
+    {"capital_alphabet",
+     "A B C Č Ć D DŽ Đ E F G H I J K L LJ M N NJ O P R S Š T U V Z Ž",
      "А Б C Ч Ћ Д Џ Ђ Е Ф Г Х И Ј К Л Љ М Н Њ О П Р С Ш Т У В З Ж"},
     {"letters_in_words", "bacač ćuti đak zec ljiljan njiva džak šuma žuto",
      "бацач ћути ђак зец љиљан њива џак шума жуто"},
@@ -108,7 +110,11 @@ const conversion_case letter_cases[] = {
     {"grave_accents", "sè ì Sè Ì", "сѐ ѝ Сѐ Ѝ"},
     {"macrons", "ī ū Ī Ū", "ӣ ӯ Ӣ Ӯ"},
     {"foreign_letter_keeps_word", "Müller i café", "Müller и café"},
-    {"combining_mark_keeps_word", "c\xCC\x8C" "as", "c\xCC\x8C" "as"},
+    {"combining_mark_keeps_word",
+     "c\xCC\x8C"
+     "as",
+     "c\xCC\x8C"
+     "as"},
     {"cyrillic_passes", "već ћирилица", "већ ћирилица"},
     {"digits_alone", "2024. godine", "2024. године"},
     {"punctuation", "„Da“, rekao je — ne!", "„Да“, рекао је — не!"},
@@ -132,8 +138,8 @@ const conversion_case digraph_cases[] = {
     {"only_inside_the_fragment", "konjunkcija konja", "конјункција коња"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Digraphs, conversion,
-                         testing::ValuesIn(digraph_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Digraphs, conversion, testing::ValuesIn(digraph_cases),
+                         case_name);
 
 // ------------------------------------------------------ tokens kept Latin
 
@@ -144,7 +150,8 @@ const conversion_case latin_cases[] = {
     {"y_word", "Yelp pomaže", "Yelp помаже"},
     {"printf_s", "%s nije", "%s није"},
     {"printf_positional", "%1$d od %2$s", "%1$d од %2$s"},
-    {"printf_flags_width", "%-5.2f i %'d i %lu i %hhx", "%-5.2f и %'d и %lu и %hhx"},
+    {"printf_flags_width", "%-5.2f i %'d i %lu i %hhx",
+     "%-5.2f и %'d и %lu и %hhx"},
     {"printf_percent", "100%% tačno", "100%% тачно"},
     {"printf_star", "%*s %.*s", "%*s %.*s"},
     {"printf_named", "%(name)s ime", "%(name)s име"},
@@ -159,13 +166,16 @@ const conversion_case latin_cases[] = {
      "<span weight=\"bold\">да</span>"},
     {"placeholder_in_angle_brackets", "<naziv domaćina>", "<назив домаћина>"},
     {"less_than_alone", "a < b", "а < б"},
-    {"entities", "&amp; &#123; &#x1F; &lt;da&gt;", "&amp; &#123; &#x1F; &lt;да&gt;"},
-    {"url", "Vidi https://primer.org/strana?a=1&b=2.", "Види https://primer.org/strana?a=1&b=2."},
+    {"entities", "&amp; &#123; &#x1F; &lt;da&gt;",
+     "&amp; &#123; &#x1F; &lt;да&gt;"},
+    {"url", "Vidi https://primer.org/strana?a=1&b=2.",
+     "Види https://primer.org/strana?a=1&b=2."},
     {"url_www", "www.primer.rs je", "www.primer.rs је"},
     {"email", "piši na <ime@primer.org> ili ime@primer.org",
      "пиши на <ime@primer.org> или ime@primer.org"},
     {"absolute_path", "u /usr/share/locale", "у /usr/share/locale"},
-    {"relative_path", "./konfiguracija i ~/dokumenti", "./konfiguracija и ~/dokumenti"},
+    {"relative_path", "./konfiguracija i ~/dokumenti",
+     "./konfiguracija и ~/dokumenti"},
     {"file_name", "datoteka „slika.png“", "датотека „slika.png“"},
     {"abbreviations", "t.j. d.o.o. n.pr.", "т.ј. д.о.о. н.пр."},
     {"hidden_file", ".gresource datoteka", ".gresource датотека"},
@@ -176,7 +186,8 @@ const conversion_case latin_cases[] = {
     {"underscore_english", "gtk_widget_show", "gtk_widget_show"},
     {"underscore_serbian", "NAZIV_GREŠKE", "НАЗИВ_ГРЕШКЕ"},
     {"mnemonic", "_Datoteka i Sač_uvaj", "_Датотека и Сач_увај"},
-    {"camel_case_listed_prefix", "GtkWidget i GdkPixbuf", "GtkWidget и GdkPixbuf"},
+    {"camel_case_listed_prefix", "GtkWidget i GdkPixbuf",
+     "GtkWidget и GdkPixbuf"},
     {"camel_case_english_part", "TreeModel je", "TreeModel је"},
     {"camel_case_serbian", "GIkona", "ГИкона"},
     {"listed_prefix_alone", "Gtk-u", "Гтк-у"},
@@ -199,7 +210,8 @@ const conversion_case latin_cases[] = {
     {"listed_names", "GNOME i Firefox", "GNOME и Firefox"},
     {"copyright_sign", "(C) 2024", "(C) 2024"},
     {"licence", "GPLv3+ i GPLv2", "GPLv3+ и GPLv2"},
-    {"roman_numerals", "Luj XIV i Petar II, deo IV", "Луј XIV и Петар II, део IV"},
+    {"roman_numerals", "Luj XIV i Petar II, deo IV",
+     "Луј XIV и Петар II, део IV"},
     {"capital_words", "UPOZORENJE: NE DIRAJ", "УПОЗОРЕЊЕ: НЕ ДИРАЈ"},
     {"particle_li", "DA LI", "ДА ЛИ"},
     {"single_capital", "I tako", "И тако"},
@@ -211,12 +223,24 @@ INSTANTIATE_TEST_SUITE_P(KeptLatin, conversion, testing::ValuesIn(latin_cases),
 // ------------------------------------------------------- malformed input
 
 const conversion_case malformed_cases[] = {
-    {"stray_byte", "a\xFF" "b", "а\xFF" "б"},
+    {"stray_byte",
+     "a\xFF"
+     "b",
+     "а\xFF"
+     "б"},
     {"lone_continuation", "\x80ljubav", "\x80љубав"},
     {"truncated_z_caron", "d\xC5", "д\xC5"},
     {"truncated_at_end", "reč\xC4", "реч\xC4"},
-    {"overlong", "\xC0\xAF" "da", "\xC0\xAF" "да"},
-    {"surrogate", "\xED\xA0\x80" "ne", "\xED\xA0\x80" "не"},
+    {"overlong",
+     "\xC0\xAF"
+     "da",
+     "\xC0\xAF"
+     "да"},
+    {"surrogate",
+     "\xED\xA0\x80"
+     "ne",
+     "\xED\xA0\x80"
+     "не"},
     {"nul_byte", std::string("da\0ne", 5), std::string("да\0не", 9)},
 };
 
@@ -253,33 +277,31 @@ TEST_P(lexicon_line, AddsToTheLists)
 }
 
 const line_case line_cases[] = {
-    {"kept_word", lat2cyr_dictionary, "Kodi", 0, "Kodi alati",
-     "Kodi алати"},
-    {"kept_word_exact_case", lat2cyr_dictionary, "Kodi", 0, "kodi",
-     "коди"},
+    {"kept_word", lat2cyr_dictionary, "Kodi", 0, "Kodi alati", "Kodi алати"},
+    {"kept_word_exact_case", lat2cyr_dictionary, "Kodi", 0, "kodi", "коди"},
     {"kept_compound", lat2cyr_dictionary, "Kodi-Tools", 0, "(Kodi-Tools)",
      "(Kodi-Tools)"},
     {"mapping", lat2cyr_dictionary, "Njujork\tЊујорк", 0, "u Njujork",
      "у Њујорк"},
     {"mapping_capitalised_use", lat2cyr_dictionary, "konjugovati\tконјуговати",
      0, "Konjugovati", "Конјуговати"},
-    {"mapping_two_letters", lat2cyr_dictionary, "tanjug\tтанјуг", 0,
-     "tanjug", "танјуг"},
+    {"mapping_two_letters", lat2cyr_dictionary, "tanjug\tтанјуг", 0, "tanjug",
+     "танјуг"},
     {"trailing_carriage_return", lat2cyr_dictionary, "Kodi\r", 0, "Kodi",
      "Kodi"},
-    {"surrounding_blanks", lat2cyr_dictionary, "  Kodi ", 0, "Kodi",
-     "Kodi"},
+    {"surrounding_blanks", lat2cyr_dictionary, "  Kodi ", 0, "Kodi", "Kodi"},
     {"comment", lat2cyr_dictionary, "# Kodi", 0, "Kodi", "Коди"},
     {"blank", lat2cyr_dictionary, "   ", 0, "da", "да"},
-    {"space_inside", lat2cyr_dictionary, "Kodi Tools", -1, "Kodi",
-     "Коди"},
+    {"space_inside", lat2cyr_dictionary, "Kodi Tools", -1, "Kodi", "Коди"},
     {"empty_latin_side", lat2cyr_dictionary, "\tКоди", -1, "da", "да"},
-    {"empty_cyrillic_side", lat2cyr_dictionary, "Kodi\t", -1, "Kodi",
-     "Коди"},
+    {"empty_cyrillic_side", lat2cyr_dictionary, "Kodi\t", -1, "Kodi", "Коди"},
     {"second_tab", lat2cyr_dictionary, "a\tб\tц", -1, "a", "а"},
-    {"not_utf8", lat2cyr_dictionary, "Ko\xFF" "di", -1, "da", "да"},
-    {"mapping_in_latin_list", lat2cyr_latin_list, "Kodi\tКоди", -1,
-     "Kodi", "Коди"},
+    {"not_utf8", lat2cyr_dictionary,
+     "Ko\xFF"
+     "di",
+     -1, "da", "да"},
+    {"mapping_in_latin_list", lat2cyr_latin_list, "Kodi\tКоди", -1, "Kodi",
+     "Коди"},
     {"fragment", lat2cyr_digraph_list, "tanjug", 0, "Tanjugov", "Танјугов"},
     {"fragment_in_capitals", lat2cyr_digraph_list, "TANJUG", 0, "tanjug",
      "танјуг"},
@@ -306,19 +328,17 @@ TEST(LexiconFile, ReadsEveryLineAndReportsTheFirstBadOne)
     lat2cyr_lexicon lexicon;
     lat2cyr_lexicon_init(&lexicon);
     size_t bad_line = 0;
-    EXPECT_EQ(lat2cyr_load(&lexicon, lat2cyr_dictionary, good.c_str(),
-                           &bad_line),
-              0);
+    EXPECT_EQ(
+        lat2cyr_load(&lexicon, lat2cyr_dictionary, good.c_str(), &bad_line), 0);
     EXPECT_EQ(convert("Kodi Njujork", lexicon), "Kodi Њујорк");
     EXPECT_EQ(
-        lat2cyr_load(&lexicon, lat2cyr_dictionary, bad.c_str(), &bad_line),
-        -2);
+        lat2cyr_load(&lexicon, lat2cyr_dictionary, bad.c_str(), &bad_line), -2);
     EXPECT_EQ(bad_line, 3u);
     errno = 0;
     std::string missing = dir.path + "/missing";
-    EXPECT_EQ(lat2cyr_load(&lexicon, lat2cyr_dictionary, missing.c_str(),
-                           &bad_line),
-              -1);
+    EXPECT_EQ(
+        lat2cyr_load(&lexicon, lat2cyr_dictionary, missing.c_str(), &bad_line),
+        -1);
     EXPECT_EQ(errno, ENOENT);
     lat2cyr_lexicon_free(&lexicon);
 }
@@ -331,9 +351,9 @@ TEST(LexiconFile, DefaultsNameTheFileThatFailed)
     lat2cyr_lexicon_init(&lexicon);
     char *failed = nullptr;
     size_t bad_line = 0;
-    EXPECT_EQ(lat2cyr_load_defaults(&lexicon, dir.path.c_str(), &failed,
-                                    &bad_line),
-              -1);
+    EXPECT_EQ(
+        lat2cyr_load_defaults(&lexicon, dir.path.c_str(), &failed, &bad_line),
+        -1);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(std::string(failed),
               dir.path + "/" + std::string(lat2cyr_latin_file));
@@ -463,17 +483,14 @@ TEST(PoMode, SameWhenFedLineByLine)
 const conversion_case po_cases[] = {
     {"header_only_language", "msgid \"\"\nmsgstr \"Language: sr@latin\\n\"\n",
      "msgid \"\"\nmsgstr \"Language: sr\\n\"\n"},
-    {"other_language_kept",
-     "msgid \"\"\nmsgstr \"Language: sr@latinica\\n\"\n",
+    {"other_language_kept", "msgid \"\"\nmsgstr \"Language: sr@latinica\\n\"\n",
      "msgid \"\"\nmsgstr \"Language: sr@latinica\\n\"\n"},
     {"language_in_a_translation_converted",
      "msgid \"x\"\nmsgstr \"Language: sr@latin\"\n",
      "msgid \"x\"\nmsgstr \"Лангуаге: sr@latin\"\n"},
-    {"context_entry_not_header",
-     "msgctxt \"a\"\nmsgid \"\"\nmsgstr \"da\"\n",
+    {"context_entry_not_header", "msgctxt \"a\"\nmsgid \"\"\nmsgstr \"da\"\n",
      "msgctxt \"a\"\nmsgid \"\"\nmsgstr \"да\"\n"},
-    {"msgid_continued_not_header",
-     "msgid \"\"\n\"Yes\"\nmsgstr \"da\"\n",
+    {"msgid_continued_not_header", "msgid \"\"\n\"Yes\"\nmsgstr \"da\"\n",
      "msgid \"\"\n\"Yes\"\nmsgstr \"да\"\n"},
     {"escaped_n_separates_words", "msgid \"a\"\nmsgstr \"kraj\\nslika.png\"\n",
      "msgid \"a\"\nmsgstr \"крај\\nslika.png\"\n"},

@@ -13,8 +13,7 @@
 const char lat2cyr_digraph_file[] = "lat2cyr-digraphs.txt";
 const char lat2cyr_latin_file[] = "lat2cyr-latin.txt";
 
-uint32_t lexicon_hash(const unsigned char *bytes, size_t length,
-                      uint32_t seed)
+uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed)
 {
     uint32_t hash = 2166136261u ^ seed;
     for (size_t i = 0; i < length; i++) {
@@ -64,7 +63,8 @@ lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   size_t length)
 {
     // Most words of running text start with a byte no entry starts with.
-    if (length == 0 || !(lexicon->first_bytes[word[0] >> 6] >> (word[0] & 63) & 1))
+    if (length == 0 ||
+        !(lexicon->first_bytes[word[0] >> 6] >> (word[0] & 63) & 1))
         return nullptr;
     size_t mask = lexicon->word_capacity - 1;
     for (size_t i = lexicon_hash(word, length, 0) & mask;; i = (i + 1) & mask) {
@@ -91,10 +91,10 @@ static void insert_word(lat2cyr_lexicon *lexicon, const char *key,
         for (size_t j = 0; j < old_capacity; j++) {
             if (old[j].key_length == 0)
                 continue;
-            size_t i = lexicon_hash((const unsigned char *)lexicon->arena +
-                                        old[j].key,
-                                    old[j].key_length, 0) &
-                       mask;
+            size_t i =
+                lexicon_hash((const unsigned char *)lexicon->arena + old[j].key,
+                             old[j].key_length, 0) &
+                mask;
             while (lexicon->words[i].key_length != 0)
                 i = (i + 1) & mask;
             lexicon->words[i] = old[j];
@@ -173,7 +173,8 @@ static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
             size_t old_capacity = lexicon->fragment_capacity;
             lexicon->fragment_capacity = old_capacity ? old_capacity * 2 : 256;
             size_t bytes = lexicon->fragment_capacity * sizeof *old;
-            lexicon->fragments = (lat2cyr_lexicon::fragment_slot *)xmalloc(bytes);
+            lexicon->fragments =
+                (lat2cyr_lexicon::fragment_slot *)xmalloc(bytes);
             memset(lexicon->fragments, 0, bytes);
             lexicon->fragment_count = 0;
             for (size_t j = 0; j < old_capacity; j++)
@@ -199,11 +200,11 @@ bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
 {
     if (lexicon->fragment_count == 0)
         return false;
-    uint32_t hash = digraph_key(
-        position > 0 ? word + position - 1 : nullptr, word + position,
-        digraph_length,
-        position + digraph_length < length ? word + position + digraph_length
-                                           : nullptr);
+    uint32_t hash = digraph_key(position > 0 ? word + position - 1 : nullptr,
+                                word + position, digraph_length,
+                                position + digraph_length < length
+                                    ? word + position + digraph_length
+                                    : nullptr);
     size_t mask = lexicon->fragment_capacity - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const lat2cyr_lexicon::fragment_slot *slot = &lexicon->fragments[i];
@@ -231,7 +232,11 @@ static bool valid_word(const char *text, size_t length)
         unsigned char b = *p;
         if (b <= 0x20 || b == 0x7F)
             return false;
-        size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        size_t n = b < 0x80                 ? 1
+                   : b >= 0xC2 && b <= 0xDF ? 2
+                   : b >= 0xE0 && b <= 0xEF ? 3
+                   : b >= 0xF0 && b <= 0xF4 ? 4
+                                            : 0;
         if (n == 0 || (size_t)(end - p) < n)
             return false;
         for (size_t i = 1; i < n; i++)

@@ -3,8 +3,7 @@
 
 #include "lat2cyr/latin_to_cyrillic.h"
 
-uint32_t lexicon_hash(const unsigned char *bytes, size_t length,
-                      uint32_t seed);
+uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed);
 
 // The entry of exactly these bytes, or null.
 const lat2cyr_lexicon::word_slot *

@@ -42,8 +42,8 @@ const lat2cyr_lexicon &shipped()
 std::string convert(const std::string &text, lat2cyr_state *state)
 {
     size_t length;
-    char *out = latin_to_cyrillic(&shipped(), state, text.data(), text.size(),
-                                  &length);
+    char *out =
+        latin_to_cyrillic(&shipped(), state, text.data(), text.size(), &length);
     std::string bytes(out, length);
     free(out);
     return bytes;
@@ -75,8 +75,8 @@ std::string to_latin(const std::string &text)
 // - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV").
 bool cannot_come_back(const std::string &cyrillic_word)
 {
-    static const char *const pairs[] = {"нј", "лј", "дж", "Нј", "Лј", "Дж",
-                                        "НЈ", "ЛЈ", "ДЖ", nullptr};
+    static const char *const pairs[] = {"нј", "лј", "дж", "Нј", "Лј",
+                                        "Дж", "НЈ", "ЛЈ", "ДЖ", nullptr};
     for (const char *const *pair = pairs; *pair; pair++)
         if (cyrillic_word.find(*pair) != std::string::npos)
             return true;
@@ -92,20 +92,19 @@ bool cannot_come_back(const std::string &cyrillic_word)
         size_t n = digraph_length_at((const unsigned char *)lower.data() + i,
                                      (const unsigned char *)lower.data() +
                                          lower.size());
-        if (n && lexicon_two_letters(&shipped(),
-                                     (const unsigned char *)lower.data(),
-                                     lower.size(), i, n))
+        if (n &&
+            lexicon_two_letters(&shipped(), (const unsigned char *)lower.data(),
+                                lower.size(), i, n))
             return true;
     }
     static const std::regex english(
         "(ch|gh|ct|ee|ll|ss|ff|pp|mm|nn|rr|cc|gg|bb)", std::regex::icase);
-    bool small = latin.find_first_of("abcdefghijklmnopqrstuvwxyz") !=
-                 std::string::npos;
+    bool small =
+        latin.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
     if (small && std::regex_search(latin, english))
         return true;
     static const std::regex roman("(L|XL|XC)?X{0,3}(IX|IV|V?I{0,3})");
-    return latin.size() >= 2 && latin != "LI" &&
-           std::regex_match(latin, roman);
+    return latin.size() >= 2 && latin != "LI" && std::regex_match(latin, roman);
 }
 
 // The letters of Serbian Cyrillic, small and capital, each one UTF-8
@@ -144,7 +143,7 @@ std::string random_word(std::mt19937 &random)
         std::string word;
         for (size_t i = 0; i < letters.size(); i++)
             word += style == 0 || (style == 1 && i == 0) ? capital(letters[i])
-                                                          : letters[i];
+                                                         : letters[i];
         if (!cannot_come_back(word))
             return word;
     }
@@ -153,8 +152,8 @@ std::string random_word(std::mt19937 &random)
 std::string random_text(std::mt19937 &random)
 {
     static const char *const separators[] = {
-        " ", " ", " ", ", ", ". ", "; ", ": ", "! ", "? ", " — ", " („",
-        "“) ", "\n", "\t",
+        " ",  " ",  " ",   ", ",  ". ",  "; ", ": ",
+        "! ", "? ", " — ", " („", "“) ", "\n", "\t",
     };
     std::string text;
     size_t words = 1 + random() % 40;
@@ -223,8 +222,7 @@ std::vector<std::string> po_translations(const std::string &path)
 
 TEST(RoundTrip, PackageCatalogueComesBack)
 {
-    std::vector<std::string> lines =
-        po_translations(PACKAGE_PO_DIR "/sr.po");
+    std::vector<std::string> lines = po_translations(PACKAGE_PO_DIR "/sr.po");
     ASSERT_FALSE(lines.empty());
     expect_lines_come_back(lines, "po/sr.po");
 }
@@ -266,16 +264,16 @@ std::vector<std::string> mo_lines(const std::string &path)
 
 // Only these catalogues of the system may be read here.
 const char *const development_domains[] = {
-    "glib20", "gtk20-properties", "gdk-pixbuf", "avahi", "appstream",
-    "iso_3166-1", "iso_4217", nullptr,
+    "glib20",    "gtk20-properties", "gdk-pixbuf", "avahi",
+    "appstream", "iso_3166-1",       "iso_4217",   nullptr,
 };
 
 TEST(RoundTrip, SystemCataloguesComeBack)
 {
     std::vector<std::string> missing;
     for (const char *const *domain = development_domains; *domain; domain++) {
-        std::string path = std::string("/usr/share/locale/sr/LC_MESSAGES/") +
-                           *domain + ".mo";
+        std::string path =
+            std::string("/usr/share/locale/sr/LC_MESSAGES/") + *domain + ".mo";
         std::vector<std::string> lines = mo_lines(path);
         if (lines.empty()) {
             missing.push_back(*domain);
@@ -315,8 +313,8 @@ std::string convert_in_pieces(const std::string &text, bool po,
             out += convert(text.substr(start), &state);
             break;
         }
-        size_t cut = lat2cyr_cut(&shipped(), &state, text.data() + start,
-                                 seen - start);
+        size_t cut =
+            lat2cyr_cut(&shipped(), &state, text.data() + start, seen - start);
         EXPECT_LE(cut, seen - start);
         if (cut) {
             out += convert(text.substr(start, cut), &state);
@@ -329,13 +327,52 @@ std::string convert_in_pieces(const std::string &text, bool po,
 std::string random_latin_line(std::mt19937 &random)
 {
     static const char *const tokens[] = {
-        "ljubav", "konjunkcija", "Nadživeti", "DŽEP", "reč", "%s", "%1$d",
-        "%-5.2f", "%%", "{ime}", "{file name}", "${HOME}", "$PATH", "<b>",
-        "</b>", "<a href=\"x y\">", "<naziv domaćina>", "&amp;", "&#123;",
-        "https://primer.org/a?b=c", "ime@primer.org", "/usr/share",
-        "x86_64", "GtkWidget", "Wi-Fi", "--help", "--domain=DOMEN", "seek()",
-        "„navod“", "(C)", "\\n", "\\\"", "\\\\n", "<", "{", "%", "&", "$",
-        "\\", "č", "\xFF", "\xC5", "Ž", "IV", "snap_edge", "_Datoteka",
+        "ljubav",
+        "konjunkcija",
+        "Nadživeti",
+        "DŽEP",
+        "reč",
+        "%s",
+        "%1$d",
+        "%-5.2f",
+        "%%",
+        "{ime}",
+        "{file name}",
+        "${HOME}",
+        "$PATH",
+        "<b>",
+        "</b>",
+        "<a href=\"x y\">",
+        "<naziv domaćina>",
+        "&amp;",
+        "&#123;",
+        "https://primer.org/a?b=c",
+        "ime@primer.org",
+        "/usr/share",
+        "x86_64",
+        "GtkWidget",
+        "Wi-Fi",
+        "--help",
+        "--domain=DOMEN",
+        "seek()",
+        "„navod“",
+        "(C)",
+        "\\n",
+        "\\\"",
+        "\\\\n",
+        "<",
+        "{",
+        "%",
+        "&",
+        "$",
+        "\\",
+        "č",
+        "\xFF",
+        "\xC5",
+        "Ž",
+        "IV",
+        "snap_edge",
+        "_Datoteka",
     };
     std::string line;
     size_t count = random() % 60;
@@ -355,8 +392,8 @@ TEST(CutRule, PiecesGiveTheSameBytes)
 {
     std::mt19937 random(1812);
     for (int i = 0; i < 1500; i++) {
-        std::string text = random_latin_line(random) + "\n" +
-                           random_latin_line(random);
+        std::string text =
+            random_latin_line(random) + "\n" + random_latin_line(random);
         std::string pieces = convert_in_pieces(text, false, random);
         std::string whole = convert(text);
         size_t at = std::mismatch(pieces.begin(), pieces.end(), whole.begin(),
@@ -365,8 +402,8 @@ TEST(CutRule, PiecesGiveTheSameBytes)
                     pieces.begin();
         ASSERT_EQ(pieces, whole)
             << "case " << i << ", output differs from byte " << at << ": "
-            << whole.substr(at > 40 ? at - 40 : 0, 120) << " / pieces: "
-            << pieces.substr(at > 40 ? at - 40 : 0, 120);
+            << whole.substr(at > 40 ? at - 40 : 0, 120)
+            << " / pieces: " << pieces.substr(at > 40 ? at - 40 : 0, 120);
     }
 }
 
@@ -374,15 +411,16 @@ TEST(CutRule, PiecesOfPoLinesGiveTheSameBytes)
 {
     std::mt19937 random(1813);
     static const char *const keywords[] = {
-        "msgid \"", "msgstr \"", "msgstr[1] \"", "\"", "msgctxt \"",
-        "# ", "#~ msgstr \"", "msgid_plural \"",
+        "msgid \"",   "msgstr \"", "msgstr[1] \"", "\"",
+        "msgctxt \"", "# ",        "#~ msgstr \"", "msgid_plural \"",
     };
     for (int i = 0; i < 1500; i++) {
-        std::string text = "msgid \"\"\nmsgstr \"\"\n\"Language: sr@latin\\n\"\n";
+        std::string text =
+            "msgid \"\"\nmsgstr \"\"\n\"Language: sr@latin\\n\"\n";
         size_t lines = 1 + random() % 6;
         for (size_t j = 0; j < lines; j++)
-            text += keywords[random() % 8] + random_latin_line(random) +
-                    "\" x\n";
+            text +=
+                keywords[random() % 8] + random_latin_line(random) + "\" x\n";
         lat2cyr_state whole = {};
         whole.po = true;
         ASSERT_EQ(convert_in_pieces(text, true, random), convert(text, &whole))

@@ -328,8 +328,9 @@ struct pair_table {
 constexpr pair_table make_pair_table()
 {
     pair_table table = {};
-    for (const char *pair = english_pairs[0]; *pair; pair += 3)
-        table.seconds[pair[0] - 'a'] |= 1u << (pair[1] - 'a');
+    for (size_t i = 0; english_pairs[i][0]; i++)
+        table.seconds[english_pairs[i][0] - 'a'] |=
+            1u << (english_pairs[i][1] - 'a');
     return table;
 }
 constexpr pair_table english_pair_table = make_pair_table();
@@ -1255,6 +1256,9 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
             .po_string = true,
             .out = out,
             .incomplete = false,
+            .looked_up = nullptr,
+            .looked_up_end = nullptr,
+            .looked_up_slot = nullptr,
         };
         convert_text(&s, state, p, cut_base, cut);
         if (cut) {
@@ -1293,6 +1297,9 @@ char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
             .po_string = false,
             .out = &out,
             .incomplete = false,
+            .looked_up = nullptr,
+            .looked_up_end = nullptr,
+            .looked_up_slot = nullptr,
         };
         convert_text(&s, state, p, p, nullptr);
     } else {
@@ -1329,6 +1336,9 @@ size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
             .po_string = false,
             .out = nullptr,
             .incomplete = false,
+            .looked_up = nullptr,
+            .looked_up_end = nullptr,
+            .looked_up_slot = nullptr,
         };
         convert_text(&s, &copy, p, p, &cut);
     } else {

@@ -211,9 +211,17 @@ std::vector<std::string> po_translations(const std::string &path)
             translation = false;
         size_t open = line.find('"'), close = line.rfind('"');
         if (translation && open != std::string::npos && close > open) {
-            std::string text = line.substr(open + 1, close - open - 1);
-            for (size_t at; (at = text.find("\\n")) != std::string::npos;)
-                text.replace(at, 2, " ");
+            // \n ends a line of the text.
+            std::string text;
+            for (size_t i = open + 1; i < close; i++) {
+                if (line.compare(i, 2, "\\n") == 0) {
+                    lines.push_back(text);
+                    text.clear();
+                    i++;
+                } else {
+                    text += line[i];
+                }
+            }
             lines.push_back(text);
         }
     }

@@ -9,6 +9,13 @@
 // converted letter by letter; lj, nj and dž are one letter unless they lie
 // inside a fragment of the digraph list.
 //
+// Letters: the Serbian Latin alphabet maps to the Serbian Cyrillic one,
+// case kept (Lj and LJ are Љ). è ì ī ū and their capitals become ѐ ѝ ӣ ӯ,
+// the letters translitor writes them for, so that such text comes back.
+// A word with any other letter outside the Serbian alphabet (q w x y, é,
+// ü, a combining accent) is foreign and stays Latin whole; Cyrillic
+// letters in a word pass through.
+//
 // Every decision depends on the chunk alone, or on a span of markup that
 // starts in it, so white space outside such spans is where a long line can
 // be cut (lat2cyr_cut); the same scan, without output, finds those points.

@@ -5,6 +5,7 @@
 #include "lat2cyr/latin_to_cyrillic.h"
 
 #include "lat2cyr/lexicon.h"
+#include "lat2cyr/test_support.h"
 #include "translitor/transliterate.h"
 
 #include <gtest/gtest.h>
@@ -22,47 +23,6 @@
 #include <vector>
 
 namespace {
-
-const lat2cyr_lexicon &shipped()
-{
-    static lat2cyr_lexicon lexicon = [] {
-        lat2cyr_lexicon l;
-        lat2cyr_lexicon_init(&l);
-        char *failed = nullptr;
-        size_t bad_line = 0;
-        EXPECT_EQ(
-            lat2cyr_load_defaults(&l, LAT2CYR_SOURCE_DIR, &failed, &bad_line),
-            0);
-        free(failed);
-        return l;
-    }();
-    return lexicon;
-}
-
-std::string convert(const std::string &text, lat2cyr_state *state)
-{
-    size_t length;
-    char *out =
-        latin_to_cyrillic(&shipped(), state, text.data(), text.size(), &length);
-    std::string bytes(out, length);
-    free(out);
-    return bytes;
-}
-
-std::string convert(const std::string &text)
-{
-    lat2cyr_state state = {};
-    return convert(text, &state);
-}
-
-std::string to_latin(const std::string &text)
-{
-    size_t length;
-    char *out = cyrillic_to_latin(text.data(), text.size(), &length);
-    std::string bytes(out, length);
-    free(out);
-    return bytes;
-}
 
 // The words that cannot come back, and why:
 // - translitor writes н+ј, л+ј, д+ж as nj, lj, dž, the same as њ, љ, џ;

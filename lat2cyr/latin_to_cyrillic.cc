@@ -806,48 +806,20 @@ void put_capitalised(output *out, const lat2cyr_lexicon *lexicon,
     }
 }
 
-void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
+// Writes the word letter by letter; with has_digraph, lj, nj and dž are
+// one letter unless the digraph list says otherwise.
+void write_letters(scan *s, const unsigned char *word, const unsigned char *end,
+                   bool has_digraph)
 {
-    size_t length = end - word;
-    bool has_digraph;
-    if (latin_by_rule(s->lexicon, word, end, &has_digraph)) {
-        put(s->out, word, length);
-        return;
-    }
-    const lat2cyr_lexicon *lexicon = s->lexicon;
-    const lat2cyr_lexicon::word_slot *slot =
-        word == s->looked_up && end == s->looked_up_end
-            ? s->looked_up_slot
-            : lexicon_find_word(lexicon, word, length);
-    if (slot) {
-        if (slot->value_length)
-            put(s->out, lexicon->arena + slot->value, slot->value_length);
-        else
-            put(s->out, word, length);
-        return;
-    }
-    unsigned char lower[longest_word];
-    bool lowered = length <= longest_word &&
-                   (has_digraph || (lexicon->mapping_count &&
-                                    is_upper(word[0]) && word[0] < 0x80));
-    if (lowered)
-        lower_word(word, length, lower);
-    if (lowered && lexicon->mapping_count && is_upper(word[0]) &&
-        word[0] < 0x80) {
-        // A mapping written in small letters also serves the word with a
-        // capital first letter.
-        unsigned char first[longest_word];
-        memcpy(first, word, length);
-        first[0] = lower[0];
-        slot = lexicon_find_word(lexicon, first, length);
-        if (slot && slot->value_length) {
-            put_capitalised(s->out, lexicon, slot);
-            return;
-        }
-    }
     output *out = s->out;
     if (!out)
         return;
+    size_t length = end - word;
+    unsigned char lower[longest_word];
+    bool lowered = has_digraph && length <= longest_word;
+    if (lowered)
+        lower_word(word, length, lower);
+    const lat2cyr_lexicon *lexicon = s->lexicon;
     // Each letter gives at most two bytes per byte.
     if (out->capacity - out->length < 2 * length) {
         out->capacity = out->capacity * 2 + 2 * length;
@@ -890,6 +862,42 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
             put(s->out, p, n);
         i += n;
     }
+}
+
+void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
+{
+    size_t length = end - word;
+    bool has_digraph;
+    if (latin_by_rule(s->lexicon, word, end, &has_digraph)) {
+        put(s->out, word, length);
+        return;
+    }
+    const lat2cyr_lexicon *lexicon = s->lexicon;
+    const lat2cyr_lexicon::word_slot *slot =
+        word == s->looked_up && end == s->looked_up_end
+            ? s->looked_up_slot
+            : lexicon_find_word(lexicon, word, length);
+    if (slot) {
+        if (slot->value_length)
+            put(s->out, lexicon->arena + slot->value, slot->value_length);
+        else
+            put(s->out, word, length);
+        return;
+    }
+    if (lexicon->mapping_count && word[0] >= 'A' && word[0] <= 'Z' &&
+        length <= longest_word) {
+        // A mapping written in small letters also serves the word with a
+        // capital first letter.
+        unsigned char first[longest_word];
+        memcpy(first, word, length);
+        first[0] = word[0] + ('a' - 'A');
+        slot = lexicon_find_word(lexicon, first, length);
+        if (slot && slot->value_length) {
+            put_capitalised(s->out, lexicon, slot);
+            return;
+        }
+    }
+    write_letters(s, word, end, has_digraph);
 }
 
 // What fast_word needs to know of an ASCII byte: 0 for no letter.
@@ -1032,39 +1040,8 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
         out->length = (char *)w - out->data;
         return q;
     }
-    unsigned char lower[longest_word];
-    if (digraph)
-        lower_word(p, word_end - p, lower);
-    w = (unsigned char *)out->data + out->length;
-    for (const unsigned char *r = p; r < word_end;) {
-        size_t d;
-        if (digraph &&
-            (d = digraph_length_at(lower + (r - p), lower + (word_end - p))) &&
-            !lexicon_two_letters(lexicon, lower, word_end - p, r - p, d)) {
-            uint32_t small = lower[r - p] == 'l'   ? 0x459
-                             : lower[r - p] == 'n' ? 0x45A
-                                                   : 0x45F;
-            uint32_t cp = *r < 'a' ? cyrillic_capital(small) : small;
-            w[0] = (unsigned char)(0xC0 | cp >> 6);
-            w[1] = (unsigned char)(0x80 | (cp & 0x3F));
-            w += 2;
-            r += d;
-            continue;
-        }
-        if (*r < 0x80) {
-            memcpy(w, ascii_bytes[*r], 2);
-            r++;
-        } else {
-            uint32_t cp = diacritic_letter(r[0], r[1]);
-            w[0] = (unsigned char)(0xC0 | cp >> 6);
-            w[1] = (unsigned char)(0x80 | (cp & 0x3F));
-            r += 2;
-        }
-        w += 2;
-    }
-    memcpy(w, word_end, q - word_end);
-    w += q - word_end;
-    out->length = (char *)w - out->data;
+    write_letters(s, p, word_end, true);
+    put(out, word_end, q - word_end);
     return q;
 }
 

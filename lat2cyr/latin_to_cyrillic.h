@@ -49,6 +49,9 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
 int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
                  const char *file_name, size_t *bad_line);
 
+// Where the shipped lists are installed: share/lexora-tools under the
+// install prefix, or what the build set as LEXORA_DATADIR.
+extern const char lat2cyr_data_directory[];
 // The file names of the two shipped lists inside their directory.
 extern const char lat2cyr_digraph_file[];
 extern const char lat2cyr_latin_file[];

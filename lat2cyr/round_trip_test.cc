@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,12 +18,25 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Roman numerals up to 89 in capitals: LXXX, XLIV, XIX, VIII, II.
+bool roman(const std::string &word)
+{
+    static const char *const tens[] = {"",  "X",  "XX",  "XXX",  "XL",
+                                       "L", "LX", "LXX", "LXXX", nullptr};
+    static const char *const ones[] = {"",   "I",   "II",   "III", "IV",   "V",
+                                       "VI", "VII", "VIII", "IX",  nullptr};
+    for (const char *const *t = tens; *t; t++)
+        for (const char *const *o = ones; *o; o++)
+            if (word == std::string(*t) + *o)
+                return true;
+    return false;
+}
 
 // The words that cannot come back, and why:
 // - translitor writes н+ј, л+ј, д+ж as nj, lj, dž, the same as њ, љ, џ;
@@ -57,14 +71,15 @@ bool cannot_come_back(const std::string &cyrillic_word)
                                 lower.size(), i, n))
             return true;
     }
-    static const std::regex english(
-        "(ch|gh|ct|ee|ll|ss|ff|pp|mm|nn|rr|cc|gg|bb)", std::regex::icase);
+    static const char *const english[] = {"ch", "gh", "ct", "ee", "ll",
+                                          "ss", "ff", "pp", "mm", "nn",
+                                          "rr", "cc", "gg", "bb", nullptr};
     bool small =
         latin.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
-    if (small && std::regex_search(latin, english))
-        return true;
-    static const std::regex roman("(L|XL|XC)?X{0,3}(IX|IV|V?I{0,3})");
-    return latin.size() >= 2 && latin != "LI" && std::regex_match(latin, roman);
+    for (const char *const *pair = english; small && *pair; pair++)
+        if (lower.find(*pair) != std::string::npos)
+            return true;
+    return latin.size() >= 2 && latin != "LI" && roman(latin);
 }
 
 // The letters of Serbian Cyrillic, small and capital, each one UTF-8
@@ -138,20 +153,45 @@ TEST(RoundTrip, GeneratedCyrillicComesBack)
 void expect_lines_come_back(const std::vector<std::string> &lines,
                             const std::string &where)
 {
-    static const std::regex word("[^ -@\\[-`{-~]+");
     for (const std::string &line : lines) {
         if (line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs"
                                "tuvwxyz") != std::string::npos)
             continue;
+        // Words: runs of letters (the bytes of UTF-8 characters count as
+        // letters here); and runs without white space less the punctuation
+        // around them, for listed compounds such as UTF-8.
         bool limited = false;
-        for (std::sregex_iterator w(line.begin(), line.end(), word), end;
-             w != end && !limited; ++w)
-            limited = cannot_come_back(w->str());
-        // Listed compounds such as UTF-8, less the punctuation around them.
+        std::string run;
+        for (size_t i = 0; i <= line.size() && !limited; i++) {
+            unsigned char b = i < line.size() ? line[i] : ' ';
+            if (b >= 0x80 || isalnum(b)) {
+                run += (char)b;
+                continue;
+            }
+            limited = !run.empty() && cannot_come_back(run);
+            run.clear();
+        }
+        static const char *const marks[] = {"(", "„", "\"", ".", ",", ";",
+                                            ":", "!", "?",  ")", "“", nullptr};
         std::istringstream chunks(line);
-        for (std::string chunk; !limited && chunks >> chunk;)
-            limited = cannot_come_back(std::regex_replace(
-                chunk, std::regex("^[(„\"]+|[.,;:!?)“\"]+$"), ""));
+        for (std::string chunk; !limited && chunks >> chunk;) {
+            for (bool again = true; again;) {
+                again = false;
+                for (const char *const *mark = marks; *mark; mark++) {
+                    size_t n = strlen(*mark);
+                    if (chunk.size() > n && chunk.compare(0, n, *mark) == 0) {
+                        chunk.erase(0, n);
+                        again = true;
+                    }
+                    if (chunk.size() > n &&
+                        chunk.compare(chunk.size() - n, n, *mark) == 0) {
+                        chunk.erase(chunk.size() - n);
+                        again = true;
+                    }
+                }
+            }
+            limited = cannot_come_back(chunk);
+        }
         if (limited)
             continue;
         EXPECT_EQ(convert(to_latin(line)), line) << where;

@@ -13,12 +13,17 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DLEXORA_FUZZ=ON \
     -DLEXORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target transliterate_fuzz -j "$(nproc)"
+cmake --build "$build" --target transliterate_fuzz lat2cyr_fuzz -j "$(nproc)"
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp "$source_dir"/fuzz/corpus/* "$corpus"/
+mkdir "$corpus/transliterate" "$corpus/lat2cyr"
+cp "$source_dir"/fuzz/corpus/* "$corpus/transliterate"/
+cp "$source_dir"/fuzz/lat2cyr_corpus/* "$corpus/lat2cyr"/
 cd "$build"
 ./fuzz/transliterate_fuzz -max_total_time="$seconds" -max_len=4096 -timeout=10 \
     -dict="$source_dir/fuzz/transliterate.dict" \
-    -artifact_prefix="$PWD/" "$corpus"
+    -artifact_prefix="$PWD/" "$corpus/transliterate"
+# Lines longer than a chunk may be reach the cut rule's fallback.
+./fuzz/lat2cyr_fuzz -max_total_time="$seconds" -max_len=12000 -timeout=10 \
+    -artifact_prefix="$PWD/lat2cyr-" "$corpus/lat2cyr"

@@ -1,0 +1,57 @@
+#!/bin/sh
+# Speed and memory of the Latin-to-Cyrillic engine on Latin Serbian prose,
+# beside ICU's uconv -x Latin-Cyrillic.
+# Usage: bench/lat2cyr_bench.sh [BUILD-DIR] [MEGABYTES]   (build, 64)
+#
+# The prose is translitor's Latin for generated Cyrillic sentences (with
+# capitals, lj, nj, dž and words of the digraph list). The engine runs
+# through the lat2cyr_bench program of the build: in memory (the engine
+# alone), and as a filter from a file, once with lines of prose and once
+# with the whole input on one line, where the cut rule keeps memory flat.
+set -eu
+build=${1:-build}
+megabytes=${2:-64}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+bench="$build/lat2cyr/lat2cyr_bench"
+data="$source_dir/lat2cyr"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bench" prose "$megabytes" > "$work/prose.txt"
+tr '\n' ' ' < "$work/prose.txt" > "$work/one-line.txt"
+echo "" >> "$work/one-line.txt"
+bytes=$(wc -c < "$work/prose.txt")
+
+echo "engine in memory:"
+for run in 1 2 3; do
+    "$bench" speed "$data" "$megabytes"
+done
+
+measure() { # NAME COMMAND...
+    name=$1
+    shift
+    best=
+    for run in 1 2 3; do
+        /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null
+        read -r seconds kib < "$work/time"
+        if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc)" = 1 ]; then
+            best=$seconds
+            peak=$kib
+        fi
+    done
+    awk -v n="$name" -v s="$best" -v b="$bytes" -v k="$peak" 'BEGIN {
+        printf "%s: %.2f s, %.1f MB/s, peak %d KiB\n", n, s, b / s / 1e6, k }'
+}
+
+measure "filter, lines" sh -c "'$bench' convert '$data' < '$work/prose.txt'"
+measure "filter, one line" sh -c "'$bench' convert '$data' < '$work/one-line.txt'"
+if command -v uconv > /dev/null; then
+    /usr/bin/time -f '%e %M' -o "$work/time" \
+        uconv -f utf-8 -t utf-8 -x Latin-Cyrillic < "$work/prose.txt" > /dev/null
+    read -r seconds kib < "$work/time"
+    awk -v s="$seconds" -v b="$bytes" -v k="$kib" 'BEGIN {
+        printf "uconv -x Latin-Cyrillic: %.2f s, %.1f MB/s, peak %d KiB\n",
+        s, b / s / 1e6, k }'
+else
+    echo "uconv not installed (Debian: icu-devtools)"
+fi

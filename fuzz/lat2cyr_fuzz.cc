@@ -1,0 +1,91 @@
+// Converts the input whole and in pieces cut where lat2cyr_cut allows, as
+// plain text and as a PO file, and checks that both give the same bytes.
+// The first byte chooses the mode and how much of the line the simulated
+// driver sees at a time; the lexicon is the shipped one.
+
+#include "lat2cyr/latin_to_cyrillic.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+const lat2cyr_lexicon *shipped()
+{
+    static lat2cyr_lexicon lexicon;
+    static bool loaded = false;
+    if (!loaded) {
+        lat2cyr_lexicon_init(&lexicon);
+        char *failed = nullptr;
+        size_t bad_line = 0;
+        if (lat2cyr_load_defaults(&lexicon, LAT2CYR_SOURCE_DIR, &failed,
+                                  &bad_line) != 0) {
+            fprintf(stderr, "cannot load %s\n", failed);
+            abort();
+        }
+        loaded = true;
+    }
+    return &lexicon;
+}
+
+std::string convert(lat2cyr_state *state, const char *text, size_t length)
+{
+    size_t out_length;
+    char *out = latin_to_cyrillic(shipped(), state, text, length, &out_length);
+    std::string bytes(out, out_length);
+    free(out);
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    bool po = data[0] & 1;
+    size_t step = 1 + (data[0] >> 1) * 37;
+    const char *text = (const char *)data + 1;
+    size_t length = size - 1;
+
+    lat2cyr_state whole_state = {};
+    whole_state.po = po;
+    std::string whole = convert(&whole_state, text, length);
+
+    lat2cyr_state state = {};
+    state.po = po;
+    std::string pieces;
+    size_t start = 0, seen = 0;
+    while (start < length) {
+        seen = seen + step < length ? seen + step : length;
+        const char *newline =
+            (const char *)memchr(text + start, '\n', seen - start);
+        if (newline) {
+            size_t end = newline + 1 - text;
+            pieces += convert(&state, text + start, end - start);
+            start = end;
+            if (seen < start)
+                seen = start;
+            continue;
+        }
+        if (seen == length) {
+            pieces += convert(&state, text + start, length - start);
+            break;
+        }
+        size_t cut = lat2cyr_cut(shipped(), &state, text + start, seen - start);
+        if (cut > seen - start)
+            abort();
+        if (cut) {
+            pieces += convert(&state, text + start, cut);
+            start += cut;
+        }
+    }
+    if (pieces != whole)
+        abort();
+    return 0;
+}

@@ -1,0 +1,97 @@
+// Serbian Latin to Cyrillic script, on UTF-8 bytes, with the knowledge of
+// which tokens stay Latin and where lj, nj and dž are two letters.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// What the conversion knows beyond its rules: words and names that stay
+// Latin, explicit mappings, and the fragments of words in which lj, nj and
+// dž are two letters. Entries live in one arena and are found by hashing.
+struct lat2cyr_lexicon {
+    char *arena;
+    size_t arena_length, arena_capacity;
+    // Open addressing over the words: kept words have no value
+    // (value_length 0), mappings have their Cyrillic form.
+    struct word_slot {
+        uint32_t key, key_length, value, value_length;
+    } * words;
+    size_t word_count, word_capacity;
+    size_t mapping_count;    // words with a value
+    uint64_t first_bytes[4]; // the first bytes of the words, as bits
+    // Each digraph inside a fragment, filed under the digraph with the
+    // bytes just before and after it.
+    struct fragment_slot {
+        uint32_t hash, fragment, fragment_length, digraph_offset;
+    } * fragments;
+    size_t fragment_count, fragment_capacity;
+};
+
+// The lists a line of a file adds to.
+enum lat2cyr_list {
+    lat2cyr_digraph_list, // a fragment in which lj, nj, dž are two letters
+    lat2cyr_latin_list,   // a word that stays Latin
+    lat2cyr_dictionary,   // a word that stays Latin, or latin TAB cyrillic
+};
+
+void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon);
+void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon);
+
+// Adds one line (without its line end). Blank lines and lines that start
+// with "#" add nothing. Returns 0, or -1 when the line is no valid entry:
+// not UTF-8, white space inside a word, an empty side of a mapping, a
+// second tab, or a fragment with no lj, nj or dž in it.
+int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
+                     const char *line, size_t length);
+
+// Adds every line of the file. Returns 0; -1 with errno set when the file
+// cannot be read; -2 with *bad_line set to the first invalid line's number.
+int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
+                 const char *file_name, size_t *bad_line);
+
+// Where the shipped lists are installed: share/lexora-tools under the
+// install prefix, or what the build set as LEXORA_DATADIR.
+extern const char lat2cyr_data_directory[];
+// The file names of the two shipped lists inside their directory.
+extern const char lat2cyr_digraph_file[];
+extern const char lat2cyr_latin_file[];
+
+// Loads both shipped lists from directory (the installed data directory;
+// tests pass the source directory). Returns as lat2cyr_load; *failed_file
+// then names the file (a new block the caller frees, else null).
+int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
+                          char **failed_file, size_t *bad_line);
+
+// What a stream driver carries from one block to the next. Zero it before
+// the first block; set po for PO files.
+struct lat2cyr_state {
+    bool po;          // the input is a PO file
+    bool in_msgid;    // PO: the last keyword was msgid
+    bool msgid_empty; // PO: ... and its text is empty so far
+    bool context;     // PO: the entry has a msgctxt
+    bool in_msgstr;   // PO: the last keyword was msgstr or msgstr[N]
+    bool header;      // PO: ... of the header entry
+    bool mid_line;    // the last block ended inside a line, at a cut
+    bool in_string;   // PO: ... inside a string of a msgstr
+    bool long_chunk;  // ... inside a chunk too long to convert
+};
+
+// Chunks (runs without white space) longer than this stay as they are, so
+// that a long line can be cut inside one without changing the output.
+constexpr size_t lat2cyr_long_chunk = 4096;
+
+// Converts a block of UTF-8 text that ends at a line end, at the end of
+// the input, or at a point that lat2cyr_cut returned. Returns a new block
+// of *output_length bytes, not NUL-terminated, that the caller frees.
+// Malformed UTF-8 passes through unchanged.
+char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                        const char *input, size_t input_length,
+                        size_t *output_length);
+
+// For a driver that must not hold a whole long line: text holds the start
+// of an unfinished line (no line end in it), to be converted in the given
+// state. Returns n > 0 when converting text[0, n) now and the rest of the
+// line later gives the same bytes as converting the line at once, else 0
+// (more of the line is needed). n is found with the bytes of text alone.
+size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
+                   const char *text, size_t length);

@@ -1,0 +1,380 @@
+// Loading and looking up what lat2cyr knows: kept words, mappings and the
+// fragments in which lj, nj and dž are two letters.
+
+#include "lat2cyr/lexicon.h"
+
+#include "support/support.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+const char lat2cyr_data_directory[] = LAT2CYR_DATADIR;
+const char lat2cyr_digraph_file[] = "lat2cyr-digraphs.txt";
+const char lat2cyr_latin_file[] = "lat2cyr-latin.txt";
+
+uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed)
+{
+    uint32_t hash = 2166136261u ^ seed;
+    for (size_t i = 0; i < length; i++) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon)
+{
+    *lexicon = lat2cyr_lexicon{};
+}
+
+void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon)
+{
+    free(lexicon->arena);
+    free(lexicon->words);
+    free(lexicon->fragments);
+    *lexicon = lat2cyr_lexicon{};
+}
+
+static uint32_t store(lat2cyr_lexicon *lexicon, const char *bytes,
+                      size_t length)
+{
+    if (lexicon->arena_capacity - lexicon->arena_length < length) {
+        size_t capacity = lexicon->arena_capacity * 2 + length + 256;
+        lexicon->arena = (char *)xrealloc(lexicon->arena, capacity);
+        lexicon->arena_capacity = capacity;
+    }
+    uint32_t offset = (uint32_t)lexicon->arena_length;
+    memcpy(lexicon->arena + offset, bytes, length);
+    lexicon->arena_length += length;
+    return offset;
+}
+
+static bool same(const lat2cyr_lexicon *lexicon, uint32_t offset,
+                 uint32_t stored_length, const unsigned char *bytes,
+                 size_t length)
+{
+    return stored_length == length &&
+           memcmp(lexicon->arena + offset, bytes, length) == 0;
+}
+
+const lat2cyr_lexicon::word_slot *
+lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                  size_t length)
+{
+    // Most words of running text start with a byte no entry starts with.
+    if (length == 0 ||
+        !(lexicon->first_bytes[word[0] >> 6] >> (word[0] & 63) & 1))
+        return nullptr;
+    size_t mask = lexicon->word_capacity - 1;
+    for (size_t i = lexicon_hash(word, length, 0) & mask;; i = (i + 1) & mask) {
+        const lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
+        if (slot->key_length == 0)
+            return nullptr;
+        if (same(lexicon, slot->key, slot->key_length, word, length))
+            return slot;
+    }
+}
+
+static void insert_word(lat2cyr_lexicon *lexicon, const char *key,
+                        size_t key_length, const char *value,
+                        size_t value_length)
+{
+    if ((lexicon->word_count + 1) * 2 > lexicon->word_capacity) {
+        lat2cyr_lexicon::word_slot *old = lexicon->words;
+        size_t old_capacity = lexicon->word_capacity;
+        lexicon->word_capacity = old_capacity ? old_capacity * 2 : 256;
+        size_t bytes = lexicon->word_capacity * sizeof *old;
+        lexicon->words = (lat2cyr_lexicon::word_slot *)xmalloc(bytes);
+        memset(lexicon->words, 0, bytes);
+        size_t mask = lexicon->word_capacity - 1;
+        for (size_t j = 0; j < old_capacity; j++) {
+            if (old[j].key_length == 0)
+                continue;
+            size_t i =
+                lexicon_hash((const unsigned char *)lexicon->arena + old[j].key,
+                             old[j].key_length, 0) &
+                mask;
+            while (lexicon->words[i].key_length != 0)
+                i = (i + 1) & mask;
+            lexicon->words[i] = old[j];
+        }
+        free(old);
+    }
+    size_t mask = lexicon->word_capacity - 1;
+    size_t i = lexicon_hash((const unsigned char *)key, key_length, 0) & mask;
+    while (lexicon->words[i].key_length != 0) {
+        // A later line replaces an earlier entry for the same word.
+        if (same(lexicon, lexicon->words[i].key, lexicon->words[i].key_length,
+                 (const unsigned char *)key, key_length))
+            break;
+        i = (i + 1) & mask;
+    }
+    lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
+    if (slot->key_length == 0) {
+        unsigned char first = (unsigned char)key[0];
+        lexicon->first_bytes[first >> 6] |= (uint64_t)1 << (first & 63);
+        slot->key = store(lexicon, key, key_length);
+        slot->key_length = (uint32_t)key_length;
+        lexicon->word_count++;
+    }
+    if (slot->value_length == 0 && value_length != 0)
+        lexicon->mapping_count++;
+    if (slot->value_length != 0 && value_length == 0)
+        lexicon->mapping_count--;
+    slot->value = value_length ? store(lexicon, value, value_length) : 0;
+    slot->value_length = (uint32_t)value_length;
+}
+
+uint32_t digraph_key(const unsigned char *before, const unsigned char *digraph,
+                     size_t digraph_length, const unsigned char *after)
+{
+    unsigned char key[5];
+    size_t n = 0;
+    key[n++] = before ? *before : 0;
+    memcpy(key + n, digraph, digraph_length);
+    n += digraph_length;
+    key[n++] = after ? *after : 0;
+    return lexicon_hash(key, n, 0x9E3779B9u);
+}
+
+size_t digraph_length_at(const unsigned char *p, const unsigned char *end)
+{
+    if (end - p >= 2 && (p[0] == 'l' || p[0] == 'n') && p[1] == 'j')
+        return 2;
+    if (end - p >= 3 && p[0] == 'd' && p[1] == 0xC5 && p[2] == 0xBE)
+        return 3;
+    return 0;
+}
+
+static void insert_fragment_slot(lat2cyr_lexicon *lexicon,
+                                 lat2cyr_lexicon::fragment_slot slot)
+{
+    size_t mask = lexicon->fragment_capacity - 1;
+    size_t i = slot.hash & mask;
+    while (lexicon->fragments[i].fragment_length != 0)
+        i = (i + 1) & mask;
+    lexicon->fragments[i] = slot;
+    lexicon->fragment_count++;
+}
+
+static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
+                            size_t length)
+{
+    uint32_t offset = store(lexicon, fragment, length);
+    const unsigned char *start = (const unsigned char *)fragment;
+    const unsigned char *end = start + length;
+    for (const unsigned char *p = start; p < end; p++) {
+        size_t n = digraph_length_at(p, end);
+        if (n == 0)
+            continue;
+        if ((lexicon->fragment_count + 1) * 2 > lexicon->fragment_capacity) {
+            lat2cyr_lexicon::fragment_slot *old = lexicon->fragments;
+            size_t old_capacity = lexicon->fragment_capacity;
+            lexicon->fragment_capacity = old_capacity ? old_capacity * 2 : 256;
+            size_t bytes = lexicon->fragment_capacity * sizeof *old;
+            lexicon->fragments =
+                (lat2cyr_lexicon::fragment_slot *)xmalloc(bytes);
+            memset(lexicon->fragments, 0, bytes);
+            lexicon->fragment_count = 0;
+            for (size_t j = 0; j < old_capacity; j++)
+                if (old[j].fragment_length != 0)
+                    insert_fragment_slot(lexicon, old[j]);
+            free(old);
+        }
+        insert_fragment_slot(
+            lexicon, {
+                         .hash = digraph_key(p > start ? p - 1 : nullptr, p, n,
+                                             p + n < end ? p + n : nullptr),
+                         .fragment = offset,
+                         .fragment_length = (uint32_t)length,
+                         .digraph_offset = (uint32_t)(p - start),
+                     });
+        p += n - 1;
+    }
+}
+
+bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+                         const unsigned char *word, size_t length,
+                         size_t position, size_t digraph_length)
+{
+    if (lexicon->fragment_count == 0)
+        return false;
+    uint32_t hash = digraph_key(position > 0 ? word + position - 1 : nullptr,
+                                word + position, digraph_length,
+                                position + digraph_length < length
+                                    ? word + position + digraph_length
+                                    : nullptr);
+    size_t mask = lexicon->fragment_capacity - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const lat2cyr_lexicon::fragment_slot *slot = &lexicon->fragments[i];
+        if (slot->fragment_length == 0)
+            return false;
+        if (slot->hash != hash || slot->digraph_offset > position)
+            continue;
+        size_t start = position - slot->digraph_offset;
+        if (start + slot->fragment_length <= length &&
+            memcmp(word + start, lexicon->arena + slot->fragment,
+                   slot->fragment_length) == 0)
+            return true;
+    }
+}
+
+// Whether the bytes are well-formed UTF-8 without control characters or
+// white space, as a word in running text is.
+static bool valid_word(const char *text, size_t length)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    const unsigned char *end = p + length;
+    if (length == 0)
+        return false;
+    while (p < end) {
+        unsigned char b = *p;
+        if (b <= 0x20 || b == 0x7F)
+            return false;
+        size_t n = b < 0x80                 ? 1
+                   : b >= 0xC2 && b <= 0xDF ? 2
+                   : b >= 0xE0 && b <= 0xEF ? 3
+                   : b >= 0xF0 && b <= 0xF4 ? 4
+                                            : 0;
+        if (n == 0 || (size_t)(end - p) < n)
+            return false;
+        for (size_t i = 1; i < n; i++)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += n;
+    }
+    return true;
+}
+
+// The fragment in the form it is matched in: small letters.
+static bool lower_fragment(const char *text, size_t length, char *lowered)
+{
+    bool has_digraph = false;
+    for (size_t i = 0; i < length; i++) {
+        unsigned char b = text[i];
+        if (b >= 'A' && b <= 'Z')
+            b += 'a' - 'A';
+        lowered[i] = (char)b;
+    }
+    // Č Ć Đ Š Ž are one below their small letters in the last byte.
+    for (size_t i = 0; i + 1 < length; i++) {
+        unsigned char a = lowered[i], b = lowered[i + 1];
+        if ((a == 0xC4 && (b == 0x8C || b == 0x86 || b == 0x90)) ||
+            (a == 0xC5 && (b == 0xA0 || b == 0xBD)))
+            lowered[i + 1] = (char)(b + 1);
+    }
+    const unsigned char *p = (const unsigned char *)lowered;
+    for (size_t i = 0; i < length; i++)
+        if (digraph_length_at(p + i, p + length))
+            has_digraph = true;
+    return has_digraph;
+}
+
+int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
+                     const char *line, size_t length)
+{
+    if (length && line[length - 1] == '\r')
+        length--;
+    // Spaces around an entry are not part of it; a tab is, as the
+    // separator of a mapping.
+    size_t start = 0;
+    while (start < length && line[start] == ' ')
+        start++;
+    size_t blank = start;
+    while (blank < length && line[blank] == '\t')
+        blank++;
+    if (blank == length || line[start] == '#')
+        return 0;
+    while (length > start && line[length - 1] == ' ')
+        length--;
+    line += start;
+    length -= start;
+    const char *tab = (const char *)memchr(line, '\t', length);
+    if (list == lat2cyr_digraph_list) {
+        if (tab || !valid_word(line, length))
+            return -1;
+        char *lowered = (char *)xmalloc(length);
+        bool ok = lower_fragment(line, length, lowered);
+        if (ok)
+            insert_fragment(lexicon, lowered, length);
+        free(lowered);
+        return ok ? 0 : -1;
+    }
+    if (!tab) {
+        if (!valid_word(line, length))
+            return -1;
+        insert_word(lexicon, line, length, nullptr, 0);
+        return 0;
+    }
+    if (list != lat2cyr_dictionary)
+        return -1;
+    size_t key_length = tab - line;
+    const char *value = tab + 1;
+    size_t value_length = length - key_length - 1;
+    if (!valid_word(line, key_length) || !valid_word(value, value_length))
+        return -1;
+    insert_word(lexicon, line, key_length, value, value_length);
+    return 0;
+}
+
+int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
+                 const char *file_name, size_t *bad_line)
+{
+    FILE *file = fopen(file_name, "re");
+    if (!file)
+        return -1;
+    char *line = nullptr;
+    size_t capacity = 0;
+    size_t number = 0;
+    int status = 0;
+    for (;;) {
+        errno = 0;
+        ssize_t length = getline(&line, &capacity, file);
+        if (length < 0) {
+            if (errno != 0)
+                status = -1;
+            break;
+        }
+        number++;
+        if (length && line[length - 1] == '\n')
+            length--;
+        if (lat2cyr_add_line(lexicon, list, line, (size_t)length) != 0) {
+            *bad_line = number;
+            status = -2;
+            break;
+        }
+    }
+    int saved = errno;
+    free(line);
+    fclose(file);
+    errno = saved;
+    return status;
+}
+
+int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
+                          char **failed_file, size_t *bad_line)
+{
+    static const struct {
+        const char *name;
+        lat2cyr_list list;
+    } files[] = {
+        {lat2cyr_digraph_file, lat2cyr_digraph_list},
+        {lat2cyr_latin_file, lat2cyr_latin_list},
+        {nullptr, lat2cyr_dictionary},
+    };
+    *failed_file = nullptr;
+    for (size_t i = 0; files[i].name; i++) {
+        size_t length = strlen(directory) + 1 + strlen(files[i].name) + 1;
+        char *path = (char *)xmalloc(length);
+        snprintf(path, length, "%s/%s", directory, files[i].name);
+        int status = lat2cyr_load(lexicon, files[i].list, path, bad_line);
+        if (status != 0) {
+            *failed_file = path;
+            return status;
+        }
+        free(path);
+    }
+    return 0;
+}

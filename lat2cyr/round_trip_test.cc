@@ -1,0 +1,456 @@
+// Properties: Cyrillic text taken to Latin by translitor's core comes back
+// unchanged, and converting a line in pieces cut where lat2cyr_cut allows
+// gives the same bytes as converting it at once.
+
+#include "lat2cyr/latin_to_cyrillic.h"
+
+#include "lat2cyr/lexicon.h"
+#include "lat2cyr/test_support.h"
+#include "translitor/transliterate.h"
+
+#include <gtest/gtest.h>
+
+#include <ctype.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Roman numerals up to 89 in capitals: LXXX, XLIV, XIX, VIII, II.
+bool roman(const std::string &word)
+{
+    static const char *const tens[] = {"",  "X",  "XX",  "XXX",  "XL",
+                                       "L", "LX", "LXX", "LXXX", nullptr};
+    static const char *const ones[] = {"",   "I",   "II",   "III", "IV",   "V",
+                                       "VI", "VII", "VIII", "IX",  nullptr};
+    for (const char *const *t = tens; *t; t++)
+        for (const char *const *o = ones; *o; o++)
+            if (word == std::string(*t) + *o)
+                return true;
+    return false;
+}
+
+// The words that cannot come back, and why:
+// - translitor writes н+ј, л+ј, д+ж as nj, lj, dž, the same as њ, љ, џ;
+//   lat2cyr reads those as one letter except inside the digraph list, so a
+//   word with one of the pairs, or with њ, љ, џ inside a listed fragment,
+//   comes back differently;
+// - a word that is Latin in the lists (Ц alone is "C", the language);
+// - a word with a small letter and a pair of letters that Serbian spelling
+//   never has but English does (цх "ch", ее "ee", лл "ll", нн "nn", ...);
+// - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV").
+bool cannot_come_back(const std::string &cyrillic_word)
+{
+    static const char *const pairs[] = {"нј", "лј", "дж", "Нј", "Лј",
+                                        "Дж", "НЈ", "ЛЈ", "ДЖ", nullptr};
+    for (const char *const *pair = pairs; *pair; pair++)
+        if (cyrillic_word.find(*pair) != std::string::npos)
+            return true;
+    std::string latin = to_latin(cyrillic_word);
+    const unsigned char *word = (const unsigned char *)latin.data();
+    if (lexicon_find_word(&shipped(), word, latin.size()))
+        return true;
+    std::string lower = latin;
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+    for (size_t i = 0; i < lower.size(); i++) {
+        size_t n = digraph_length_at((const unsigned char *)lower.data() + i,
+                                     (const unsigned char *)lower.data() +
+                                         lower.size());
+        if (n &&
+            lexicon_two_letters(&shipped(), (const unsigned char *)lower.data(),
+                                lower.size(), i, n))
+            return true;
+    }
+    static const char *const english[] = {"ch", "gh", "ct", "ee", "ll",
+                                          "ss", "ff", "pp", "mm", "nn",
+                                          "rr", "cc", "gg", "bb", nullptr};
+    bool small =
+        latin.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
+    for (const char *const *pair = english; small && *pair; pair++)
+        if (lower.find(*pair) != std::string::npos)
+            return true;
+    return latin.size() >= 2 && latin != "LI" && roman(latin);
+}
+
+// The letters of Serbian Cyrillic, small and capital, each one UTF-8
+// character of two bytes.
+const char *const small_letters[] = {
+    "а", "б", "в", "г", "д", "ђ", "е", "ж", "з", "и", "ј", "к", "л", "љ", "м",
+    "н", "њ", "о", "п", "р", "с", "т", "ћ", "у", "ф", "х", "ц", "ч", "џ", "ш",
+};
+const char *const vowels[] = {"а", "е", "и", "о", "у"};
+
+std::string capital(const std::string &letter)
+{
+    // The capital of a small letter of U+0430..U+045F.
+    unsigned cp = ((unsigned char)letter[0] & 0x1F) << 6 |
+                  ((unsigned char)letter[1] & 0x3F);
+    cp = cp >= 0x450 ? cp - 0x50 : cp - 0x20;
+    std::string out;
+    out += (char)(0xC0 | cp >> 6);
+    out += (char)(0x80 | (cp & 0x3F));
+    return out;
+}
+
+std::string random_word(std::mt19937 &random)
+{
+    for (;;) {
+        std::vector<std::string> letters;
+        size_t syllables = 1 + random() % 4;
+        for (size_t i = 0; i < syllables; i++) {
+            if (random() % 4)
+                letters.push_back(small_letters[random() % 30]);
+            letters.push_back(vowels[random() % 5]);
+            if (random() % 3 == 0)
+                letters.push_back(small_letters[random() % 30]);
+        }
+        unsigned style = random() % 6;
+        std::string word;
+        for (size_t i = 0; i < letters.size(); i++)
+            word += style == 0 || (style == 1 && i == 0) ? capital(letters[i])
+                                                         : letters[i];
+        if (!cannot_come_back(word))
+            return word;
+    }
+}
+
+std::string random_text(std::mt19937 &random)
+{
+    static const char *const separators[] = {
+        " ",  " ",  " ",   ", ",  ". ",  "; ", ": ",
+        "! ", "? ", " — ", " („", "“) ", "\n", "\t",
+    };
+    std::string text;
+    size_t words = 1 + random() % 40;
+    for (size_t i = 0; i < words; i++) {
+        text += random_word(random);
+        text += separators[random() % (sizeof separators / sizeof *separators)];
+    }
+    return text;
+}
+
+TEST(RoundTrip, GeneratedCyrillicComesBack)
+{
+    std::mt19937 random(20261218);
+    for (int i = 0; i < 3000; i++) {
+        std::string cyrillic = random_text(random);
+        ASSERT_EQ(convert(to_latin(cyrillic)), cyrillic) << "case " << i;
+    }
+}
+
+// Lines of real Cyrillic text without Latin letters in them, less those
+// with a word that cannot come back (see cannot_come_back).
+void expect_lines_come_back(const std::vector<std::string> &lines,
+                            const std::string &where)
+{
+    for (const std::string &line : lines) {
+        if (line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs"
+                               "tuvwxyz") != std::string::npos)
+            continue;
+        // Words: runs of letters (the bytes of UTF-8 characters count as
+        // letters here); and runs without white space less the punctuation
+        // around them, for listed compounds such as UTF-8.
+        bool limited = false;
+        std::string run;
+        for (size_t i = 0; i <= line.size() && !limited; i++) {
+            unsigned char b = i < line.size() ? line[i] : ' ';
+            if (b >= 0x80 || isalnum(b)) {
+                run += (char)b;
+                continue;
+            }
+            limited = !run.empty() && cannot_come_back(run);
+            run.clear();
+        }
+        static const char *const marks[] = {"(", "„", "\"", ".", ",", ";",
+                                            ":", "!", "?",  ")", "“", nullptr};
+        std::istringstream chunks(line);
+        for (std::string chunk; !limited && chunks >> chunk;) {
+            for (bool again = true; again;) {
+                again = false;
+                for (const char *const *mark = marks; *mark; mark++) {
+                    size_t n = strlen(*mark);
+                    if (chunk.size() > n && chunk.compare(0, n, *mark) == 0) {
+                        chunk.erase(0, n);
+                        again = true;
+                    }
+                    if (chunk.size() > n &&
+                        chunk.compare(chunk.size() - n, n, *mark) == 0) {
+                        chunk.erase(chunk.size() - n);
+                        again = true;
+                    }
+                }
+            }
+            limited = cannot_come_back(chunk);
+        }
+        if (limited)
+            continue;
+        EXPECT_EQ(convert(to_latin(line)), line) << where;
+    }
+}
+
+// The text of the PO strings after msgstr, unescaped enough for words.
+std::vector<std::string> po_translations(const std::string &path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    bool translation = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("msgstr"))
+            translation = true;
+        else if (!line.starts_with("\""))
+            translation = false;
+        size_t open = line.find('"'), close = line.rfind('"');
+        if (translation && open != std::string::npos && close > open) {
+            // \n ends a line of the text.
+            std::string text;
+            for (size_t i = open + 1; i < close; i++) {
+                if (line.compare(i, 2, "\\n") == 0) {
+                    lines.push_back(text);
+                    text.clear();
+                    i++;
+                } else {
+                    text += line[i];
+                }
+            }
+            lines.push_back(text);
+        }
+    }
+    return lines;
+}
+
+TEST(RoundTrip, PackageCatalogueComesBack)
+{
+    std::vector<std::string> lines = po_translations(PACKAGE_PO_DIR "/sr.po");
+    ASSERT_FALSE(lines.empty());
+    expect_lines_come_back(lines, "po/sr.po");
+}
+
+// The messages of a compiled catalogue, split into lines.
+std::vector<std::string> mo_lines(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    if (data.size() < 28)
+        return lines;
+    auto word = [&](size_t at) {
+        uint32_t value;
+        memcpy(&value, data.data() + at, 4);
+        return value;
+    };
+    if (word(0) != 0x950412de)
+        return lines;
+    uint32_t count = word(8), translations = word(16);
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t length = word(translations + 8 * i);
+        uint32_t offset = word(translations + 8 * i + 4);
+        if ((size_t)offset + length > data.size())
+            break;
+        std::istringstream text(data.substr(offset, length));
+        for (std::string line; std::getline(text, line);)
+            for (size_t from = 0;;) {
+                size_t nul = line.find('\0', from);
+                lines.push_back(line.substr(from, nul - from));
+                if (nul == std::string::npos)
+                    break;
+                from = nul + 1;
+            }
+    }
+    return lines;
+}
+
+// Only these catalogues of the system may be read here.
+const char *const development_domains[] = {
+    "glib20",    "gtk20-properties", "gdk-pixbuf", "avahi",
+    "appstream", "iso_3166-1",       "iso_4217",   nullptr,
+};
+
+TEST(RoundTrip, SystemCataloguesComeBack)
+{
+    std::vector<std::string> missing;
+    for (const char *const *domain = development_domains; *domain; domain++) {
+        std::string path =
+            std::string("/usr/share/locale/sr/LC_MESSAGES/") + *domain + ".mo";
+        std::vector<std::string> lines = mo_lines(path);
+        if (lines.empty()) {
+            missing.push_back(*domain);
+            continue;
+        }
+        expect_lines_come_back(lines, path);
+    }
+    if (missing.size() == sizeof development_domains / sizeof(char *) - 1)
+        GTEST_SKIP() << "no Serbian catalogue of glib20, gtk20-properties, "
+                        "gdk-pixbuf, avahi, appstream, iso_3166-1 or "
+                        "iso_4217 is installed in /usr/share/locale";
+}
+
+// ------------------------------------------------------------ the cut rule
+
+// Converts text the way a driver with a bounded buffer does: it sees the
+// line grow by random amounts, and whenever lat2cyr_cut allows, converts
+// the part before the cut and forgets it.
+std::string convert_in_pieces(const std::string &text, bool po,
+                              std::mt19937 &random)
+{
+    lat2cyr_state state = {};
+    state.po = po;
+    std::string out;
+    size_t start = 0;
+    size_t seen = 0;
+    while (start < text.size()) {
+        seen = std::min(text.size(), seen + 1 + random() % 700);
+        size_t newline = text.find('\n', start);
+        if (newline != std::string::npos && newline < seen) {
+            out += convert(text.substr(start, newline + 1 - start), &state);
+            start = newline + 1;
+            seen = std::max(seen, start);
+            continue;
+        }
+        if (seen == text.size()) {
+            out += convert(text.substr(start), &state);
+            break;
+        }
+        size_t cut =
+            lat2cyr_cut(&shipped(), &state, text.data() + start, seen - start);
+        EXPECT_LE(cut, seen - start);
+        if (cut) {
+            out += convert(text.substr(start, cut), &state);
+            start += cut;
+        }
+    }
+    return out;
+}
+
+std::string random_latin_line(std::mt19937 &random)
+{
+    static const char *const tokens[] = {
+        "ljubav",
+        "konjunkcija",
+        "Nadživeti",
+        "DŽEP",
+        "reč",
+        "%s",
+        "%1$d",
+        "%-5.2f",
+        "%%",
+        "{ime}",
+        "{file name}",
+        "${HOME}",
+        "$PATH",
+        "<b>",
+        "</b>",
+        "<a href=\"x y\">",
+        "<naziv domaćina>",
+        "&amp;",
+        "&#123;",
+        "https://primer.org/a?b=c",
+        "ime@primer.org",
+        "/usr/share",
+        "x86_64",
+        "GtkWidget",
+        "Wi-Fi",
+        "--help",
+        "--domain=DOMEN",
+        "seek()",
+        "„navod“",
+        "(C)",
+        "\\n",
+        "\\\"",
+        "\\\\n",
+        "<",
+        "{",
+        "%",
+        "&",
+        "$",
+        "\\",
+        "č",
+        "\xFF",
+        "\xC5",
+        "Ž",
+        "IV",
+        "snap_edge",
+        "_Datoteka",
+    };
+    std::string line;
+    size_t count = random() % 60;
+    for (size_t i = 0; i < count; i++) {
+        unsigned r = random() % 100;
+        if (r < 3)
+            line += std::string(lat2cyr_long_chunk - 20 + random() % 60,
+                                "ab<{%"[random() % 5]);
+        else
+            line += tokens[random() % (sizeof tokens / sizeof *tokens)];
+        line += random() % 5 ? " " : random() % 2 ? "\t" : "";
+    }
+    return line;
+}
+
+TEST(CutRule, PiecesGiveTheSameBytes)
+{
+    std::mt19937 random(1812);
+    for (int i = 0; i < 1500; i++) {
+        std::string text =
+            random_latin_line(random) + "\n" + random_latin_line(random);
+        std::string pieces = convert_in_pieces(text, false, random);
+        std::string whole = convert(text);
+        size_t at = std::mismatch(pieces.begin(), pieces.end(), whole.begin(),
+                                  whole.end())
+                        .first -
+                    pieces.begin();
+        ASSERT_EQ(pieces, whole)
+            << "case " << i << ", output differs from byte " << at << ": "
+            << whole.substr(at > 40 ? at - 40 : 0, 120)
+            << " / pieces: " << pieces.substr(at > 40 ? at - 40 : 0, 120);
+    }
+}
+
+TEST(CutRule, PiecesOfPoLinesGiveTheSameBytes)
+{
+    std::mt19937 random(1813);
+    static const char *const keywords[] = {
+        "msgid \"",   "msgstr \"", "msgstr[1] \"", "\"",
+        "msgctxt \"", "# ",        "#~ msgstr \"", "msgid_plural \"",
+    };
+    for (int i = 0; i < 1500; i++) {
+        std::string text =
+            "msgid \"\"\nmsgstr \"\"\n\"Language: sr@latin\\n\"\n";
+        size_t lines = 1 + random() % 6;
+        for (size_t j = 0; j < lines; j++)
+            text +=
+                keywords[random() % 8] + random_latin_line(random) + "\" x\n";
+        lat2cyr_state whole = {};
+        whole.po = true;
+        ASSERT_EQ(convert_in_pieces(text, true, random), convert(text, &whole))
+            << "case " << i;
+    }
+}
+
+TEST(CutRule, LongLinesAreCut)
+{
+    // Without white space for longer than a chunk may be, and with it.
+    std::string run(lat2cyr_long_chunk * 3, 'a');
+    lat2cyr_state state = {};
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, run.data(), run.size()),
+              run.size());
+    std::string words;
+    while (words.size() < 100000)
+        words += "reč ";
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, words.data(), words.size() - 2),
+              words.size() - 5); // after the last space before "reč"
+    // An open tag may close later: no cut after it.
+    std::string tag = "da <a href=\"x y";
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, tag.data(), tag.size()), 3u);
+}
+
+} // namespace

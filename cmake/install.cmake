@@ -64,7 +64,7 @@ if(CMAKE_INSTALL_DO_STRIP)
 endif()")
 install(FILES ${LEXORA_MAN_PAGES}
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-foreach(language sr sr@latin)
+foreach(language ${LEXORA_LINGUAS})
     install(FILES
             ${LEXORA_CATALOGUE_TREE}/${language}/LC_MESSAGES/lexora-tools.mo
             DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)

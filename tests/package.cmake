@@ -8,17 +8,23 @@ if(LEXORA_PYTHON3)
              COMMAND ${LEXORA_PYTHON3} po/extract.py
                      --check po/lexora-tools.pot
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    add_test(NAME po_translations
-             COMMAND ${LEXORA_PYTHON3} po/check.py --language sr
-                     po/lexora-tools.pot po/sr.po
-             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    add_test(NAME po_latin_translations
-             COMMAND ${LEXORA_PYTHON3} po/check.py --latin
-                     --language sr@latin po/lexora-tools.pot
-                     ${CMAKE_BINARY_DIR}/po/sr@latin.po
-             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    # Each language's translation, Latin script where its name says so.
+    foreach(language po IN ZIP_LISTS LEXORA_LINGUAS LEXORA_PO_FILES)
+        set(script)
+        if(language MATCHES "@latin$")
+            set(script --latin)
+        endif()
+        add_test(NAME po_translations_${language}
+                 COMMAND ${LEXORA_PYTHON3} po/check.py ${script}
+                         --language ${language} po/lexora-tools.pot ${po}
+                 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    endforeach()
 else()
-    foreach(name po_template po_translations po_latin_translations)
+    set(po_tests po_template)
+    foreach(language ${LEXORA_LINGUAS})
+        list(APPEND po_tests po_translations_${language})
+    endforeach()
+    foreach(name ${po_tests})
         add_test(NAME ${name}
                  COMMAND sh -c "echo 'python3 not found'; exit 77")
         set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)

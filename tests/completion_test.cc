@@ -113,7 +113,8 @@ void PrintTo(const typed_case &c, std::ostream *os)
 const typed_case typed_lines[] = {
     // File names after a redirection, which the program never sees.
     {"translitor_input", "translitor < sr.", "translitor < sr.txt "},
-    {"translitor_output", "translitor < sr.txt > ou", "translitor < sr.txt > output.txt "},
+    {"translitor_output", "translitor < sr.txt > ou",
+     "translitor < sr.txt > output.txt "},
     {"pagefetch_output", "pagefetch http://127.0.0.1/ cache.txt > ou",
      "pagefetch http://127.0.0.1/ cache.txt > output.txt "},
     // The program's own words still complete as before.
@@ -152,8 +153,7 @@ const char bash_completion_script[] =
 // The terminal's text, or "" when tmux fails.
 std::string screen(const std::string &socket)
 {
-    run_result r =
-        run_tool(tool("tmux"), {"-S", socket, "capture-pane", "-p"});
+    run_result r = run_tool(tool("tmux"), {"-S", socket, "capture-pane", "-p"});
     return r.status == 0 ? r.out : "";
 }
 
@@ -186,21 +186,20 @@ TEST_P(InteractiveCompletion, CompletesOnTab)
     temp_dir work;
     for (const char *name : {"sr.txt", "output.txt", "cache.txt"})
         work.file(name, "");
-    std::string rc = home.file("bashrc", std::string(". ") +
-                                             bash_completion_script +
-                                             "\nPS1='ready$ '\n");
+    std::string rc =
+        home.file("bashrc", std::string(". ") + bash_completion_script +
+                                "\nPS1='ready$ '\n");
     std::string socket = home.path + "/tmux";
     // bash-completion loads a command's completion on first use from the
     // completions directory of each XDG data directory: here the installed
     // package's.
-    std::string shell = "env -i HOME=" + home.path +
-                        " TERM=screen PATH=/usr/bin:/bin XDG_DATA_DIRS=" +
-                        installed->path + "/usr/share" +
-                        " bash --noprofile --rcfile " + rc + " -i";
-    run_result r = run_tool(tool("tmux"),
-                            {"-S", socket, "-f", "/dev/null", "new-session",
-                             "-d", "-x", "200", "-y", "20", "-c", work.path,
-                             shell});
+    std::string shell =
+        "env -i HOME=" + home.path +
+        " TERM=screen PATH=/usr/bin:/bin XDG_DATA_DIRS=" + installed->path +
+        "/usr/share" + " bash --noprofile --rcfile " + rc + " -i";
+    run_result r = run_tool(tool("tmux"), {"-S", socket, "-f", "/dev/null",
+                                           "new-session", "-d", "-x", "200",
+                                           "-y", "20", "-c", work.path, shell});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(prompt_line_ending(socket, "ready$"), "") << "no prompt";
 

@@ -52,7 +52,6 @@ TEST_P(Install, HoldsExactlyTheExpectedFiles)
 INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
                          testing::Values("/usr", "/opt/lexora-tools"));
 
-
 // ---------------------------------------------------------------- packages
 
 // The packaged programs run from where the package was unpacked.
@@ -94,11 +93,10 @@ void expect_stripped(const std::string &prefix_dir)
         ADD_FAILURE() << "readelf (Debian: binutils) is needed";
         return;
     }
-    for (const char *program : {"bin/translitor", "bin/pagefetch",
-                                "libexec/lexora-tools/hostname"}) {
-        run_result r = run_tool(tool("readelf"),
-                                {"--section-headers", "--wide",
-                                 prefix_dir + "/" + program});
+    for (const char *program :
+         {"bin/translitor", "bin/pagefetch", "libexec/lexora-tools/hostname"}) {
+        run_result r = run_tool(tool("readelf"), {"--section-headers", "--wide",
+                                                  prefix_dir + "/" + program});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find(" .comment "), std::string::npos) << program;
         EXPECT_EQ(r.out.find(" .symtab "), std::string::npos) << program;
@@ -160,8 +158,8 @@ TEST(DebianPackage, ExtractsAndItsProgramsRun)
     std::uintmax_t bytes = 0;
     for (const std::string &file : with_prefix(root.path + "/usr"))
         bytes += fs::file_size(file);
-    bytes += fs::file_size(root.path +
-                           "/usr/share/lintian/overrides/lexora-tools");
+    bytes +=
+        fs::file_size(root.path + "/usr/share/lintian/overrides/lexora-tools");
     EXPECT_EQ(deb_field(deb, "Installed-Size"),
               std::to_string((bytes + 1023) / 1024));
 }
@@ -197,7 +195,6 @@ TEST(Tarball, UnpacksAndItsProgramsRun)
     std::vector<std::string> members = lines_of(r.out);
     EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
 }
-
 
 // --------------------------------------------------------------- hardening
 
@@ -267,13 +264,13 @@ size_t position_of(const std::string &haystack, const std::string &needle)
 TEST(Hardened, PackagerFlagsComeLast)
 {
     temp_dir build;
-    run_result r = run_tool(
-        CMAKE_PROGRAM,
-        {"-S", source_dir, "-B", build.path, "-DCMAKE_BUILD_TYPE=Release",
-         "-DLEXORA_TESTS=OFF"},
-        {"CFLAGS=-U_FORTIFY_SOURCE",
-         "CXXFLAGS=-U_FORTIFY_SOURCE -fno-stack-protector",
-         "LDFLAGS=-Wl,-z,lazy"});
+    run_result r =
+        run_tool(CMAKE_PROGRAM,
+                 {"-S", source_dir, "-B", build.path,
+                  "-DCMAKE_BUILD_TYPE=Release", "-DLEXORA_TESTS=OFF"},
+                 {"CFLAGS=-U_FORTIFY_SOURCE",
+                  "CXXFLAGS=-U_FORTIFY_SOURCE -fno-stack-protector",
+                  "LDFLAGS=-Wl,-z,lazy"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     std::string compile;
@@ -290,7 +287,8 @@ TEST(Hardened, PackagerFlagsComeLast)
 
     std::string link = read_file(
         build.path + "/translitor/CMakeFiles/translitor.dir/link.txt");
-    EXPECT_LT(position_of(link, "-Wl,-z,now"), position_of(link, "-Wl,-z,lazy"));
+    EXPECT_LT(position_of(link, "-Wl,-z,now"),
+              position_of(link, "-Wl,-z,lazy"));
 }
 
 // ---------------------------------------------------------- reproducibility
@@ -330,10 +328,11 @@ built_packages build_copy(const std::vector<std::string> &files,
     }
     std::vector<std::string> env = {"SOURCE_DATE_EPOCH=" + epoch};
     std::string build = copy + "/build";
-    run_result r = run_tool(CMAKE_PROGRAM,
-                            {"-S", copy, "-B", build,
-                             "-DCMAKE_BUILD_TYPE=Release", "-DLEXORA_TESTS=OFF"},
-                            env);
+    run_result r =
+        run_tool(CMAKE_PROGRAM,
+                 {"-S", copy, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                  "-DLEXORA_TESTS=OFF"},
+                 env);
     if (r.status == 0)
         r = run_tool(CMAKE_PROGRAM, {"--build", build, "-j", "4"}, env);
     if (r.status != 0) {

@@ -90,15 +90,16 @@ TEST_P(ManPage, NameLineFitsEightyColumns)
         name.erase(at, 1);
     EXPECT_LE(name.size(), 80u) << name;
 
-    run_result r = run_tool(tool("groff"), {"-man", "-Tascii", "-P-cbou",
-                                            "-rLL=80n", page()});
+    run_result r = run_tool(tool("groff"),
+                            {"-man", "-Tascii", "-P-cbou", "-rLL=80n", page()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> rendered = lines_of(r.out);
     auto title = std::find(rendered.begin(), rendered.end(), "NAME");
     ASSERT_TRUE(title != rendered.end()) << r.out;
     ASSERT_GE(rendered.end() - title, 3);
-    EXPECT_EQ(title[2], "") << "NAME takes more than one line: " << title[1]
-                            << "\n" << title[2];
+    EXPECT_EQ(title[2], "")
+        << "NAME takes more than one line: " << title[1] << "\n"
+        << title[2];
     EXPECT_LE(title[1].size(), 80u) << title[1];
 }
 
@@ -129,7 +130,10 @@ struct render_case {
 };
 
 const render_case renders[] = {
-    {"lintian_C", "C", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"}, false},
+    {"lintian_C",
+     "C",
+     {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"},
+     false},
     {"lintian_UTF8",
      "C.UTF-8",
      {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"},

@@ -144,6 +144,11 @@ const render_case renders[] = {
     {"terminal_UTF8", "C.UTF-8", {"--warnings", "-l"}, false},
 };
 
+void PrintTo(const render_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ManRender
     : public testing::TestWithParam<std::tuple<page_case, render_case>> {};
 

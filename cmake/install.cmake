@@ -171,7 +171,9 @@ set(CPACK_LEXORA_GZIP ${GZIP_PROGRAM})
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME lexora-tools-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")
+# A worktree's .git is a file, a clone's a directory.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/"
+    "/\\\\.cache/")
 include(CPack)
 
 if(LEXORA_TESTS)

@@ -196,6 +196,42 @@ TEST(Tarball, UnpacksAndItsProgramsRun)
     EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
 }
 
+// The source tarball is named after the release, as distributions fetch
+// it, and carries the licence text.
+TEST(SourceTarball, NamedAfterTheReleaseWithTheLicence)
+{
+    if (tool("tar").empty())
+        GTEST_SKIP() << "tar is not installed";
+    temp_dir out;
+    run_result r;
+    {
+        build_lock lock;
+        r = run_tool(CPACK_PROGRAM,
+                     {"-B", out.path, "--config",
+                      build_dir + "/CPackSourceConfig.cmake"},
+                     {}, build_dir);
+    }
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string tarball = out.path + "/lexora-tools-0.21.tar.gz";
+    ASSERT_TRUE(fs::exists(tarball)) << r.out;
+    r = run_tool(tool("tar"), {"-tzf", tarball});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> members = lines_of(r.out);
+    EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
+    for (const char *member : {"COPYING", "NEWS", "packaging/copyright",
+                               "packaging/lintian-overrides"})
+        EXPECT_NE(std::find(members.begin(), members.end(),
+                            std::string("lexora-tools-0.21/") + member),
+                  members.end())
+            << member;
+    for (const std::string &member : members) {
+        EXPECT_FALSE(member.starts_with("lexora-tools-0.21/.git/") ||
+                     member == "lexora-tools-0.21/.git" ||
+                     member.starts_with("lexora-tools-0.21/build"))
+            << member;
+    }
+}
+
 // --------------------------------------------------------------- hardening
 
 struct hardened_case {

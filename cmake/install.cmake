@@ -155,7 +155,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wget | curl | lynx")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Files the install rules leave out: the licence text for the tarball,
-# which has no copyright file that points to the system's copy, and the
+# which goes to systems without a copy of the licence to point to, and the
 # lintian overrides for the Debian package. Then the packages are made
 # reproducible: Installed-Size from the files alone, and tar members in
 # sorted order.

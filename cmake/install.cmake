@@ -171,9 +171,14 @@ set(CPACK_LEXORA_GZIP ${GZIP_PROGRAM})
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME lexora-tools-${PROJECT_VERSION})
-# A worktree's .git is a file, a clone's a directory.
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/"
-    "/\\\\.cache/")
+# The patterns are matched against whole paths, so they start at the source
+# directory: sources kept below a directory named build-something are packed
+# all the same. A worktree's .git is a file, a clone's a directory.
+string(REGEX REPLACE "([][.+*?^$(){}|\\\\])" "\\\\\\\\\\1" source_regex
+       "${CMAKE_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${source_regex}/\\\\.git/"
+    "^${source_regex}/\\\\.git$" "^${source_regex}/build[^/]*/"
+    "^${source_regex}/\\\\.cache/")
 include(CPack)
 
 if(LEXORA_TESTS)

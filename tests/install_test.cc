@@ -224,10 +224,13 @@ TEST(SourceTarball, NamedAfterTheReleaseWithTheLicence)
                             std::string("lexora-tools-0.21/") + member),
                   members.end())
             << member;
+    // Neither git's files nor a build directory.
+    const std::string top = "lexora-tools-0.21/";
     for (const std::string &member : members) {
-        EXPECT_FALSE(member.starts_with("lexora-tools-0.21/.git/") ||
-                     member == "lexora-tools-0.21/.git" ||
-                     member.starts_with("lexora-tools-0.21/build"))
+        std::string inside = member.substr(top.size());
+        EXPECT_FALSE(inside.starts_with(".git/") || inside == ".git" ||
+                     (inside.starts_with("build") &&
+                      inside.find('/') != std::string::npos))
             << member;
     }
 }
@@ -348,7 +351,7 @@ std::string new_directory_below(const std::string &parent)
 }
 
 struct built_packages {
-    std::string deb, tarball, why;
+    std::string deb, tarball, source, why;
 };
 
 // Copies the tracked files of the sources to dir, builds them there and
@@ -378,11 +381,20 @@ built_packages build_copy(const std::vector<std::string> &files,
     made.deb = make_package("DEB", dir, &made.why, build, env);
     if (!made.deb.empty())
         made.tarball = make_package("TGZ", dir, &made.why, build, env);
+    if (made.tarball.empty())
+        return made;
+    r = run_tool(CPACK_PROGRAM,
+                 {"-B", dir, "--config", build + "/CPackSourceConfig.cmake"},
+                 env, build);
+    made.source = dir + "/lexora-tools-0.21.tar.gz";
+    if (r.status != 0 || !fs::exists(made.source))
+        made.why = "cpack of the sources failed: " + r.out + r.err;
     return made;
 }
 
 // Two builds of the same sources, in different directories on different
-// file systems, with the same SOURCE_DATE_EPOCH, give the same packages.
+// file systems, with the same SOURCE_DATE_EPOCH, give the same packages,
+// and the same source tarball.
 TEST(Reproducible, SameBytesFromTwoDirectoriesAndFileSystems)
 {
     for (const char *needed : {"git", "tar", "dpkg-deb", "dpkg-shlibdeps"})
@@ -417,6 +429,14 @@ TEST(Reproducible, SameBytesFromTwoDirectoriesAndFileSystems)
     EXPECT_EQ(fs::path(a.tarball).filename(), fs::path(b.tarball).filename());
     EXPECT_TRUE(read_file(a.tarball) == read_file(b.tarball))
         << a.tarball << " and " << b.tarball << " differ";
+    // The first copy lies below the build directory: the sources are
+    // packed all the same.
+    run_result listing = run_tool(tool("tar"), {"-tzf", a.source});
+    EXPECT_NE(listing.out.find("lexora-tools-0.21/COPYING\n"),
+              std::string::npos)
+        << listing.out;
+    EXPECT_TRUE(read_file(a.source) == read_file(b.source))
+        << a.source << " and " << b.source << " differ";
 }
 
 } // namespace

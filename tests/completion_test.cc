@@ -150,6 +150,15 @@ temp_dir *InteractiveCompletion::installed = nullptr;
 const char bash_completion_script[] =
     "/usr/share/bash-completion/bash_completion";
 
+// Ends the tmux server on the socket when the test ends, however it ends.
+struct tmux_server {
+    std::string socket;
+    ~tmux_server()
+    {
+        run_tool(tool("tmux"), {"-S", socket, "kill-server"});
+    }
+};
+
 // The terminal's text, or "" when tmux fails.
 std::string screen(const std::string &socket)
 {
@@ -190,6 +199,7 @@ TEST_P(InteractiveCompletion, CompletesOnTab)
         home.file("bashrc", std::string(". ") + bash_completion_script +
                                 "\nPS1='ready$ '\n");
     std::string socket = home.path + "/tmux";
+    tmux_server server{socket};
     // bash-completion loads a command's completion on first use from the
     // completions directory of each XDG data directory: here the installed
     // package's.
@@ -209,7 +219,6 @@ TEST_P(InteractiveCompletion, CompletesOnTab)
     run_tool(tool("tmux"), {"-S", socket, "send-keys", "Tab"});
     run_tool(tool("tmux"), {"-S", socket, "send-keys", "-l", "@"});
     std::string line = prompt_line_ending(socket, "@");
-    run_tool(tool("tmux"), {"-S", socket, "kill-server"});
     ASSERT_TRUE(line.ends_with("@")) << line;
     line.pop_back();
     EXPECT_EQ(line, c.expected);

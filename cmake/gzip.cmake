@@ -1,4 +1,6 @@
 # Compresses INPUT into OUTPUT with GZIP at the highest level.
+get_filename_component(directory ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${directory})
 execute_process(
     COMMAND ${GZIP} -9 -n -c ${INPUT}
     OUTPUT_FILE ${OUTPUT}.partial

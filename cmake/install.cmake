@@ -7,6 +7,25 @@
 
 include(GNUInstallDirs)
 
+find_program(GZIP_PROGRAM gzip REQUIRED)
+# Compresses input into output at build time. -n leaves the name and time
+# out of the header, so that the file is the same from one build to the
+# next.
+function(lexora_gzip input output)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${input}
+                -DOUTPUT=${output} -P ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+        DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+        COMMENT "Compressing ${input}"
+        VERBATIM)
+endfunction()
+
+# Directories made by the install are the same whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+
 add_subdirectory(tools)
 add_subdirectory(po)
 add_subdirectory(man)
@@ -27,16 +46,40 @@ install(TARGETS translitor pagefetch RUNTIME
         DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS hostname RUNTIME
         DESTINATION ${LEXORA_INSTALL_PKGLIBEXECDIR})
+# A stripped program loses the compiler's notes in .comment too, as in
+# Debian's own packages.
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${CMAKE_INSTALL_BINDIR}/translitor
+                    ${CMAKE_INSTALL_BINDIR}/pagefetch
+                    ${LEXORA_INSTALL_PKGLIBEXECDIR}/hostname)
+        set(path \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program})
+        execute_process(
+            COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \${path}
+            RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR \"objcopy failed on \${path}\")
+        endif()
+    endforeach()
+endif()")
 install(FILES ${LEXORA_MAN_PAGES}
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-foreach(language sr sr@latin)
+foreach(language ${LEXORA_LINGUAS})
     install(FILES
             ${LEXORA_CATALOGUE_TREE}/${language}/LC_MESSAGES/lexora-tools.mo
             DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
 install(FILES completions/translitor completions/pagefetch
         DESTINATION ${LEXORA_INSTALL_COMPLETIONSDIR})
-install(FILES packaging/copyright README.md
+# The documents, compressed as Debian's policy asks. The change log is
+# NEWS in Debian's format, made below from the package's identity.
+set(doc_dir ${CMAKE_BINARY_DIR}/doc)
+lexora_gzip(${CMAKE_SOURCE_DIR}/README.md ${doc_dir}/README.md.gz)
+lexora_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
+add_custom_target(documents ALL
+                  DEPENDS ${doc_dir}/README.md.gz ${doc_dir}/changelog.gz)
+install(FILES packaging/copyright ${doc_dir}/README.md.gz
+              ${doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The catalogues are installed under the prefix, like every other file, so
@@ -66,6 +109,15 @@ set(CPACK_PACKAGE_NAME lexora-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Lexora Tools contributors")
 set(CPACK_PACKAGE_CONTACT "Lexora Tools contributors <${project_BUG_EMAIL}>")
+add_custom_command(
+    OUTPUT ${doc_dir}/changelog
+    COMMAND ${CMAKE_COMMAND} -DNEWS=${CMAKE_SOURCE_DIR}/NEWS
+            -DOUTPUT=${doc_dir}/changelog -DPACKAGE=${CPACK_PACKAGE_NAME}
+            -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+            -P ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/NEWS ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+    COMMENT "Writing the change log from NEWS"
+    VERBATIM)
 set(CPACK_PACKAGE_HOMEPAGE_URL ${homepage}/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Serbian script filter, URL fetcher with fallback, host name reporter")
@@ -93,13 +145,36 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 # The library dependencies are read from the programs themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# pagefetch runs whichever of these is installed; without any of them it
-# prints the local file.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wget, curl, lynx")
+# pagefetch's job is to run one of these; without any of them it can only
+# print the local file.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wget | curl | lynx")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# Files the install rules leave out: the licence text for the tarball,
+# which goes to systems without a copy of the licence to point to, and the
+# lintian overrides for the Debian package. Then the packages are made
+# reproducible: Installed-Size from the files alone, and tar members in
+# sorted order.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/stage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/repack.cmake)
+set(CPACK_LEXORA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_LEXORA_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+find_program(LEXORA_TAR tar)
+find_program(LEXORA_DPKG_DEB dpkg-deb)
+set(CPACK_LEXORA_TAR ${LEXORA_TAR})
+set(CPACK_LEXORA_DPKG_DEB ${LEXORA_DPKG_DEB})
+set(CPACK_LEXORA_GZIP ${GZIP_PROGRAM})
+
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME lexora-tools-${PROJECT_VERSION})
+# The patterns are matched against whole paths, so they start at the source
+# directory: sources kept below a directory named build-something are packed
+# all the same. A worktree's .git is a file, a clone's a directory.
+string(REGEX REPLACE "([][.+*?^$(){}|\\\\])" "\\\\\\\\\\1" source_regex
+       "${CMAKE_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${source_regex}/\\\\.git/"
+    "^${source_regex}/\\\\.git$" "^${source_regex}/build[^/]*/"
+    "^${source_regex}/\\\\.cache/")
 include(CPack)
 
 if(LEXORA_TESTS)

@@ -4,7 +4,8 @@ template po/lexora-tools.pot.
 
     po/extract.py [--output FILE]      write the template (default: stdout)
     po/extract.py --check FILE         fail unless FILE holds exactly the
-                                       texts of the code
+                                       texts of the code, each with the
+                                       places ("#:") the code has it
 
 A translatable text is the string literal (adjacent literals joined, as the
 compiler joins them) inside _("...") or N_("..."). Calls such as
@@ -157,11 +158,18 @@ def check(path, texts):
     except (OSError, pofile.FormatError) as e:
         print(f'{path}: {e}', file=sys.stderr)
         return 1
-    in_template = {e.msgid for e in entries if e.msgid}
+    in_template = {e.msgid: e for e in entries if e.msgid}
     status = 0
     for text, references in texts.items():
-        if text not in in_template:
+        entry = in_template.get(text)
+        if entry is None:
             print(f'{references[0]}: not in {path}: "{pofile.escape(text)}"',
+                  file=sys.stderr)
+            status = 1
+        elif entry.references != references:
+            # A translator finds a text by its place in the code.
+            print(f'{path}:{entry.line}: "#: {" ".join(entry.references)}" '
+                  f'where the code has "#: {" ".join(references)}"',
                   file=sys.stderr)
             status = 1
     for entry in entries:

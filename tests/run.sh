@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 
 packages=(cmake g++ googletest libgtest-dev locales binutils
-          python3 wget curl lynx groff-base dpkg-dev)
+          python3 wget curl lynx groff-base man-db dpkg-dev tmux
+          bash-completion git)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null |

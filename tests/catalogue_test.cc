@@ -1,0 +1,223 @@
+// The programs speaking Serbian in both scripts from the installed
+// catalogues.
+
+#include "tests/package_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------- translated programs
+
+struct program_case {
+    const char *name;
+    const char *installed; // below the prefix /usr
+};
+
+const program_case programs[] = {
+    {"translitor", "bin/translitor"},
+    {"pagefetch", "bin/pagefetch"},
+    {"hostname", "libexec/lexora-tools/hostname"},
+};
+
+// The installed programs with the installed catalogues visible in the
+// catalogue directory they read, through a bind mount in a private mount
+// namespace, and a Serbian locale made with localedef.
+class Serbian : public testing::Test {
+  protected:
+    static temp_dir *installed;
+
+    static void SetUpTestSuite()
+    {
+        installed = new temp_dir;
+        run_result r = install_into(installed->path, "/usr");
+        if (r.status != 0) {
+            ADD_FAILURE() << "install failed: " << r.out << r.err;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete installed;
+        installed = nullptr;
+    }
+
+    void SetUp() override
+    {
+        SKIP_WITHOUT_NAMESPACES();
+        SKIP_WITHOUT_LOCALE("sr_RS.UTF-8", "sr_RS", "UTF-8");
+        if (!fs::is_directory(LEXORA_LOCALEDIR))
+            GTEST_SKIP() << LEXORA_LOCALEDIR << " does not exist to mount on";
+    }
+
+    // language: "" for the locale's own (Cyrillic), or a LANGUAGE value.
+    static run_result run_in(const program_case &program,
+                             std::vector<std::string> args,
+                             const std::string &language,
+                             const std::string &locale = "sr_RS.UTF-8")
+    {
+        run_request request;
+        request.program = installed->path + "/usr/" + program.installed;
+        request.argv0 = program.name;
+        request.args = std::move(args);
+        std::vector<std::string> env = {"LC_ALL=" + locale,
+                                        "LOCPATH=" + test_locale_dir()};
+        if (!language.empty())
+            env.push_back("LANGUAGE=" + language);
+        request.env = base_env(env);
+        request.binds = {
+            {installed->path + "/usr/share/locale", LEXORA_LOCALEDIR}};
+        return run(request);
+    }
+};
+
+temp_dir *Serbian::installed = nullptr;
+
+const char hostname_help_cyrillic[] =
+    "Употреба: hostname [ОПЦИЈА]\n"
+    "\n"
+    "Исписује име рачунара.\n"
+    "\n"
+    "Облик излаза:\n"
+    "  -s, --short                 кратко име рачунара\n"
+    "  -f, --fqdn, --long          дуго име рачунара: потпуно одређено име "
+    "домена\n"
+    "                                и алијаси\n"
+    "  -i, --ip-address            адресе за име рачунара\n"
+    "\n"
+    "Подаци о програму:\n"
+    "  -h, --help                  приказује ову помоћ и излази\n"
+    "  -V, --version               исписује податке о издању и излази\n"
+    "\n"
+    "Грешке пријавите на страници <https://lexora-tools.example.org/issues>\n"
+    "или е-поштом на <bugs@lexora-tools.example.org>.\n";
+
+const char hostname_help_latin[] =
+    "Upotreba: hostname [OPCIJA]\n"
+    "\n"
+    "Ispisuje ime računara.\n"
+    "\n"
+    "Oblik izlaza:\n"
+    "  -s, --short                 kratko ime računara\n"
+    "  -f, --fqdn, --long          dugo ime računara: potpuno određeno ime "
+    "domena\n"
+    "                                i alijasi\n"
+    "  -i, --ip-address            adrese za ime računara\n"
+    "\n"
+    "Podaci o programu:\n"
+    "  -h, --help                  prikazuje ovu pomoć i izlazi\n"
+    "  -V, --version               ispisuje podatke o izdanju i izlazi\n"
+    "\n"
+    "Greške prijavite na stranici <https://lexora-tools.example.org/issues>\n"
+    "ili e-poštom na <bugs@lexora-tools.example.org>.\n";
+
+TEST_F(Serbian, HostnameHelpKeepsItsColumnsInBothScripts)
+{
+    run_result r = run_in(programs[2], {"--help"}, "");
+    EXPECT_EQ(r.out, hostname_help_cyrillic);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+
+    r = run_in(programs[2], {"--help"}, "sr@latin");
+    EXPECT_EQ(r.out, hostname_help_latin);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+struct script_case {
+    const char *language; // LANGUAGE, or "" for the locale's Cyrillic
+    const char *usage[3]; // each program's usage line, in programs' order
+    const char *error[3]; // each program's error for a bad operand count
+    const char *try_line; // translitor's line after a bad option
+};
+
+const script_case scripts[] = {
+    {"",
+     {"Употреба: translitor [ОПЦИЈА]\n",
+      "Употреба: pagefetch [ОПЦИЈА] URL ДАТОТЕКА\n",
+      "Употреба: hostname [ОПЦИЈА]\n"},
+     {"translitor: превише аргумената\n",
+      "pagefetch: очекују се два аргумента\n",
+      "hostname: превише аргумената\n"},
+     "Покушајте „translitor --help“ за више података.\n"},
+    {"sr@latin",
+     {"Upotreba: translitor [OPCIJA]\n",
+      "Upotreba: pagefetch [OPCIJA] URL DATOTEKA\n",
+      "Upotreba: hostname [OPCIJA]\n"},
+     {"translitor: previše argumenata\n",
+      "pagefetch: očekuju se dva argumenta\n",
+      "hostname: previše argumenata\n"},
+     "Pokušajte „translitor --help“ za više podataka.\n"},
+};
+
+TEST_F(Serbian, HelpAndErrorsComeOutInEachScript)
+{
+    for (const script_case &script : scripts) {
+        bool latin = script.language[0] != '\0';
+        for (int i = 0; i < 3; i++) {
+            const program_case &program = programs[i];
+            SCOPED_TRACE(std::string(program.name) + " in " +
+                         (latin ? "Latin" : "Cyrillic") + " script");
+            run_result english = run_in(program, {"--help"}, "", "C");
+            run_result r = run_in(program, {"--help"}, script.language);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(r.out.starts_with(script.usage[i])) << r.out;
+            // Every text of the help is translated: no English line is
+            // left, apart from the blank ones.
+            for (const std::string &line : lines_of(english.out)) {
+                if (!line.empty()) {
+                    EXPECT_EQ(r.out.find(line + "\n"), std::string::npos)
+                        << "untranslated: " << line;
+                }
+            }
+            EXPECT_EQ(has_cyrillic(r.out), !latin) << r.out;
+
+            std::vector<std::string> bad_operands =
+                i == 1 ? std::vector<std::string>{"http://127.0.0.1:9/"}
+                       : std::vector<std::string>{"extra"};
+            r = run_in(program, bad_operands, script.language);
+            EXPECT_EQ(r.err, script.error[i]);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.status, 1);
+        }
+        run_result r = run_in(programs[0], {"--bogus"}, script.language);
+        EXPECT_TRUE(r.err.ends_with(script.try_line)) << r.err;
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(Serbian, VersionLineIsTheSameInEveryLocale)
+{
+    const char *authors[2][3] = {
+        {"Аутори: Dragana Petrović и Mira Lindqvist.", "Аутор: Mira Lindqvist.",
+         "Аутор: Tomas Reyes."},
+        {"Autori: Dragana Petrović i Mira Lindqvist.", "Autor: Mira Lindqvist.",
+         "Autor: Tomas Reyes."},
+    };
+    for (int i = 0; i < 3; i++) {
+        const program_case &program = programs[i];
+        SCOPED_TRACE(program.name);
+        std::string version_line =
+            std::string(program.name) + " (ORVEN lexora-tools) 0.21";
+        run_result english = run_in(program, {"--version"}, "", "C");
+        run_result cyrillic = run_in(program, {"--version"}, "");
+        run_result latin = run_in(program, {"--version"}, "sr@latin");
+        for (const run_result *r : {&english, &cyrillic, &latin}) {
+            EXPECT_EQ(r->status, 0) << r->err;
+            std::vector<std::string> lines = lines_of(r->out);
+            ASSERT_EQ(lines.size(), 6u) << r->out;
+            EXPECT_EQ(lines[0], version_line);
+        }
+        EXPECT_EQ(lines_of(cyrillic.out)[5], authors[0][i]);
+        EXPECT_EQ(lines_of(latin.out)[5], authors[1][i]);
+        EXPECT_NE(lines_of(cyrillic.out)[1], lines_of(english.out)[1]);
+        EXPECT_FALSE(has_cyrillic(latin.out)) << latin.out;
+    }
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// The shell completion: the completion functions called as bash calls
+// them, and the installed completions in a real interactive bash with
+// bash-completion, typed into through a terminal.
+
+#include "tests/package_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// ------------------------------------------------------- shell completion
+
+struct completion_case {
+    const char *command;               // whose completion is loaded
+    std::vector<std::string> words;    // COMP_WORDS as bash splits them
+    std::string line;                  // COMP_LINE, the cursor at its end
+    std::vector<std::string> expected; // COMPREPLY, sorted
+};
+
+void PrintTo(const completion_case &c, std::ostream *os)
+{
+    *os << '"' << c.line << '"';
+}
+
+class Completion : public testing::TestWithParam<completion_case> {};
+
+TEST_P(Completion, OffersWhatFitsTheWord)
+{
+    const completion_case &c = GetParam();
+    temp_dir dir;
+    dir.file("notes.txt", "");
+    dir.file("nothing.html", "");
+    dir.file("other", "");
+
+    std::string words;
+    for (const std::string &word : c.words)
+        words += " '" + word + "'";
+    std::string script = "source '" + source_dir + "/completions/" + c.command +
+                         "'\n" + "COMP_WORDS=(" + words + ")\n" +
+                         "COMP_CWORD=" + std::to_string(c.words.size() - 1) +
+                         "\n" + "COMP_LINE='" + c.line + "'\n" +
+                         "COMP_POINT=${#COMP_LINE}\n" + "_" + c.command + "\n" +
+                         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    run_result r = run_tool(
+        "/bin/bash", {"--norc", "--noprofile", "-c", script}, {}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> got;
+    for (const std::string &line : lines_of(r.out))
+        if (!line.empty())
+            got.push_back(line);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Completion,
+    testing::Values(
+        completion_case{"translitor",
+                        {"translitor", "--v"},
+                        "translitor --v",
+                        {"--version"}},
+        completion_case{"translitor",
+                        {"translitor", "-"},
+                        "translitor -",
+                        {"--help", "--version", "-V", "-h"}},
+        completion_case{"translitor", {"translitor", ""}, "translitor ", {}},
+        completion_case{
+            "pagefetch", {"pagefetch", "--q"}, "pagefetch --q", {"--quiet"}},
+        // The URL has no completion, not even file names.
+        completion_case{"pagefetch", {"pagefetch", "no"}, "pagefetch no", {}},
+        // bash splits a URL at its ":"; FILE is still the second operand.
+        completion_case{"pagefetch",
+                        {"pagefetch", "https", ":", "//example.org/a", "no"},
+                        "pagefetch https://example.org/a no",
+                        {"notes.txt", "nothing.html"}},
+        completion_case{"pagefetch",
+                        {"pagefetch", "-q", "http", ":", "//x", "o"},
+                        "pagefetch -q http://x o",
+                        {"other"}},
+        completion_case{"pagefetch",
+                        {"pagefetch", "--", "-url", "note"},
+                        "pagefetch -- -url note",
+                        {"notes.txt"}},
+        // After "--" a word with a dash is an operand, the URL here.
+        completion_case{
+            "pagefetch", {"pagefetch", "--", "--q"}, "pagefetch -- --q", {}},
+        completion_case{"pagefetch",
+                        {"pagefetch", "url", "file", "no"},
+                        "pagefetch url file no",
+                        {}}));
+
+// ------------------------------------------- interactive bash, installed
+
+// A line typed into an interactive bash with bash-completion and the
+// installed completions, Tab pressed once.
+struct typed_case {
+    const char *name;
+    std::string typed;
+    std::string expected; // the command line after the Tab
+};
+
+void PrintTo(const typed_case &c, std::ostream *os)
+{
+    *os << '"' << c.typed << '"';
+}
+
+const typed_case typed_lines[] = {
+    // File names after a redirection, which the program never sees.
+    {"translitor_input", "translitor < sr.", "translitor < sr.txt "},
+    {"translitor_output", "translitor < sr.txt > ou",
+     "translitor < sr.txt > output.txt "},
+    {"pagefetch_output", "pagefetch http://127.0.0.1/ cache.txt > ou",
+     "pagefetch http://127.0.0.1/ cache.txt > output.txt "},
+    // The program's own words still complete as before.
+    {"pagefetch_file", "pagefetch http://127.0.0.1/ ca",
+     "pagefetch http://127.0.0.1/ cache.txt "},
+    {"translitor_option", "translitor --ver", "translitor --version "},
+    // No file names where the program takes none.
+    {"pagefetch_url", "pagefetch ca", "pagefetch ca"},
+    {"translitor_operand", "translitor ca", "translitor ca"},
+};
+
+class InteractiveCompletion : public testing::TestWithParam<typed_case> {
+  protected:
+    static temp_dir *installed;
+
+    static void SetUpTestSuite()
+    {
+        installed = new temp_dir;
+        run_result r = install_into(installed->path, "/usr");
+        if (r.status != 0)
+            ADD_FAILURE() << "install failed: " << r.out << r.err;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete installed;
+        installed = nullptr;
+    }
+};
+
+temp_dir *InteractiveCompletion::installed = nullptr;
+
+const char bash_completion_script[] =
+    "/usr/share/bash-completion/bash_completion";
+
+// Ends the tmux server on the socket when the test ends, however it ends.
+struct tmux_server {
+    std::string socket;
+    ~tmux_server()
+    {
+        run_tool(tool("tmux"), {"-S", socket, "kill-server"});
+    }
+};
+
+// The terminal's text, or "" when tmux fails.
+std::string screen(const std::string &socket)
+{
+    run_result r = run_tool(tool("tmux"), {"-S", socket, "capture-pane", "-p"});
+    return r.status == 0 ? r.out : "";
+}
+
+// The line that starts with the prompt, once one ends with `end`; waits up
+// to ten seconds for it.
+std::string prompt_line_ending(const std::string &socket,
+                               const std::string &end)
+{
+    for (int i = 0; i < 200; i++) {
+        for (std::string line : lines_of(screen(socket))) {
+            while (line.ends_with(' '))
+                line.pop_back();
+            if (line.starts_with("ready$") && line.ends_with(end))
+                return line.size() > 7 ? line.substr(7) : "";
+        }
+        struct timespec pause = {0, 50 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return "(nothing after ten seconds:)\n" + screen(socket);
+}
+
+TEST_P(InteractiveCompletion, CompletesOnTab)
+{
+    if (tool("tmux").empty())
+        GTEST_SKIP() << "tmux is not installed";
+    if (access(bash_completion_script, R_OK) != 0)
+        GTEST_SKIP() << "bash-completion is not installed";
+    const typed_case &c = GetParam();
+    temp_dir home;
+    temp_dir work;
+    for (const char *name : {"sr.txt", "output.txt", "cache.txt"})
+        work.file(name, "");
+    std::string rc =
+        home.file("bashrc", std::string(". ") + bash_completion_script +
+                                "\nPS1='ready$ '\n");
+    std::string socket = home.path + "/tmux";
+    tmux_server server{socket};
+    // bash-completion loads a command's completion on first use from the
+    // completions directory of each XDG data directory: here the installed
+    // package's.
+    std::string shell =
+        "env -i HOME=" + home.path +
+        " TERM=screen PATH=/usr/bin:/bin XDG_DATA_DIRS=" + installed->path +
+        "/usr/share" + " bash --noprofile --rcfile " + rc + " -i";
+    run_result r = run_tool(tool("tmux"), {"-S", socket, "-f", "/dev/null",
+                                           "new-session", "-d", "-x", "200",
+                                           "-y", "20", "-c", work.path, shell});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(prompt_line_ending(socket, "ready$"), "") << "no prompt";
+
+    // bash reads the keys in order: once the marker after the Tab shows, the
+    // completion is done.
+    run_tool(tool("tmux"), {"-S", socket, "send-keys", "-l", c.typed});
+    run_tool(tool("tmux"), {"-S", socket, "send-keys", "Tab"});
+    run_tool(tool("tmux"), {"-S", socket, "send-keys", "-l", "@"});
+    std::string line = prompt_line_ending(socket, "@");
+    ASSERT_TRUE(line.ends_with("@")) << line;
+    line.pop_back();
+    EXPECT_EQ(line, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, InteractiveCompletion,
+                         testing::ValuesIn(typed_lines),
+                         [](const testing::TestParamInfo<typed_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,442 @@
+// The package as a packager meets it: the install layout, the hardened
+// programs, the Debian package and the tarball, and their reproducibility.
+
+#include "tests/package_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef TMPFS_MAGIC
+#define TMPFS_MAGIC 0x01021994
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- install
+
+class Install : public testing::TestWithParam<const char *> {};
+
+TEST_P(Install, HoldsExactlyTheExpectedFiles)
+{
+    std::string prefix = GetParam();
+    temp_dir dest;
+    run_result r = install_into(dest.path, prefix);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    std::vector<std::string> expected = with_prefix(prefix.substr(1));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_below(dest.path), expected);
+    EXPECT_FALSE(fs::exists(dest.path + prefix + "/bin/hostname"))
+        << "hostname would stand in for the system's on PATH";
+
+    for (const std::string &file : installed_files) {
+        struct stat st;
+        ASSERT_EQ(stat((dest.path + prefix + "/" + file).c_str(), &st), 0)
+            << file;
+        bool program = file.starts_with("bin/") || file.starts_with("libexec/");
+        EXPECT_EQ(st.st_mode & 07777, program ? 0755u : 0644u) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
+                         testing::Values("/usr", "/opt/lexora-tools"));
+
+// ---------------------------------------------------------------- packages
+
+// The packaged programs run from where the package was unpacked.
+void expect_programs_run(const std::string &prefix_dir)
+{
+    run_request request;
+    request.program = prefix_dir + "/bin/translitor";
+    request.argv0 = "translitor";
+    request.env = base_env({"LC_ALL=C.UTF-8"});
+    request.input = "Љубав, ЊИВА и Џак\n";
+    run_result r = run(request);
+    EXPECT_EQ(r.out, "Ljubav, NJIVA i Džak\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+
+    request = run_request();
+    request.program = prefix_dir + "/libexec/lexora-tools/hostname";
+    request.argv0 = "hostname";
+    request.args = {"--version"};
+    r = run(request);
+    EXPECT_TRUE(r.out.starts_with("hostname (ORVEN lexora-tools) 0.21\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    request = run_request();
+    request.program = prefix_dir + "/bin/pagefetch";
+    request.argv0 = "pagefetch";
+    request.args = {"--help"};
+    r = run(request);
+    EXPECT_TRUE(r.out.starts_with("Usage: pagefetch [OPTION] URL FILE\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The packaged programs are stripped, of the compiler's notes too.
+void expect_stripped(const std::string &prefix_dir)
+{
+    if (tool("readelf").empty()) {
+        ADD_FAILURE() << "readelf (Debian: binutils) is needed";
+        return;
+    }
+    for (const char *program :
+         {"bin/translitor", "bin/pagefetch", "libexec/lexora-tools/hostname"}) {
+        run_result r = run_tool(tool("readelf"), {"--section-headers", "--wide",
+                                                  prefix_dir + "/" + program});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find(" .comment "), std::string::npos) << program;
+        EXPECT_EQ(r.out.find(" .symtab "), std::string::npos) << program;
+    }
+}
+
+std::string deb_field(const std::string &deb, const std::string &field)
+{
+    run_result r = run_tool(tool("dpkg-deb"), {"--field", deb, field});
+    std::string value = r.out;
+    while (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
+
+TEST(DebianPackage, ExtractsAndItsProgramsRun)
+{
+    if (tool("dpkg-deb").empty() || tool("dpkg-shlibdeps").empty())
+        GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (Debian: dpkg-dev) "
+                        "are needed";
+    temp_dir out;
+    std::string why;
+    std::string deb = make_package("DEB", out.path, &why);
+    ASSERT_FALSE(deb.empty()) << why;
+
+    EXPECT_EQ(deb_field(deb, "Package"), "lexora-tools");
+    EXPECT_EQ(deb_field(deb, "Version"), "0.21");
+    EXPECT_EQ(deb_field(deb, "Section"), "utils");
+    EXPECT_EQ(deb_field(deb, "Recommends"), "wget | curl | lynx");
+    EXPECT_EQ(deb_field(deb, "Homepage"), "https://lexora-tools.example.org/");
+    EXPECT_NE(deb_field(deb, "Maintainer").find("<bugs@"), std::string::npos);
+    std::string depends = deb_field(deb, "Depends");
+    std::vector<std::string> packages;
+    std::istringstream list(depends);
+    for (std::string item; std::getline(list >> std::ws, item, ',');)
+        packages.push_back(item);
+    EXPECT_TRUE(std::any_of(
+        packages.begin(), packages.end(),
+        [](const std::string &p) { return p.starts_with("libc6 (>= "); }))
+        << depends;
+#ifndef LEXORA_SANITIZE
+    // The programs need nothing but the C library.
+    EXPECT_EQ(packages.size(), 1u) << depends;
+#endif
+
+    temp_dir root;
+    run_result r = run_tool(tool("dpkg-deb"), {"-x", deb, root.path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected = with_prefix("usr");
+    // lintian reads the accepted tags from the package itself.
+    expected.push_back("usr/share/lintian/overrides/lexora-tools");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_below(root.path), expected);
+    expect_programs_run(root.path + "/usr");
+    expect_stripped(root.path + "/usr");
+
+    // The Installed-Size is the files' size in KiB, rounded up: a
+    // directory's own size depends on the file system it was staged on.
+    std::uintmax_t bytes = 0;
+    for (const std::string &file : with_prefix(root.path + "/usr"))
+        bytes += fs::file_size(file);
+    bytes +=
+        fs::file_size(root.path + "/usr/share/lintian/overrides/lexora-tools");
+    EXPECT_EQ(deb_field(deb, "Installed-Size"),
+              std::to_string((bytes + 1023) / 1024));
+}
+
+TEST(Tarball, UnpacksAndItsProgramsRun)
+{
+    if (tool("tar").empty())
+        GTEST_SKIP() << "tar is not installed";
+    temp_dir out;
+    std::string why;
+    std::string tarball = make_package("TGZ", out.path, &why);
+    ASSERT_FALSE(tarball.empty()) << why;
+
+    temp_dir root;
+    run_result r = run_tool(tool("tar"), {"-xzf", tarball, "-C", root.path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string top = root.path + "/lexora-tools-0.21-Linux";
+    ASSERT_TRUE(fs::is_directory(top)) << "no top directory " << top;
+    std::vector<std::string> expected = with_prefix("");
+    // Without a system copy of the licence to point to, the text itself.
+    expected.push_back("share/doc/lexora-tools/COPYING");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_below(top), expected);
+    EXPECT_EQ(read_file(top + "/share/doc/lexora-tools/COPYING"),
+              read_file(source_dir + "/COPYING"));
+    expect_programs_run(top);
+    expect_stripped(top);
+
+    // Members in sorted order, whatever order the file system lists them
+    // in.
+    r = run_tool(tool("tar"), {"-tzf", tarball});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> members = lines_of(r.out);
+    EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
+}
+
+// The source tarball is named after the release, as distributions fetch
+// it, and carries the licence text.
+TEST(SourceTarball, NamedAfterTheReleaseWithTheLicence)
+{
+    if (tool("tar").empty())
+        GTEST_SKIP() << "tar is not installed";
+    temp_dir out;
+    run_result r;
+    {
+        build_lock lock;
+        r = run_tool(CPACK_PROGRAM,
+                     {"-B", out.path, "--config",
+                      build_dir + "/CPackSourceConfig.cmake"},
+                     {}, build_dir);
+    }
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string tarball = out.path + "/lexora-tools-0.21.tar.gz";
+    ASSERT_TRUE(fs::exists(tarball)) << r.out;
+    r = run_tool(tool("tar"), {"-tzf", tarball});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> members = lines_of(r.out);
+    EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
+    for (const char *member : {"COPYING", "NEWS", "packaging/copyright",
+                               "packaging/lintian-overrides"})
+        EXPECT_NE(std::find(members.begin(), members.end(),
+                            std::string("lexora-tools-0.21/") + member),
+                  members.end())
+            << member;
+    // Neither git's files nor a build directory.
+    const std::string top = "lexora-tools-0.21/";
+    for (const std::string &member : members) {
+        std::string inside = member.substr(top.size());
+        EXPECT_FALSE(inside.starts_with(".git/") || inside == ".git" ||
+                     (inside.starts_with("build") &&
+                      inside.find('/') != std::string::npos))
+            << member;
+    }
+}
+
+// --------------------------------------------------------------- hardening
+
+struct hardened_case {
+    const char *name;
+    const char *program;
+    const char *checked; // a checked C library function it calls
+};
+
+void PrintTo(const hardened_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Hardened : public testing::TestWithParam<hardened_case> {
+  protected:
+    std::string readelf(const std::string &option)
+    {
+        run_result r =
+            run_tool(tool("readelf"), {option, "--wide", GetParam().program});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+};
+
+TEST_P(Hardened, AsDistributionsBuild)
+{
+    if (tool("readelf").empty())
+        GTEST_SKIP() << "readelf is not installed (Debian: binutils)";
+    EXPECT_NE(readelf("--file-header")
+                  .find("DYN (Position-Independent Executable file)"),
+              std::string::npos);
+    EXPECT_NE(readelf("--program-headers").find("GNU_RELRO"),
+              std::string::npos);
+    std::string dynamic = readelf("--dynamic");
+    EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << dynamic;
+    std::string symbols = readelf("--dyn-syms");
+    EXPECT_NE(symbols.find(" __stack_chk_fail"), std::string::npos);
+#ifdef LEXORA_FORTIFY
+    EXPECT_NE(symbols.find(std::string(" ") + GetParam().checked),
+              std::string::npos)
+        << GetParam().checked << " is not called";
+#else
+    GTEST_SKIP() << "this build is not fortified: it is not optimised, or "
+                    "the sanitizers check the calls instead";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Hardened,
+    testing::Values(hardened_case{"translitor", TRANSLITOR_BIN, "__memcpy_chk"},
+                    hardened_case{"pagefetch", PAGEFETCH_BIN, "__printf_chk"},
+                    hardened_case{"hostname", HOSTNAME_BIN, "__printf_chk"}),
+    [](const testing::TestParamInfo<hardened_case> &info) {
+        return std::string(info.param.name);
+    });
+
+// The position of needle in haystack, failing the test when it is missing.
+size_t position_of(const std::string &haystack, const std::string &needle)
+{
+    size_t at = haystack.find(needle);
+    EXPECT_NE(at, std::string::npos) << needle << " is not in " << haystack;
+    return at;
+}
+
+// A packager who turns hardening off, or changes it, has the last word.
+TEST(Hardened, PackagerFlagsComeLast)
+{
+    temp_dir build;
+    run_result r =
+        run_tool(CMAKE_PROGRAM,
+                 {"-S", source_dir, "-B", build.path,
+                  "-DCMAKE_BUILD_TYPE=Release", "-DLEXORA_TESTS=OFF"},
+                 {"CFLAGS=-U_FORTIFY_SOURCE",
+                  "CXXFLAGS=-U_FORTIFY_SOURCE -fno-stack-protector",
+                  "LDFLAGS=-Wl,-z,lazy"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    std::string compile;
+    for (const std::string &line :
+         lines_of(read_file(build.path + "/compile_commands.json")))
+        if (line.find("\"command\"") != std::string::npos &&
+            line.find("translitor/translitor.cc") != std::string::npos)
+            compile = line;
+    ASSERT_FALSE(compile.empty()) << "no compile command of translitor.cc";
+    EXPECT_LT(position_of(compile, "-D_FORTIFY_SOURCE=2"),
+              position_of(compile, "-U_FORTIFY_SOURCE"));
+    EXPECT_LT(position_of(compile, "-fstack-protector-strong"),
+              position_of(compile, "-fno-stack-protector"));
+
+    std::string link = read_file(
+        build.path + "/translitor/CMakeFiles/translitor.dir/link.txt");
+    EXPECT_LT(position_of(link, "-Wl,-z,now"),
+              position_of(link, "-Wl,-z,lazy"));
+}
+
+// ---------------------------------------------------------- reproducibility
+
+// Removes a directory tree when the test ends, however it ends.
+struct removed_at_end {
+    std::string path;
+    ~removed_at_end()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+};
+
+// A new directory below parent, or "" when it cannot be made.
+std::string new_directory_below(const std::string &parent)
+{
+    std::string pattern = parent + "/lexora-reproducible-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+struct built_packages {
+    std::string deb, tarball, source, why;
+};
+
+// Copies the tracked files of the sources to dir, builds them there and
+// makes both packages.
+built_packages build_copy(const std::vector<std::string> &files,
+                          const std::string &dir, const std::string &epoch)
+{
+    built_packages made;
+    std::string copy = dir + "/lexora-tools";
+    for (const std::string &file : files) {
+        fs::create_directories(fs::path(copy + "/" + file).parent_path());
+        fs::copy_file(source_dir + "/" + file, copy + "/" + file);
+    }
+    std::vector<std::string> env = {"SOURCE_DATE_EPOCH=" + epoch};
+    std::string build = copy + "/build";
+    run_result r =
+        run_tool(CMAKE_PROGRAM,
+                 {"-S", copy, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                  "-DLEXORA_TESTS=OFF"},
+                 env);
+    if (r.status == 0)
+        r = run_tool(CMAKE_PROGRAM, {"--build", build, "-j", "4"}, env);
+    if (r.status != 0) {
+        made.why = "build in " + dir + " failed: " + r.out + r.err;
+        return made;
+    }
+    made.deb = make_package("DEB", dir, &made.why, build, env);
+    if (!made.deb.empty())
+        made.tarball = make_package("TGZ", dir, &made.why, build, env);
+    if (made.tarball.empty())
+        return made;
+    r = run_tool(CPACK_PROGRAM,
+                 {"-B", dir, "--config", build + "/CPackSourceConfig.cmake"},
+                 env, build);
+    made.source = dir + "/lexora-tools-0.21.tar.gz";
+    if (r.status != 0 || !fs::exists(made.source))
+        made.why = "cpack of the sources failed: " + r.out + r.err;
+    return made;
+}
+
+// Two builds of the same sources, in different directories on different
+// file systems, with the same SOURCE_DATE_EPOCH, give the same packages,
+// and the same source tarball.
+TEST(Reproducible, SameBytesFromTwoDirectoriesAndFileSystems)
+{
+    for (const char *needed : {"git", "tar", "dpkg-deb", "dpkg-shlibdeps"})
+        if (tool(needed).empty())
+            GTEST_SKIP() << needed << " is not installed";
+    struct statfs shm;
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "/dev/shm is not a tmpfs";
+    run_result listed = run_tool(tool("git"), {"-C", source_dir, "ls-files"});
+    if (listed.status != 0)
+        GTEST_SKIP() << "the sources are not a git work tree: " << listed.err;
+    std::vector<std::string> files;
+    for (const std::string &file : lines_of(listed.out))
+        if (fs::is_regular_file(source_dir + "/" + file))
+            files.push_back(file);
+    run_result last =
+        run_tool(tool("git"), {"-C", source_dir, "log", "-1", "--format=%ct"});
+    ASSERT_EQ(last.status, 0) << last.err;
+    std::string epoch = lines_of(last.out).at(0);
+
+    removed_at_end here{new_directory_below(build_dir)};
+    removed_at_end on_tmpfs{new_directory_below("/dev/shm")};
+    ASSERT_FALSE(here.path.empty() || on_tmpfs.path.empty());
+    built_packages a = build_copy(files, here.path, epoch);
+    ASSERT_TRUE(a.why.empty()) << a.why;
+    built_packages b = build_copy(files, on_tmpfs.path, epoch);
+    ASSERT_TRUE(b.why.empty()) << b.why;
+
+    EXPECT_EQ(fs::path(a.deb).filename(), fs::path(b.deb).filename());
+    EXPECT_TRUE(read_file(a.deb) == read_file(b.deb))
+        << a.deb << " and " << b.deb << " differ";
+    EXPECT_EQ(fs::path(a.tarball).filename(), fs::path(b.tarball).filename());
+    EXPECT_TRUE(read_file(a.tarball) == read_file(b.tarball))
+        << a.tarball << " and " << b.tarball << " differ";
+    // The first copy lies below the build directory: the sources are
+    // packed all the same.
+    run_result listing = run_tool(tool("tar"), {"-tzf", a.source});
+    EXPECT_NE(listing.out.find("lexora-tools-0.21/COPYING\n"),
+              std::string::npos)
+        << listing.out;
+    EXPECT_TRUE(read_file(a.source) == read_file(b.source))
+        << a.source << " and " << b.source << " differ";
+}
+
+} // namespace

@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
             "missing_program", {"lexora-no-such-program"}, false, 127, 0},
         status_case{
             "missing_absolute", {"/nonexistent/lexora"}, false, 127, 0}),
-    [](const testing::TestParamInfo<status_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<status_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // Files that are found but cannot be run, put first on PATH.
@@ -277,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
         redirect_case{"stderr", false, false, true, "out:typed\n", ""},
         redirect_case{"probe", false, true, true, "", ""},
         redirect_case{"all", true, true, true, "", ""}),
-    [](const testing::TestParamInfo<redirect_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<redirect_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
@@ -414,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The child ran: its own statuses come back, 127 included.
         exit_case{"child_exits_127", sh("exit 127"), 100, ""},
         exit_case{"child_fails", sh("exit 7"), 7, ""}),
-    [](const testing::TestParamInfo<exit_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<exit_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // While set, orphans of our children become ours, so that a grandchild
@@ -521,8 +521,8 @@ TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 
 INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
                          testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return std::string(sigabbrev_np(info.param));
+                         [](const testing::TestParamInfo<int> &param_info) {
+                             return std::string(sigabbrev_np(param_info.param));
                          });
 
 // A signal at any moment, during the spawn included, never leaves the

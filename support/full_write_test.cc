@@ -237,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
     table, full_write_full_pipe,
     testing::Values(full_pipe_case{"plain_write", true},
                     full_pipe_case{"full_write", false}),
-    [](const testing::TestParamInfo<full_pipe_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<full_pipe_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 struct ignore_sigpipe {
@@ -340,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         failing_case{"pipe_without_reader", pipe_without_reader, 10, 0, EPIPE},
         // Nothing to write: no write happens, so nothing can fail.
         failing_case{"nothing_to_dev_full", open_dev_full, 0, 0, 0}),
-    [](const testing::TestParamInfo<failing_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<failing_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 } // namespace

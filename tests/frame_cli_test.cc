@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         output_failure_case{
             "HelpClosed", {"--help"}, true, "Bad file descriptor"},
         output_failure_case{"NameClosed", {}, true, "Bad file descriptor"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(Frame, ClosedStdoutWithNothingWrittenIsFine)
 {

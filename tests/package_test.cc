@@ -447,8 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(page_case{"translitor.1", TRANSLITOR_BIN},
                     page_case{"pagefetch.1", PAGEFETCH_BIN},
                     page_case{"hostname.1", HOSTNAME_BIN}),
-    [](const testing::TestParamInfo<page_case> &info) {
-        std::string name = info.param.source;
+    [](const testing::TestParamInfo<page_case> &param_info) {
+        std::string name = param_info.param.source;
         return name.substr(0, name.find('.'));
     });
 
@@ -781,8 +781,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "msgid_plural needs msgstr[N]"},
         bad_po_case{"stray_text", "msgid \"a\" x\nmsgstr \"b\"\n",
                     "unexpected text"}),
-    [](const testing::TestParamInfo<bad_po_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<bad_po_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // The checks of the translations catch what breaks a translated program.
@@ -931,8 +931,8 @@ INSTANTIATE_TEST_SUITE_P(
                    good_fqdn,
                    "превише аргумената",
                    "names the language sr"}),
-    [](const testing::TestParamInfo<check_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<check_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // The template check notices a text that the code gained.

@@ -210,11 +210,11 @@ TEST_P(PagefetchDecision, StartsTheRightToolsAndDeliversOneResult)
     EXPECT_TRUE(f.temporary_directory_empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PagefetchDecision,
-                         testing::ValuesIn(decision_cases),
-                         [](const testing::TestParamInfo<decision_case> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagefetchDecision, testing::ValuesIn(decision_cases),
+    [](const testing::TestParamInfo<decision_case> &param_info) {
+        return std::string(param_info.param.name);
+    });
 
 stand_in writing(const char *name, int download_status, const std::string &body,
                  const std::string &error_text = "")
@@ -604,8 +604,8 @@ TEST_P(PagefetchCommandLine, StartsNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PagefetchCommandLine, testing::ValuesIn(command_line_cases),
-    [](const testing::TestParamInfo<command_line_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<command_line_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 } // namespace

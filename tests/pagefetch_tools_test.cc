@@ -230,12 +230,12 @@ const char *const scenario_names[] = {
     "LooksLikeLongOutput",
 };
 
-INSTANTIATE_TEST_SUITE_P(Loopback, PagefetchRealTool,
-                         testing::ValuesIn(tool_cases),
-                         [](const testing::TestParamInfo<tool_case> &info) {
-                             return std::string(info.param.tool) +
-                                    scenario_names[info.param.what] +
-                                    (info.param.quiet ? "" : "WithProgress");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Loopback, PagefetchRealTool, testing::ValuesIn(tool_cases),
+    [](const testing::TestParamInfo<tool_case> &param_info) {
+        return std::string(param_info.param.tool) +
+               scenario_names[param_info.param.what] +
+               (param_info.param.quiet ? "" : "WithProgress");
+    });
 
 } // namespace

@@ -160,8 +160,8 @@ TEST_P(UnicodeLocale, LineOfSeveralMegabytes)
 
 INSTANTIATE_TEST_SUITE_P(Locales, UnicodeLocale,
                          testing::Values("C.UTF-8", "sr_RS.UTF-8"),
-                         [](const auto &info) {
-                             std::string name = info.param;
+                         [](const auto &param_info) {
+                             std::string name = param_info.param;
                              std::erase_if(name, [](char c) {
                                  return !isalnum((unsigned char)c);
                              });
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "%P: unrecognized option '--quiet'\n"
                      "Try '%P --help' for more information.\n",
                      1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(Version, FirstAuthorInTheLocalesEncoding)
 {
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         read_error_case{"AfterTwoLinesWithConversion", "translitor.GB18030",
                         "Љубав\nЏАК\nнедовршен", "", false, "Ljubav\nDŽAK\n",
                         "Input/output error"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(EmptyInput, IsNoReadError)
 {
@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
         write_error_case{"FullLarge", false, 3 << 20, ""},
         write_error_case{"ClosedSmall", true, 300, "Bad file descriptor"},
         write_error_case{"ClosedLarge", true, 3 << 20, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 // A failed write ends the filter at once, as the exit check would: input
 // without end, into a full device and into a pipe whose reader is gone
@@ -504,8 +504,7 @@ TEST_P(EndlessWriteError, EndsAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, EndlessWriteError,
-                         testing::ValuesIn(endless_write_error_rows),
-                         row_name);
+                         testing::ValuesIn(endless_write_error_rows), row_name);
 
 // In a locale whose encoding is ASCII, UTF-8 text is the usual mistake:
 // the message about the invalid input is followed by a hint.
@@ -518,7 +517,12 @@ const std::string ascii_hint =
 
 const cli_row ascii_locale_rows[] = {
     {"CLocale", {}, {"LC_ALL=C"}, "Љубав\n", "", not_ascii + ascii_hint, 1},
-    {"PosixLocale", {}, {"LC_ALL=POSIX"}, "Љубав\n", "", not_ascii + ascii_hint,
+    {"PosixLocale",
+     {},
+     {"LC_ALL=POSIX"},
+     "Љубав\n",
+     "",
+     not_ascii + ascii_hint,
      1},
     {"LinesBeforeAreWritten",
      {},
@@ -537,8 +541,8 @@ TEST_P(AsciiLocale, HintsAtUtf8)
     expect_row(program, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, AsciiLocale, testing::ValuesIn(ascii_locale_rows),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(Input, AsciiLocale,
+                         testing::ValuesIn(ascii_locale_rows), row_name);
 
 // The hint from the package's own Serbian catalogue, in its Latin form as
 // the C library shows it in ASCII, with the built catalogues standing in
@@ -550,10 +554,12 @@ const cli_row serbian_hint_rows[] = {
       "LOCPATH=" TEST_LOCALE_DIR},
      "Љубав\n",
      "",
-     program + ": ulaz nije ispravan u kodiranju ,,ANSI_X3.4-1968\": Invalid "
-               "or incomplete multibyte or wide character\n" +
-         program + ": kodiranje lokaliteta je ASCII; za tekst u UTF-8 "
-                   "pokrenite program sa LC_ALL=C.UTF-8\n",
+     program +
+         ": ulaz nije ispravan u kodiranju ,,ANSI_X3.4-1968\": Invalid "
+         "or incomplete multibyte or wide character\n" +
+         program +
+         ": kodiranje lokaliteta je ASCII; za tekst u UTF-8 "
+         "pokrenite program sa LC_ALL=C.UTF-8\n",
      1},
 };
 
@@ -610,12 +616,12 @@ class Translated : public testing::Test {
 
 TEST_F(Translated, MessagesComeFromTheCatalogue)
 {
-    run_result help = run_in_german({"--help"});
-    EXPECT_EQ(help.out.substr(0, help.out.find("The input")),
+    run_result help_run = run_in_german({"--help"});
+    EXPECT_EQ(help_run.out.substr(0, help_run.out.find("The input")),
               "Aufruf: " + program +
                   " [OPTION]\n\nSerbischen Text von kyrillischer in "
                   "lateinische Schrift umsetzen.\n");
-    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help_run.status, 0);
 
     run_result operand = run_in_german({"-"});
     EXPECT_EQ(operand.err, program + ": zu viele Argumente\n");

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         encoded_case{"Big5HkscsNoZh", "translitor.BIG5-HKSCS", "BIG5-HKSCS",
                      "中文\nБук\nЖук\nx\n", "", "中文\nBuk\n", to_big5_failed,
                      1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 // The message for an encoding iconv cannot convert, for any input, also
 // none, and before anything is read.
@@ -230,8 +230,8 @@ struct long_line_case {
     const char *name;
     std::string locale;
     std::string encoding;
-    std::string bad;  // inserted near the end of the long line, raw
-    std::string err;  // after "PROGRAM: "; empty for none
+    std::string bad; // inserted near the end of the long line, raw
+    std::string err; // after "PROGRAM: "; empty for none
 };
 
 void PrintTo(const long_line_case &c, std::ostream *os)
@@ -256,8 +256,8 @@ TEST_P(LongLine, IsConvertedWhole)
         else
             line.add("ЉУБАВ Књига ЈАНУАР Щука ЉЯ text Њива КЊИГА ",
                      "LJUBAV Knjiga JANUAR Щuka LJЯ text Njiva KNJIGA ");
-    std::string input = encode(first.cyrillic, c.encoding) +
-                        encode(line.cyrillic, c.encoding);
+    std::string input =
+        encode(first.cyrillic, c.encoding) + encode(line.cyrillic, c.encoding);
     std::string want = encode(first.latin, c.encoding);
     if (c.bad.empty())
         want += encode(line.latin, c.encoding);
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\x80", gb_invalid},
         long_line_case{"Big5Hkscs", "translitor.BIG5-HKSCS", "BIG5-HKSCS", "",
                        ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 struct late_error_case {
     const char *name;
@@ -344,6 +344,6 @@ INSTANTIATE_TEST_SUITE_P(
                         400000, gb_invalid},
         late_error_case{"Big5HkscsLate", "translitor.BIG5-HKSCS", "BIG5-HKSCS",
                         "\xA4\n", 300000, big5_invalid, &russian_words}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 } // namespace

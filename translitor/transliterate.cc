@@ -189,8 +189,9 @@ static constexpr bool is_cyrillic_capital(unsigned char b, unsigned char c)
 {
     unsigned int basic = (unsigned int)(b == 0xD0) & (unsigned int)(c >= 0x80) &
                          (unsigned int)(c <= 0xAF);
-    unsigned int macron = (unsigned int)(b == 0xD3) &
-                          ((unsigned int)(c == 0xA2) | (unsigned int)(c == 0xAE));
+    unsigned int macron =
+        (unsigned int)(b == 0xD3) &
+        ((unsigned int)(c == 0xA2) | (unsigned int)(c == 0xAE));
     return (basic | macron) != 0;
 }
 
@@ -626,18 +627,16 @@ static bool wide_scan_supported(void)
 }
 
 // The first lead byte from in on, 64 bytes at a time, while 64 remain.
-static WIDE_TARGET const unsigned char *
-find_lead_wide(const unsigned char *in, const unsigned char *end)
+static WIDE_TARGET const unsigned char *find_lead_wide(const unsigned char *in,
+                                                       const unsigned char *end)
 {
     __m256i lead_bits = WIDE_LOAD(lead_bits), d0_byte = WIDE_LOAD(d0);
     while (end - in >= 2 * WIDE_BLOCK) {
         __m256i a = _mm256_loadu_si256((const __m256i *)in);
         __m256i b = _mm256_loadu_si256((const __m256i *)(in + WIDE_BLOCK));
-        __m256i leads =
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(a, lead_bits),
-                                              d0_byte),
-                            _mm256_cmpeq_epi8(_mm256_and_si256(b, lead_bits),
-                                              d0_byte));
+        __m256i leads = _mm256_or_si256(
+            _mm256_cmpeq_epi8(_mm256_and_si256(a, lead_bits), d0_byte),
+            _mm256_cmpeq_epi8(_mm256_and_si256(b, lead_bits), d0_byte));
         if (!_mm256_testz_si256(leads, leads))
             break;
         in += 2 * WIDE_BLOCK;
@@ -711,8 +710,7 @@ char *cyrillic_to_latin(const char *input, size_t input_length,
     size_t capacity = cyrillic_to_latin_capacity(input_length);
     char *output = (char *)xmalloc(capacity);
     size_t written;
-    if (cyrillic_to_latin_block(input, input_length, output, &written) ==
-        input)
+    if (cyrillic_to_latin_block(input, input_length, output, &written) == input)
         memcpy(output, input, written);
     if (written < capacity)
         output = (char *)xrealloc(output, written);

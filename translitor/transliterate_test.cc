@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         edge_case{"nul_bytes", std::string("\xD0\0\xD0\xB0\0", 5),
                   std::string("\xD0\0a\0", 4)},
         edge_case{"carriage_return", "Џ\r\n", "Dž\r\n"}),
-    [](const testing::TestParamInfo<edge_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<edge_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // Input length, output bytes and the capacity rule: the returned block is
@@ -378,8 +378,8 @@ TEST_P(Block, EqualsTheModel)
     const block_case &c = GetParam();
     std::string output(cyrillic_to_latin_capacity(c.input.size()) + 1, '#');
     size_t length = 0;
-    const char *result = cyrillic_to_latin_block(
-        c.input.data(), c.input.size(), output.data(), &length);
+    const char *result = cyrillic_to_latin_block(c.input.data(), c.input.size(),
+                                                 output.data(), &length);
     EXPECT_EQ(result == c.input.data(), c.unchanged);
     EXPECT_EQ(std::string(result, length), by_the_rule(c.input));
     // Nothing is written past the capacity.
@@ -397,12 +397,10 @@ std::string repeated(const std::string &piece, size_t bytes)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Block,
     testing::Values(
-        block_case{"empty", "", true},
-        block_case{"ascii_short", "Hello", true},
-        block_case{"ascii_long", repeated("The quick brown fox. ", 5000),
-                   true},
-        block_case{"other_scripts", repeated("é ü ÿ ᲀ Ꙁ \xF0\x9F\x98\x80 ", 300),
-                   true},
+        block_case{"empty", "", true}, block_case{"ascii_short", "Hello", true},
+        block_case{"ascii_long", repeated("The quick brown fox. ", 5000), true},
+        block_case{"other_scripts",
+                   repeated("é ü ÿ ᲀ Ꙁ \xF0\x9F\x98\x80 ", 300), true},
         block_case{"stray_bytes", repeated("\xC0\xAF\x80\xBF\xFF\xD4\x80", 99),
                    true},
         block_case{"lead_at_the_very_end", repeated("abc ", 200) + "\xD0",
@@ -413,8 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
         block_case{"dense_cyrillic", repeated("ЉУБАВ љубав Џак џеп ", 700),
                    false},
         block_case{"capacity_filled", repeated("Џџ", 500), false}),
-    [](const testing::TestParamInfo<block_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<block_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // Every cut that cyrillic_to_latin_cut offers, at every prefix of a line,
@@ -441,8 +439,8 @@ TEST_P(Cut, PartsGiveTheWhole)
         ASSERT_EQ(cut, expected) << "prefix of " << k << " bytes";
         if (cut == 0)
             continue;
-        std::string parts =
-            transliterate(line.substr(0, cut)) + transliterate(line.substr(cut));
+        std::string parts = transliterate(line.substr(0, cut)) +
+                            transliterate(line.substr(cut));
         ASSERT_EQ(parts, whole) << "cut after " << cut << " bytes";
     }
 }
@@ -458,12 +456,11 @@ INSTANTIATE_TEST_SUITE_P(
         cut_case{"capitals_only", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
         cut_case{"lead_bytes_at_cuts", "\xD0 \xD0\xD0 a\xD3 \xD1\xD0\x8F "},
         cut_case{"stray_continuations", "\x80Љ \x89 Џ\xBF ЉA\x80 "},
-        cut_case{"line_ends_and_controls",
-                 std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
+        cut_case{"line_ends_and_controls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
         cut_case{"long_mixed",
                  repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 400)}),
-    [](const testing::TestParamInfo<cut_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<cut_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 } // namespace

@@ -187,10 +187,10 @@ static bool append_converted(const char *text, size_t text_length,
         grow(&filter.output, *length + text_length + 16);
         char *next = filter.output.data + *length;
         size_t room = filter.output.capacity - *length;
-        size_t r = text != nullptr
-                       ? iconv(filter.from_utf8, &in, &in_left, &next, &room)
-                       : iconv(filter.from_utf8, nullptr, nullptr, &next,
-                               &room);
+        size_t r =
+            text != nullptr
+                ? iconv(filter.from_utf8, &in, &in_left, &next, &room)
+                : iconv(filter.from_utf8, nullptr, nullptr, &next, &room);
         *length = (size_t)(next - filter.output.data);
         if (r != (size_t)-1)
             return true;
@@ -227,8 +227,8 @@ static conversion_result convert_lines(const char *lines, size_t length,
         size_t utf8_length = (size_t)(next - filter.utf8.data);
         size_t cut = utf8_length;
         if (!finished) {
-            size_t fresh_cut = cyrillic_to_latin_cut(
-                filter.utf8.data + carried, utf8_length - carried);
+            size_t fresh_cut = cyrillic_to_latin_cut(filter.utf8.data + carried,
+                                                     utf8_length - carried);
             cut = fresh_cut != 0 ? carried + fresh_cut : 0;
         }
         if (cut != 0) {

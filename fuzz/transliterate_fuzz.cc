@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("lines one by one against the whole block", have, by_lines);
 
     // Cuts offered for prefixes of several lengths, the whole among them.
-    size_t prefixes[] = {size, size / 2, size / 3, size > 0 ? data[0] : 0};
+    size_t prefixes[] = {size, size / 2, size / 3,
+                         size > 0 ? (size_t)data[0] : 0};
     for (size_t prefix : prefixes) {
         if (prefix > size)
             continue;

@@ -215,9 +215,10 @@ static inline bool capital_neighbour(const unsigned char *start,
     return capitals != 0;
 }
 
-static constexpr unsigned char capital_lj[] = "LJ";
-static constexpr unsigned char capital_nj[] = "NJ";
-static constexpr unsigned char capital_dz[] = "D\xC5\xBD";
+// Four bytes each, so that a letter can be written with one 4-byte store.
+static constexpr unsigned char capital_lj[4] = "LJ";
+static constexpr unsigned char capital_nj[4] = "NJ";
+static constexpr unsigned char capital_dz[4] = "D\xC5\xBD";
 
 static constexpr const unsigned char *all_capitals_form(unsigned int code_point)
 {
@@ -232,52 +233,53 @@ static constexpr const unsigned char *all_capitals_form(unsigned int code_point)
     abort();
 }
 
-// The bytes of a letter with a replacement, NUL-padded: its entry, or its
-// all-capitals form when the rule says so.
-static constexpr const unsigned char *replacement_of(unsigned int code_point,
-                                                     bool capitals)
+// Every replacement has a NUL among its four bytes, so none is longer than
+// three bytes and the output stays within one and a half times the input.
+static constexpr bool replacements_fit()
 {
-    return capitals ? all_capitals_form(code_point)
-                    : cyrillic_to_latin_table[code_point - 0x400];
+    for (const auto &entry : cyrillic_to_latin_table)
+        if (entry[3] != 0)
+            return false;
+    return true;
 }
+static_assert(replacements_fit());
 
-// Writes the replacement of the letter at letter, which has one, and returns
-// the number of bytes written.
-static inline size_t write_letter(const unsigned char *start,
-                                  const unsigned char *letter,
-                                  const unsigned char *end,
-                                  unsigned char *output)
+// The replacement of the letter at letter, which has one, NUL-padded to
+// four bytes: its entry, or its all-capitals form when the rule says so.
+static inline const unsigned char *replacement_at(const unsigned char *start,
+                                                  const unsigned char *letter,
+                                                  const unsigned char *end)
 {
     unsigned int code_point = code_point_of(letter[0], letter[1]);
-    bool capitals = has_all_capitals_form(code_point) &&
-                    capital_neighbour(start, letter, end);
-    const unsigned char *replacement = replacement_of(code_point, capitals);
-    size_t n = 0;
-    while (n < 4 && replacement[n] != 0) {
-        output[n] = replacement[n];
-        n++;
-    }
-    if (n == 4)
-        abort(); // no NUL among the four bytes
-    return n;
+    if (has_all_capitals_form(code_point) &&
+        capital_neighbour(start, letter, end))
+        return all_capitals_form(code_point);
+    return cyrillic_to_latin_table[code_point - 0x400];
 }
 
-// One step of the scan at *src, a position that the cursor lands on: one
-// byte copied, or one letter replaced.
-static inline void take_step(const unsigned char *start,
-                             const unsigned char **src,
-                             const unsigned char *end, unsigned char **dst)
+// The number of bytes before the NUL padding of a replacement.
+static inline size_t replacement_length(const unsigned char *replacement)
 {
-    const unsigned char *in = *src;
-    unsigned char b = *in;
-    if (is_lead(b) && end - in >= 2 && is_continuation(in[1]) &&
-        has_replacement(code_point_of(b, in[1]))) {
-        *dst += write_letter(start, in, end, *dst);
-        *src = in + 2;
-    } else {
-        *(*dst)++ = b;
-        *src = in + 1;
-    }
+    return 1 + (size_t)(replacement[1] != 0) + (size_t)(replacement[2] != 0);
+}
+
+// Writes the replacement of the letter at letter with one 4-byte store,
+// where four bytes of room are certain, and returns how many count.
+static inline size_t write_letter(const unsigned char *start,
+                                  const unsigned char *letter,
+                                  const unsigned char *end, unsigned char *out)
+{
+    const unsigned char *replacement = replacement_at(start, letter, end);
+    memcpy(out, replacement, 4);
+    return replacement_length(replacement);
+}
+
+// Whether the bytes at in, a position that the cursor lands on, begin a
+// letter with a replacement; the byte after in must be readable.
+static inline bool letter_at(const unsigned char *in)
+{
+    return is_lead(in[0]) && is_continuation(in[1]) &&
+           has_replacement(code_point_of(in[0], in[1]));
 }
 
 // Whether any of the eight bytes at p is a lead byte: the bytes equal to
@@ -292,31 +294,55 @@ static inline bool word_has_lead(const unsigned char *p)
     return ((x - ones) & ~x & 0x8080808080808080u) != 0;
 }
 
+enum {
+    // Input left for a word's steps: the byte after the word can be read,
+    // and, as the output never exceeds one and a half times the input
+    // consumed, a 4-byte store at any step stays inside the capacity.
+    WORD_MARGIN = 16,
+};
+
 // The portable scan from in, a position that the cursor lands on, to end;
-// start is the start of the input, for the rule.
+// start is the start of the input, for the rule. Runs without lead bytes
+// are copied a word at a time; the words that hold one go a byte or a letter
+// per step.
 static unsigned char *scan_portable(const unsigned char *start,
                                     const unsigned char *in,
                                     const unsigned char *end,
                                     unsigned char *out)
 {
-    while (in < end) {
-        const unsigned char *stop = end;
-        if (end - in >= 8) {
-            if (!word_has_lead(in)) {
-                memcpy(out, in, 8);
-                in += 8;
-                out += 8;
-                continue;
-            }
-            stop = in + 8;
+    while (end - in >= WORD_MARGIN) {
+        if (!word_has_lead(in)) {
+            memcpy(out, in, 8);
+            in += 8;
+            out += 8;
+            continue;
         }
-        // Step through the word that holds a lead byte; a letter at its end
-        // may take one byte more.
-        while (in < stop)
-            take_step(start, &in, end, &out);
+        // A letter at the word's end may take one byte more.
+        const unsigned char *stop = in + 8;
+        while (in < stop) {
+            if (letter_at(in)) {
+                out += write_letter(start, in, end, out);
+                in += 2;
+            } else {
+                *out++ = *in++;
+            }
+        }
+    }
+    // The last bytes, each letter written to its length only.
+    while (in < end) {
+        if (end - in >= 2 && letter_at(in)) {
+            const unsigned char *replacement = replacement_at(start, in, end);
+            size_t n = replacement_length(replacement);
+            memcpy(out, replacement, n);
+            out += n;
+            in += 2;
+        } else {
+            *out++ = *in++;
+        }
     }
     return out;
 }
+
 #if defined(HAVE_WIDE_SCAN)
 
 // The wide scan, 32 bytes per step with AVX2, chosen at run time.
@@ -668,8 +694,14 @@ static unsigned char *scan(const unsigned char *start, const unsigned char *in,
     if (end - in > WIDE_MARGIN && wide_scan_supported()) {
         // The wide blocks read the byte before them, so the first byte or
         // letter of the input goes first.
-        if (in == start)
-            take_step(start, &in, end, &out);
+        if (in == start) {
+            if (letter_at(in)) {
+                out += write_letter(start, in, end, out);
+                in += 2;
+            } else {
+                *out++ = *in++;
+            }
+        }
         in = scan_wide(start, in, end, &out);
     }
 #endif

@@ -195,24 +195,32 @@ static constexpr bool is_cyrillic_capital(unsigned char b, unsigned char c)
     return (basic | macron) != 0;
 }
 
-// The capital-neighbour rule for the letter at letter, with the input from
-// start to end: whether a capital stands right after or right before it.
-// A byte outside the input reads as 0, which is no capital and no part of
-// one, so all four tests run without branches.
-static inline bool capital_neighbour(const unsigned char *start,
-                                     const unsigned char *letter,
-                                     const unsigned char *end)
+// The capital-neighbour rule on the two bytes before a letter and the two
+// after it: whether a capital stands right before or right after it. A byte
+// outside the input is given as 0, which is no capital and no part of one.
+// Bitwise, so that all four tests run without branches.
+static inline bool capital_neighbour_bytes(unsigned char before_previous,
+                                           unsigned char previous,
+                                           unsigned char next,
+                                           unsigned char after_next)
 {
-    unsigned char next = end - letter > 2 ? letter[2] : 0;
-    unsigned char after_next = end - letter > 3 ? letter[3] : 0;
-    unsigned char previous = letter - start >= 1 ? letter[-1] : 0;
-    unsigned char before_previous = letter - start >= 2 ? letter[-2] : 0;
     unsigned int capitals =
         (unsigned int)is_ascii_capital(next) |
         (unsigned int)is_cyrillic_capital(next, after_next) |
         (unsigned int)is_ascii_capital(previous) |
         (unsigned int)is_cyrillic_capital(before_previous, previous);
     return capitals != 0;
+}
+
+// The rule for the letter at letter, with the input from start to end.
+static inline bool capital_neighbour(const unsigned char *start,
+                                     const unsigned char *letter,
+                                     const unsigned char *end)
+{
+    return capital_neighbour_bytes(letter - start >= 2 ? letter[-2] : 0,
+                                   letter - start >= 1 ? letter[-1] : 0,
+                                   end - letter > 2 ? letter[2] : 0,
+                                   end - letter > 3 ? letter[3] : 0);
 }
 
 // Four bytes each, so that a letter can be written with one 4-byte store.
@@ -481,15 +489,17 @@ static constexpr wide_tables make_wide_tables()
 
 static constexpr wide_tables wide = make_wide_tables();
 
-// Writes a letter marked in the wide scan without branches, as they would go
+// Writes a letter marked in the wide scan, with four bytes after it in the
+// input and at least one before it, without branches, as they would go
 // wrong half of the time. Writes four bytes and returns how many count.
 static inline size_t write_marked_letter(const unsigned char *input,
                                          const unsigned char *letter,
-                                         const unsigned char *end,
                                          unsigned char *out)
 {
     unsigned int index = code_point_of(letter[0], letter[1]) - 0x400;
-    unsigned int capitals = capital_neighbour(input, letter, end);
+    // Only the byte two before may lie outside the input.
+    unsigned int capitals = capital_neighbour_bytes(
+        letter - input >= 2 ? letter[-2] : 0, letter[-1], letter[2], letter[3]);
     memcpy(out, wide.marked_bytes[capitals][index], 4);
     return wide.marked_length[capitals][index];
 }
@@ -633,7 +643,7 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
             uint32_t before = kept & ((1u << (at - 1)) - 1);
             out = wide_pack(low_half, before & 0xFFFF, out);
             out = wide_pack(high_half, before >> 16, out);
-            out += write_marked_letter(input, in + at - 1, end, out);
+            out += write_marked_letter(input, in + at - 1, out);
             kept &= ~((2u << at) - 1);
         }
         out = wide_pack(low_half, kept & 0xFFFF, out);

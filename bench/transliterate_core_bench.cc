@@ -1,6 +1,6 @@
 // Speed of cyrillic_to_latin alone on generated text: dense Serbian Cyrillic
 // prose, English ASCII text and a mix of the two. Prints MB/s; under
-// callgrind (see transliterate_core_bench.sh) the instruction count of the
+// callgrind (see translitor_bench.py) the instruction count of the
 // calls gives instructions per input byte.
 //
 // Usage: transliterate_core_bench KIND MEGABYTES [BLOCK]

@@ -1,23 +1,30 @@
 #!/usr/bin/env python3
 """Speed and memory of translitor next to cat and ICU's uconv.
 
-    bench/translitor_bench.py [BUILD-DIR] [--translitor PATH] [--size MB]
-                              [--runs N] [--work DIR] [--sample MB]
+    bench/translitor_bench.py [BUILD-DIR] [--translitor PATH] [--before PATH]
+                              [--size MB] [--runs N] [--work DIR]
+                              [--sample MB]
 
 Generates three inputs of --size MB (default 64): dense Serbian Cyrillic
 prose, English ASCII text and a mix of both, and writes them to files in
---work. Each program reads a file on standard input and writes a file, in
-the C.UTF-8 locale. Prints, per input, the best wall time of --runs runs as
-MB/s and as a ratio to cat; instructions per input byte of the whole process
-from valgrind's callgrind on a --sample MB prefix (default 8); and the peak
-resident memory for inputs with short lines and with very long lines, which
-shows that memory follows the longest line and not the input.
+--work (default: a directory on /dev/shm, so that the disk plays no part).
+Each program reads a file on standard input and writes a file, in the
+C.UTF-8 locale. Prints, per input, the best wall time of --runs runs as
+MB/s and the ratio to cat, taken pair by pair: cat and translitor run in
+turn, and the median of the pairs' ratios is the ratio; with --before the
+same for an earlier build, side by side. Then instructions per input byte
+of the whole process from valgrind's callgrind on a --sample MB prefix
+(default 8), the core alone (BUILD-DIR/bench/transliterate_core_bench) in
+MB/s and instructions per byte, and the peak resident memory for inputs
+with short lines and for one line of --size MB without a line end, in the
+C.UTF-8 locale and in an ISO-8859-5 locale made with localedef.
 """
 
 import argparse
 import os
 import random
 import re
+import statistics
 import shutil
 import subprocess
 import sys
@@ -186,13 +193,52 @@ def peak_kib(command, input_path, env):
         return peak
 
 
+def paired(commands, input_path, output_path, env, runs):
+    """Best times of each command and the median ratio of each to the
+    first, all run in turn so that a busy machine slows them alike."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            times[i].append(best_time(command, input_path, output_path, env, 1))
+    ratios = [statistics.median(t / c for t, c in zip(times[i], times[0]))
+              for i in range(len(commands))]
+    return [min(t) for t in times], ratios
+
+
+def long_line(path, size):
+    """One line of size bytes without a line end, of words whose Latin form
+    is ASCII, so that ISO-8859-5 holds it both ways."""
+    words = ("Љубав ЉУБАВ Њива КЊИГА ЈАНУАР Бук Зима текст љубав његов "
+             "ЈАН, народ. ").encode()
+    text = (words * (size // len(words) + 1))[:size]
+    with open(path, "wb") as f:
+        f.write(text[:text.rfind(b" ") + 1])
+
+
+def iso_8859_5_locale(work):
+    """LOCPATH and the name of an ISO-8859-5 locale, or None."""
+    locales = os.path.join(work, "locales")
+    os.makedirs(locales, exist_ok=True)
+    name = "bench.ISO-8859-5"
+    result = subprocess.run(["localedef", "-i", "ru_RU", "-f", "ISO-8859-5",
+                             os.path.join(locales, name)],
+                            stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    if not os.path.isdir(os.path.join(locales, name)):
+        return None
+    return locales, name
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     parser.add_argument("build", nargs="?", default="build",
                         help="build directory (default: build)")
     parser.add_argument("--translitor", default=None,
                         help="the program (default: BUILD-DIR/translitor/"
                              "translitor)")
+    parser.add_argument("--before", default=None,
+                        help="an earlier build of the program, measured "
+                             "side by side")
     parser.add_argument("--size", type=int, default=64)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sample", type=int, default=8)
@@ -200,46 +246,56 @@ def main():
     args = parser.parse_args()
 
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    translitor = args.translitor or os.path.join(
-        root if not os.path.isabs(args.build) else "", args.build,
-        "translitor", "translitor")
+    build = args.build if os.path.isabs(args.build) else os.path.join(
+        root, args.build)
+    translitor = args.translitor or os.path.join(build, "translitor",
+                                                 "translitor")
     if not os.access(translitor, os.X_OK):
         sys.exit(f"{translitor} is not built; give BUILD-DIR or --translitor")
-    work = args.work or tempfile.mkdtemp(prefix="translitor-bench-")
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    work = args.work or tempfile.mkdtemp(prefix="translitor-bench-", dir=shm)
     os.makedirs(work, exist_ok=True)
     env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
     size = args.size << 20
 
     programs = [("cat", ["cat"]), ("translitor", [translitor])]
+    if args.before:
+        programs.append(("before", [args.before]))
     uconv = shutil.which("uconv", path=env["PATH"])
-    if uconv:
-        programs.append(("uconv", [uconv, "-f", "utf-8", "-t", "utf-8",
-                                   "-x", "Serbian-Latin/BGN"]))
-    else:
+    if not uconv:
         print("uconv is not installed (Debian: icu-devtools); left out")
 
     print(f"translitor: {translitor}")
+    if args.before:
+        print(f"before: {args.before}")
     print(f"inputs: {args.size} MB each in {work}")
     inputs = make_inputs(work, size)
     output = os.path.join(work, "output")
 
     for target, where in ((output, "input file to output file"),
                           (None, "input file into a pipe")):
-        print(f"\nwall time, best of {args.runs} (uconv: 1 run), {where}")
+        print(f"\nwall time, best of {args.runs}, {where}; x cat is the "
+              f"median of {args.runs} side-by-side pairs")
         print(f"{'input':<10} {'program':<11} {'seconds':>8} {'MB/s':>9} "
               f"{'x cat':>7}")
         for name in ("serbian", "english", "mixed"):
-            cat_time = None
-            for label, command in programs:
-                runs = 1 if label == "uconv" else args.runs
-                seconds = best_time(command, inputs[name], target, env, runs)
-                if label == "cat":
-                    cat_time = seconds
+            commands = [command for _, command in programs]
+            best, ratios = paired(commands, inputs[name], target, env,
+                                  args.runs)
+            rows = list(zip([label for label, _ in programs], best, ratios))
+            if uconv and target is not None:
+                seconds = best_time([uconv, "-f", "utf-8", "-t", "utf-8",
+                                     "-x", "Serbian-Latin/BGN"],
+                                    inputs[name], target, env, 1)
+                rows.append(("uconv", seconds, seconds / best[0]))
+            for label, seconds, ratio in rows:
                 rate = os.path.getsize(inputs[name]) / 1e6 / seconds
                 print(f"{name:<10} {label:<11} {seconds:8.3f} {rate:9.1f} "
-                      f"{seconds / cat_time:7.2f}")
+                      f"{ratio:7.2f}")
 
-    if shutil.which("valgrind", path=env["PATH"]):
+    core = os.path.join(build, "bench", "transliterate_core_bench")
+    have_valgrind = shutil.which("valgrind", path=env["PATH"]) is not None
+    if have_valgrind:
         print(f"\ninstructions per input byte, whole process "
               f"(callgrind, first {args.sample} MB)")
         for name in ("serbian", "english", "mixed"):
@@ -247,21 +303,63 @@ def main():
             with open(inputs[name], "rb") as f, open(sample, "wb") as out:
                 out.write(f.read(args.sample << 20))
             nbytes = os.path.getsize(sample)
-            for label, command in programs[:2]:
+            for label, command in programs:
                 count = instructions(command, sample, env, work)
                 print(f"{name:<10} {label:<11} {count / nbytes:8.3f}")
     else:
         print("\nvalgrind is not installed; no instruction counts")
 
+    if os.access(core, os.X_OK):
+        print(f"\nthe core alone ({core}), blocks of 64 KiB")
+        for kind in ("cyrillic", "mixed", "ascii"):
+            line = subprocess.run([core, kind, str(args.size)],
+                                  capture_output=True, text=True,
+                                  check=True).stdout.strip()
+            per_byte = ""
+            if have_valgrind:
+                out_file = os.path.join(work, "core.callgrind")
+                subprocess.run(["valgrind", "--tool=callgrind",
+                                "--callgrind-out-file=" + out_file,
+                                "--toggle-collect=cyrillic_to_latin(*",
+                                core, kind, str(args.sample)],
+                               stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=True)
+                total = 0
+                with open(out_file) as f:
+                    for text in f:
+                        m = re.match(r"(summary|totals): (\d+)", text)
+                        if m:
+                            total = int(m.group(2))
+                nbytes = int(re.search(r"(\d+) bytes in", subprocess.run(
+                    [core, kind, str(args.sample)], capture_output=True,
+                    text=True, check=True).stdout).group(1))
+                per_byte = f", {total / nbytes:.2f} instructions per byte"
+            print(f"{line}{per_byte}")
+
     print("\npeak resident memory (KiB)")
     if not os.access("/usr/bin/time", os.X_OK):
         print("(GNU time is not installed, Debian: time; sampled VmHWM)")
-    for name in ("serbian", "long-lines"):
-        longest = max(len(l) for l in open(inputs[name], "rb"))
-        for label, command in programs[:2]:
-            peak = peak_kib(command, inputs[name], env)
-            print(f"{name:<10} {label:<11} {peak:9d}   (input "
-                  f"{os.path.getsize(inputs[name]) >> 10} KiB, longest line "
+    one_line = os.path.join(work, "one-line.txt")
+    long_line(one_line, size)
+    cases = [("serbian", inputs["serbian"], env),
+             ("one line", one_line, env)]
+    iso = iso_8859_5_locale(work)
+    if iso:
+        locpath, locale = iso
+        iso_line = os.path.join(work, "one-line.iso-8859-5")
+        with open(one_line, "rb") as f, open(iso_line, "wb") as out:
+            out.write(f.read().decode().encode("iso-8859-5"))
+        cases.append(("one line, ISO-8859-5", iso_line,
+                      {"PATH": env["PATH"], "LOCPATH": locpath,
+                       "LC_ALL": locale}))
+    else:
+        print("(localedef could not make an ISO-8859-5 locale; left out)")
+    for name, path, case_env in cases:
+        longest = max(len(l) for l in open(path, "rb"))
+        for label, command in programs:
+            peak = peak_kib(command, path, case_env)
+            print(f"{name:<22} {label:<11} {peak:9d}   (input "
+                  f"{os.path.getsize(path) >> 10} KiB, longest line "
                   f"{longest} bytes)")
     if args.work is None:
         shutil.rmtree(work)

@@ -1,18 +1,20 @@
 #!/bin/sh
 # Builds the fuzz targets with clang in BUILD_DIR and runs each for SECONDS
-# (default 60) over a copy of its seed corpus. Exits non-zero when the build
-# fails or the fuzzer finds a failing input; the input is left in BUILD_DIR.
+# (default 60) over a copy of its seed corpus; further arguments go to cmake.
+# Exits non-zero when the build fails or the fuzzer finds a failing input;
+# the input is left in BUILD_DIR.
 set -eu
 if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [SECONDS]" >&2
+    echo "usage: $0 BUILD_DIR [SECONDS [CMAKE-OPTION...]]" >&2
     exit 2
 fi
 build=$1
 seconds=${2:-60}
+shift $(($# < 2 ? $# : 2))
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DLEXORA_FUZZ=ON \
-    -DLEXORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DLEXORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build" --target transliterate_fuzz lat2cyr_fuzz -j "$(nproc)"
 
 corpus=$(mktemp -d)

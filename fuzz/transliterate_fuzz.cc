@@ -1,8 +1,11 @@
-// Checks cyrillic_to_latin against a plain model of the scan and the
-// capital-neighbour rule, and checks that a block of lines gives the bytes of
-// its lines transliterated one by one.
+// Checks cyrillic_to_latin against the reference model of the scan and the
+// capital-neighbour rule; that a block of lines gives the bytes of its lines
+// transliterated one by one; that the parts of a block cut where
+// cyrillic_to_latin_cut says give the bytes of the whole; and that the block
+// form gives the same bytes, handing back the input when nothing changes.
 
 #include "translitor/transliterate.h"
+#include "translitor/transliterate_model.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -13,56 +16,6 @@
 #include <string>
 
 namespace {
-
-bool ascii_capital(unsigned char b)
-{
-    return b >= 'A' && b <= 'Z';
-}
-
-bool two_byte_capital(unsigned char b, unsigned char c)
-{
-    return (b == 0xD0 && c >= 0x80 && c <= 0xAF) ||
-           (b == 0xD3 && (c == 0xA2 || c == 0xAE));
-}
-
-// One byte or letter at a time, as the rule is stated.
-std::string model(const std::string &s)
-{
-    const unsigned char *u = (const unsigned char *)s.data();
-    size_t n = s.size();
-    std::string out;
-    size_t p = 0;
-    while (p < n) {
-        unsigned char b = u[p];
-        if (b < 0xD0 || b > 0xD3 || p + 1 == n || u[p + 1] < 0x80 ||
-            u[p + 1] > 0xBF) {
-            out += (char)b;
-            p += 1;
-            continue;
-        }
-        unsigned cp = (b & 0x1F) << 6 | (u[p + 1] & 0x3F);
-        if (cp > 0x4EF || cyrillic_to_latin_table[cp - 0x400][0] == 0) {
-            out += (char)b;
-            p += 1;
-            continue;
-        }
-        bool capitals = (p + 2 < n && ascii_capital(u[p + 2])) ||
-                        (p + 3 < n && two_byte_capital(u[p + 2], u[p + 3])) ||
-                        (p >= 1 && ascii_capital(u[p - 1])) ||
-                        (p >= 2 && two_byte_capital(u[p - 2], u[p - 1]));
-        const char *entry = (const char *)cyrillic_to_latin_table[cp - 0x400];
-        if (cp == 0x409 && capitals)
-            out += "LJ";
-        else if (cp == 0x40A && capitals)
-            out += "NJ";
-        else if (cp == 0x40F && capitals)
-            out += "D\xC5\xBD";
-        else
-            out.append(entry, strnlen(entry, 4));
-        p += 2;
-    }
-    return out;
-}
 
 std::string transliterate(const char *data, size_t size)
 {
@@ -99,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string whole(input, size);
 
     std::string have = transliterate(input, size);
-    std::string want = model(whole);
+    std::string want = transliterate_model::transliterate(whole);
     if (have != want)
         fail("whole input against the model", want, have);
 
@@ -117,6 +70,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (by_lines != have)
         fail("lines one by one against the whole block", have, by_lines);
+
+    // Cuts offered for prefixes of several lengths, the whole among them.
+    size_t prefixes[] = {size, size / 2, size / 3,
+                         size > 0 ? (size_t)data[0] : 0};
+    for (size_t prefix : prefixes) {
+        if (prefix > size)
+            continue;
+        size_t cut = cyrillic_to_latin_cut(input, prefix);
+        size_t expected = prefix;
+        while (expected > 0 &&
+               !transliterate_model::may_cut_before(whole, expected))
+            expected--;
+        if (cut != expected) {
+            fprintf(stderr, "cut of a %zu-byte prefix at %zu, not %zu\n",
+                    prefix, cut, expected);
+            abort();
+        }
+        if (cut == 0)
+            continue;
+        std::string parts =
+            transliterate(input, cut) + transliterate(input + cut, size - cut);
+        if (parts != have)
+            fail("the parts of a cut against the whole", have, parts);
+    }
+
+    size_t capacity = cyrillic_to_latin_capacity(size);
+    char *output = (char *)malloc(capacity ? capacity : 1);
+    size_t block_length = 0;
+    const char *block =
+        cyrillic_to_latin_block(input, size, output, &block_length);
+    bool has_lead = false;
+    for (size_t i = 0; i < size; i++)
+        has_lead |= (data[i] & 0xFC) == 0xD0;
+    if ((block == input) == has_lead) {
+        fprintf(stderr, "the block form %s the input\n",
+                has_lead ? "handed back" : "did not hand back");
+        abort();
+    }
+    if (std::string(block, block_length) != have)
+        fail("the block form against the whole", have,
+             std::string(block, block_length));
+    free(output);
 
     free(input);
     return 0;

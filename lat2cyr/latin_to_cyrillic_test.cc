@@ -272,10 +272,11 @@ const line_case line_cases[] = {
      "тањуг"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, lexicon_line, testing::ValuesIn(line_cases),
-                         [](const testing::TestParamInfo<line_case> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, lexicon_line, testing::ValuesIn(line_cases),
+    [](const testing::TestParamInfo<line_case> &param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(LexiconFile, ReadsEveryLineAndReportsTheFirstBadOne)
 {

@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                    good_fqdn,
                    "превише аргумената",
                    "names the language sr"}),
-    [](const testing::TestParamInfo<check_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<check_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // The template check notices a text that the code gained.

@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
             "missing_program", {"lexora-no-such-program"}, false, 127, 0},
         status_case{
             "missing_absolute", {"/nonexistent/lexora"}, false, 127, 0}),
-    [](const testing::TestParamInfo<status_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<status_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // Files that are found but cannot be run, put first on PATH.
@@ -260,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
         redirect_case{"stderr", false, false, true, "out:typed\n", ""},
         redirect_case{"probe", false, true, true, "", ""},
         redirect_case{"all", true, true, true, "", ""}),
-    [](const testing::TestParamInfo<redirect_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<redirect_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
@@ -401,8 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The child ran: its own statuses come back, 127 included.
         exit_case{"child_exits_127", sh("exit 127"), 100, ""},
         exit_case{"child_fails", sh("exit 7"), 7, ""}),
-    [](const testing::TestParamInfo<exit_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<exit_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // While set, orphans of our children become ours, so that a grandchild
@@ -513,18 +513,16 @@ TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 
 // Every signal whose default action ends the process and that comes from
 // outside, real-time ones included.
-INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
-                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT,
-                                         SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
-                                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-                                         SIGPOLL, SIGPWR, SIGSTKFLT,
-                                         SIGRTMIN + 1, SIGRTMAX),
-                         [](const testing::TestParamInfo<int> &info) {
-                             const char *name = sigabbrev_np(info.param);
-                             return name != nullptr
-                                        ? std::string(name)
-                                        : "RT" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    table, execute_fatal_signal,
+    testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+                    SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL,
+                    SIGPWR, SIGSTKFLT, SIGRTMIN + 1, SIGRTMAX),
+    [](const testing::TestParamInfo<int> &param_info) {
+        const char *name = sigabbrev_np(param_info.param);
+        return name != nullptr ? std::string(name)
+                               : "RT" + std::to_string(param_info.param);
+    });
 
 // Whatever the signal, the child is asked to end with SIGTERM: wget takes
 // SIGHUP and SIGUSR1 as orders to write a log file and go on.

@@ -224,10 +224,10 @@ TEST_P(InteractiveCompletion, CompletesOnTab)
     EXPECT_EQ(line, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, InteractiveCompletion,
-                         testing::ValuesIn(typed_lines),
-                         [](const testing::TestParamInfo<typed_case> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, InteractiveCompletion, testing::ValuesIn(typed_lines),
+    [](const testing::TestParamInfo<typed_case> &param_info) {
+        return std::string(param_info.param.name);
+    });
 
 } // namespace

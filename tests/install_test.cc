@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(hardened_case{"translitor", TRANSLITOR_BIN, "__memcpy_chk"},
                     hardened_case{"pagefetch", PAGEFETCH_BIN, "__printf_chk"},
                     hardened_case{"hostname", HOSTNAME_BIN, "__printf_chk"}),
-    [](const testing::TestParamInfo<hardened_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<hardened_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // The position of needle in haystack, failing the test when it is missing.

@@ -115,10 +115,11 @@ std::string page_name(const page_case &page)
     return name.substr(0, name.find('.'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(pages),
-                         [](const testing::TestParamInfo<page_case> &info) {
-                             return page_name(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ManPage, testing::ValuesIn(pages),
+    [](const testing::TestParamInfo<page_case> &param_info) {
+        return page_name(param_info.param);
+    });
 
 // How man renders a page: as lintian checks it, on the ASCII device, and
 // as a user sees it in the locale's own device.
@@ -176,9 +177,10 @@ TEST_P(ManRender, WithoutWarnings)
 INSTANTIATE_TEST_SUITE_P(
     Pages, ManRender,
     testing::Combine(testing::ValuesIn(pages), testing::ValuesIn(renders)),
-    [](const testing::TestParamInfo<std::tuple<page_case, render_case>> &info) {
-        return page_name(std::get<0>(info.param)) + "_" +
-               std::get<1>(info.param).name;
+    [](const testing::TestParamInfo<std::tuple<page_case, render_case>>
+           &param_info) {
+        return page_name(std::get<0>(param_info.param)) + "_" +
+               std::get<1>(param_info.param).name;
     });
 
 } // namespace

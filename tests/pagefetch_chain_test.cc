@@ -212,11 +212,11 @@ TEST_P(PagefetchDecision, StartsTheRightToolsAndDeliversOneResult)
     EXPECT_TRUE(f.temporary_directory_empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PagefetchDecision,
-                         testing::ValuesIn(decision_cases),
-                         [](const testing::TestParamInfo<decision_case> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagefetchDecision, testing::ValuesIn(decision_cases),
+    [](const testing::TestParamInfo<decision_case> &param_info) {
+        return std::string(param_info.param.name);
+    });
 
 stand_in writing(const char *name, int download_status, const std::string &body,
                  const std::string &error_text = "")
@@ -442,9 +442,9 @@ TEST(PagefetchCapture, TemporaryFileThatCannotBeMade)
 }
 
 // With descriptors enough for the probe but not for the download's pipes,
-// the tool is not started, pagefetch says why, and FILE is delivered. A shell script needs descriptors of its own, so the
-// tool is the system's true, which passes the probe and delivers an empty
-// document.
+// the tool is not started, pagefetch says why, and FILE is delivered. A shell
+// script needs descriptors of its own, so the tool is the system's true, which
+// passes the probe and delivers an empty document.
 TEST(PagefetchCapture, NoDescriptorLeftForThePipes)
 {
     // Descriptors that this process inherited (from ctest, say) would

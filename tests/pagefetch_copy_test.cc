@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     contents_case{"OneBlockAndOne", 4097},
                     contents_case{"ManyBlocks", 3 * 4096 + 17},
                     contents_case{"OneMebibyte", 1 << 20}),
-    [](const testing::TestParamInfo<contents_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<contents_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 TEST(PagefetchCopy, RelativeNameIsTakenFromTheCurrentDirectory)
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "error writing stdout: No space left on device"},
         failure_case{"StandardOutputClosed", "pf", "file", "", true,
                      "error writing stdout: Bad file descriptor"}),
-    [](const testing::TestParamInfo<failure_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<failure_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // An empty file writes nothing, so a full device behind standard output is

@@ -260,11 +260,11 @@ std::vector<tool_row> tool_rows()
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Loopback, PagefetchRealTool,
-                         testing::ValuesIn(tool_rows()),
-                         [](const testing::TestParamInfo<tool_row> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Loopback, PagefetchRealTool, testing::ValuesIn(tool_rows()),
+    [](const testing::TestParamInfo<tool_row> &param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // While set, orphans of our children become ours, so that a tool that
 // outlives pagefetch can be seen and removed.
@@ -392,10 +392,10 @@ const signal_row signal_rows[] = {
     {"LynxHangup", "lynx", SIGHUP},
 };
 
-INSTANTIATE_TEST_SUITE_P(WhileDownloading, PagefetchSignal,
-                         testing::ValuesIn(signal_rows),
-                         [](const testing::TestParamInfo<signal_row> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WhileDownloading, PagefetchSignal, testing::ValuesIn(signal_rows),
+    [](const testing::TestParamInfo<signal_row> &param_info) {
+        return std::string(param_info.param.name);
+    });
 
 } // namespace

@@ -1,4 +1,8 @@
 lexora_gtest(translitor_cli_test translitor_cli_test.cc)
+# The catalogues as the build makes them, for the translated messages.
+target_compile_definitions(translitor_cli_test PRIVATE
+    CATALOGUE_TREE="${CMAKE_BINARY_DIR}/po/locale")
+add_dependencies(translitor_cli_test catalogues)
 lexora_gtest(translitor_encoding_test translitor_encoding_test.cc)
 
 # An iconv converter module that goes only one way, for the encoding that

@@ -160,8 +160,8 @@ TEST_P(UnicodeLocale, LineOfSeveralMegabytes)
 
 INSTANTIATE_TEST_SUITE_P(Locales, UnicodeLocale,
                          testing::Values("C.UTF-8", "sr_RS.UTF-8"),
-                         [](const auto &info) {
-                             std::string name = info.param;
+                         [](const auto &param_info) {
+                             std::string name = param_info.param;
                              std::erase_if(name, [](char c) {
                                  return !isalnum((unsigned char)c);
                              });
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "%P: unrecognized option '--quiet'\n"
                      "Try '%P --help' for more information.\n",
                      1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(Version, FirstAuthorInTheLocalesEncoding)
 {
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         read_error_case{"AfterTwoLinesWithConversion", "translitor.GB18030",
                         "Љубав\nЏАК\nнедовршен", "", false, "Ljubav\nDŽAK\n",
                         "Input/output error"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(EmptyInput, IsNoReadError)
 {
@@ -452,7 +452,130 @@ INSTANTIATE_TEST_SUITE_P(
         write_error_case{"FullLarge", false, 3 << 20, ""},
         write_error_case{"ClosedSmall", true, 300, "Bad file descriptor"},
         write_error_case{"ClosedLarge", true, 3 << 20, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
+
+// A failed write ends the filter at once, as the exit check would: input
+// without end, into a full device and into a pipe whose reader is gone
+// while SIGPIPE is ignored. Both the transliterated and the unchanged
+// blocks are written the same way.
+const std::string endless_letters = "yes Љ 2>/dev/null | \"$0\"";
+const std::string endless_nuls = "\"$0\" < /dev/zero";
+const std::string closed_pipe = " | true; exit ${PIPESTATUS[-2]}";
+
+const cli_row endless_write_error_rows[] = {
+    {"LettersIntoFullDevice",
+     {"-c", endless_letters + " > /dev/full", program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: No space left on device\n",
+     1},
+    {"UnchangedIntoFullDevice",
+     {"-c", endless_nuls + " > /dev/full", program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: No space left on device\n",
+     1},
+    {"LettersIntoClosedPipe",
+     {"-c", "trap '' PIPE; " + endless_letters + closed_pipe, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: Broken pipe\n",
+     1},
+    {"UnchangedIntoClosedPipe",
+     {"-c", "trap '' PIPE; " + endless_nuls + closed_pipe, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: Broken pipe\n",
+     1},
+};
+
+class EndlessWriteError : public cli_table {};
+
+TEST_P(EndlessWriteError, EndsAtOnce)
+{
+    run_request request;
+    // Generous: a filter that goes on after a failed write never ends.
+    request.timeout_seconds = 60;
+    expect_row("/bin/bash", GetParam(), request);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, EndlessWriteError,
+                         testing::ValuesIn(endless_write_error_rows), row_name);
+
+// In a locale whose encoding is ASCII, UTF-8 text is the usual mistake:
+// the message about the invalid input is followed by a hint.
+const std::string not_ascii =
+    program + ": input is not valid in \"ANSI_X3.4-1968\" encoding: Invalid "
+              "or incomplete multibyte or wide character\n";
+const std::string ascii_hint =
+    program + ": the locale's encoding is ASCII; for UTF-8 text, run it with "
+              "LC_ALL=C.UTF-8\n";
+
+const cli_row ascii_locale_rows[] = {
+    {"CLocale", {}, {"LC_ALL=C"}, "Љубав\n", "", not_ascii + ascii_hint, 1},
+    {"PosixLocale",
+     {},
+     {"LC_ALL=POSIX"},
+     "Љубав\n",
+     "",
+     not_ascii + ascii_hint,
+     1},
+    {"LinesBeforeAreWritten",
+     {},
+     {"LC_ALL=C"},
+     "plain\nASCII\nЉубав\nmore\n",
+     "plain\nASCII\n",
+     not_ascii + ascii_hint,
+     1},
+    {"AsciiTextNeedsNoHint", {}, {"LC_ALL=C"}, "plain\n", "plain\n", "", 0},
+};
+
+class AsciiLocale : public cli_table {};
+
+TEST_P(AsciiLocale, HintsAtUtf8)
+{
+    expect_row(program, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, AsciiLocale,
+                         testing::ValuesIn(ascii_locale_rows), row_name);
+
+// The hint from the package's own Serbian catalogue, in its Latin form as
+// the C library shows it in ASCII, with the built catalogues standing in
+// the real catalogue directory of a private mount namespace.
+const cli_row serbian_hint_rows[] = {
+    {"SerbianLatin",
+     {},
+     {"LC_ALL=", "LC_CTYPE=C", "LC_MESSAGES=sr_RS.UTF-8", "LANGUAGE=sr@latin",
+      "LOCPATH=" TEST_LOCALE_DIR},
+     "Љубав\n",
+     "",
+     program +
+         ": ulaz nije ispravan u kodiranju ,,ANSI_X3.4-1968\": Invalid "
+         "or incomplete multibyte or wide character\n" +
+         program +
+         ": kodiranje lokaliteta je ASCII; za tekst u UTF-8 "
+         "pokrenite program sa LC_ALL=C.UTF-8\n",
+     1},
+};
+
+class SerbianHint : public cli_table {};
+
+TEST_P(SerbianHint, ComesFromTheCatalogue)
+{
+    SKIP_WITHOUT_NAMESPACES();
+    NEED_LOCALE("sr_RS.UTF-8");
+    run_request request;
+    request.binds = {{CATALOGUE_TREE, "/usr/share/locale"}};
+    expect_row(program, GetParam(), request);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, SerbianHint,
+                         testing::ValuesIn(serbian_hint_rows), row_name);
 
 // Translated messages from a German catalogue, seen through a private
 // mount namespace in which it stands in the real catalogue directory.
@@ -493,12 +616,12 @@ class Translated : public testing::Test {
 
 TEST_F(Translated, MessagesComeFromTheCatalogue)
 {
-    run_result help = run_in_german({"--help"});
-    EXPECT_EQ(help.out.substr(0, help.out.find("The input")),
+    run_result help_run = run_in_german({"--help"});
+    EXPECT_EQ(help_run.out.substr(0, help_run.out.find("The input")),
               "Aufruf: " + program +
                   " [OPTION]\n\nSerbischen Text von kyrillischer in "
                   "lateinische Schrift umsetzen.\n");
-    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help_run.status, 0);
 
     run_result operand = run_in_german({"-"});
     EXPECT_EQ(operand.err, program + ": zu viele Argumente\n");

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         encoded_case{"Big5HkscsNoZh", "translitor.BIG5-HKSCS", "BIG5-HKSCS",
                      "中文\nБук\nЖук\nx\n", "", "中文\nBuk\n", to_big5_failed,
                      1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 // The message for an encoding iconv cannot convert, for any input, also
 // none, and before anything is read.
@@ -224,6 +224,69 @@ TEST_F(Blocks, Gb18030LinesAcrossBoundaries)
     }
 }
 
+// A line much longer than a piece of the conversion: converted whole when
+// it can be, and nothing of it written when a byte deep inside fails.
+struct long_line_case {
+    const char *name;
+    std::string locale;
+    std::string encoding;
+    std::string bad; // inserted near the end of the long line, raw
+    std::string err; // after "PROGRAM: "; empty for none
+};
+
+void PrintTo(const long_line_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LongLine : public testing::TestWithParam<long_line_case> {};
+
+TEST_P(LongLine, IsConvertedWhole)
+{
+    const long_line_case &c = GetParam();
+    NEED_LOCALE(c.locale);
+    paired_text first;
+    first.add("ЗИМА text\n", "ZIMA text\n");
+    paired_text line;
+    // Russian letters only where the encoding holds no others.
+    bool russian = c.encoding == "BIG5-HKSCS";
+    while (line.cyrillic.size() < 3 << 20)
+        if (russian)
+            line.add("Щука Ягода Бук ЗИМА text ", "Щuka Яgoda Buk ZIMA text ");
+        else
+            line.add("ЉУБАВ Књига ЈАНУАР Щука ЉЯ text Њива КЊИГА ",
+                     "LJUBAV Knjiga JANUAR Щuka LJЯ text Njiva KNJIGA ");
+    std::string input =
+        encode(first.cyrillic, c.encoding) + encode(line.cyrillic, c.encoding);
+    std::string want = encode(first.latin, c.encoding);
+    if (c.bad.empty())
+        want += encode(line.latin, c.encoding);
+    else
+        input.insert(input.size() - 100, c.bad);
+    input += "\n";
+    if (c.bad.empty())
+        want += "\n";
+    temp_dir dir;
+    run_result r = filter_file(c.locale, dir.file("input", input));
+    EXPECT_TRUE(r.out == want) << difference(r.out, want);
+    EXPECT_EQ(r.err, c.err.empty() ? "" : program + ": " + c.err + "\n");
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LongLine,
+    testing::Values(
+        long_line_case{"Iso88595", "translitor.ISO-8859-5", "ISO-8859-5", "",
+                       ""},
+        long_line_case{"Iso88595Unconvertible", "translitor.ISO-8859-5",
+                       "ISO-8859-5", "\xB6", to_iso_failed},
+        long_line_case{"Gb18030", "translitor.GB18030", "GB18030", "", ""},
+        long_line_case{"Gb18030Invalid", "translitor.GB18030", "GB18030",
+                       "\x80", gb_invalid},
+        long_line_case{"Big5Hkscs", "translitor.BIG5-HKSCS", "BIG5-HKSCS", "",
+                       ""}),
+    [](const auto &param_info) { return std::string(param_info.param.name); });
+
 struct late_error_case {
     const char *name;
     std::string locale;
@@ -281,6 +344,6 @@ INSTANTIATE_TEST_SUITE_P(
                         400000, gb_invalid},
         late_error_case{"Big5HkscsLate", "translitor.BIG5-HKSCS", "BIG5-HKSCS",
                         "\xA4\n", 300000, big5_invalid, &russian_words}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 } // namespace

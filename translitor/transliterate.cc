@@ -1,27 +1,12 @@
 // Serbian Cyrillic to Latin script, on UTF-8 bytes.
 //
-// The straightforward scan looks at one byte, then perhaps the next, per
-// step. Here the common work is done with a derived table indexed by the
-// next two input bytes at once: each entry holds the output bytes, how many
-// of them to keep and how many input bytes the step consumes. One step is then
-// a load, a lookup, an unconditional 4-byte store and two additions, with no
-// branch. Runs without Cyrillic lead bytes are copied 64 bytes at a time.
-// The three capitals whose form depends on their neighbours consume nothing
-// in the derived table, so the unrolled steps stop on them; they are written
-// afterwards by the capital-neighbour rule, which reads the input around
-// them.
-//
-// The unconditional stores may write up to three bytes past the output so
-// far; they stay inside the capacity as long as three input bytes remain,
-// since the output never exceeds one and a half times the input consumed.
-// Near the end of the input the last bytes are copied into a zero-padded
-// local block instead: past the end every step writes as many bytes as it
-// consumes, so the padding changes nothing before it and is cut off
-// afterwards.
-//
-// On processors with AVX2 most of the input goes through a wider scan that
-// transliterates 32 bytes at once (see scan_wide); the steps above take the
-// start and the last bytes, and all of the input elsewhere.
+// Two scans give the same bytes. The portable scan, which every processor
+// runs, takes one byte or one letter per step, and copies runs without lead
+// bytes 0xD0 to 0xD3 eight bytes at a time. On processors with AVX2 most
+// of the input goes through a wide scan that transliterates 32 bytes at once
+// (see scan_wide); the portable scan takes the first byte and the last
+// bytes then. LEXORA_NO_WIDE_SCAN compiles the wide scan out, so that the
+// portable one can be tested on any machine.
 
 #include "translitor/transliterate.h"
 
@@ -31,10 +16,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) &&        \
+    !defined(LEXORA_NO_WIDE_SCAN)
+#define HAVE_WIDE_SCAN 1
 #include <immintrin.h>
 #endif
 
@@ -176,6 +160,19 @@ static constexpr bool is_continuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
+// The code point of a lead byte 0xD0 to 0xD3 and a continuation byte:
+// U+0400 to U+04FF.
+static constexpr unsigned int code_point_of(unsigned char b, unsigned char c)
+{
+    return (b & 0x1Fu) << 6 | (c & 0x3Fu);
+}
+
+static constexpr bool has_replacement(unsigned int code_point)
+{
+    return code_point <= 0x4EF &&
+           cyrillic_to_latin_table[code_point - 0x400][0] != 0;
+}
+
 static constexpr bool has_all_capitals_form(unsigned int code_point)
 {
     return code_point == 0x409 || code_point == 0x40A || code_point == 0x40F;
@@ -187,33 +184,49 @@ static constexpr bool is_ascii_capital(unsigned char b)
 }
 
 // A two-byte character from the capital set: U+0400 to U+042F, Ӣ or Ӯ.
+// Bitwise on purpose: the wide scan's letters want no branches here.
 static constexpr bool is_cyrillic_capital(unsigned char b, unsigned char c)
 {
-    return (b == 0xD0 && c >= 0x80 && c <= 0xAF) ||
-           (b == 0xD3 && (c == 0xA2 || c == 0xAE));
+    unsigned int basic = (unsigned int)(b == 0xD0) & (unsigned int)(c >= 0x80) &
+                         (unsigned int)(c <= 0xAF);
+    unsigned int macron =
+        (unsigned int)(b == 0xD3) &
+        ((unsigned int)(c == 0xA2) | (unsigned int)(c == 0xAE));
+    return (basic | macron) != 0;
 }
 
-// Whether a capital stands right after or right before the letter at
-// position, reading the input only.
-static bool capital_neighbour(const unsigned char *input, size_t length,
-                              size_t position)
+// The capital-neighbour rule on the two bytes before a letter and the two
+// after it: whether a capital stands right before or right after it. A byte
+// outside the input is given as 0, which is no capital and no part of one.
+// Bitwise, so that all four tests run without branches.
+static inline bool capital_neighbour_bytes(unsigned char before_previous,
+                                           unsigned char previous,
+                                           unsigned char next,
+                                           unsigned char after_next)
 {
-    if (position + 2 < length && is_ascii_capital(input[position + 2]))
-        return true;
-    if (position + 3 < length &&
-        is_cyrillic_capital(input[position + 2], input[position + 3]))
-        return true;
-    if (position >= 1 && is_ascii_capital(input[position - 1]))
-        return true;
-    if (position >= 2 &&
-        is_cyrillic_capital(input[position - 2], input[position - 1]))
-        return true;
-    return false;
+    unsigned int capitals =
+        (unsigned int)is_ascii_capital(next) |
+        (unsigned int)is_cyrillic_capital(next, after_next) |
+        (unsigned int)is_ascii_capital(previous) |
+        (unsigned int)is_cyrillic_capital(before_previous, previous);
+    return capitals != 0;
 }
 
-static constexpr unsigned char capital_lj[] = "LJ";
-static constexpr unsigned char capital_nj[] = "NJ";
-static constexpr unsigned char capital_dz[] = "D\xC5\xBD";
+// The rule for the letter at letter, with the input from start to end.
+static inline bool capital_neighbour(const unsigned char *start,
+                                     const unsigned char *letter,
+                                     const unsigned char *end)
+{
+    return capital_neighbour_bytes(letter - start >= 2 ? letter[-2] : 0,
+                                   letter - start >= 1 ? letter[-1] : 0,
+                                   end - letter > 2 ? letter[2] : 0,
+                                   end - letter > 3 ? letter[3] : 0);
+}
+
+// Four bytes each, so that a letter can be written with one 4-byte store.
+static constexpr unsigned char capital_lj[4] = "LJ";
+static constexpr unsigned char capital_nj[4] = "NJ";
+static constexpr unsigned char capital_dz[4] = "D\xC5\xBD";
 
 static constexpr const unsigned char *all_capitals_form(unsigned int code_point)
 {
@@ -228,297 +241,117 @@ static constexpr const unsigned char *all_capitals_form(unsigned int code_point)
     abort();
 }
 
-// Writes the replacement of a letter whose entry is not empty, or its
-// all-capitals form, and returns the number of bytes written.
-static size_t write_replacement(unsigned int code_point, bool capitals,
-                                unsigned char *output)
+// Every replacement has a NUL among its four bytes, so none is longer than
+// three bytes and the output stays within one and a half times the input.
+static constexpr bool replacements_fit()
 {
-    const unsigned char *replacement =
-        capitals ? all_capitals_form(code_point)
-                 : cyrillic_to_latin_table[code_point - 0x400];
-    size_t n = 0;
-    while (n < 4 && replacement[n] != 0) {
-        output[n] = replacement[n];
-        n++;
-    }
-    if (n == 4)
-        abort(); // no NUL among the four bytes
-    return n;
+    for (const auto &entry : cyrillic_to_latin_table)
+        if (entry[3] != 0)
+            return false;
+    return true;
+}
+static_assert(replacements_fit());
+
+// The replacement of the letter at letter, which has one, NUL-padded to
+// four bytes: its entry, or its all-capitals form when the rule says so.
+static inline const unsigned char *replacement_at(const unsigned char *start,
+                                                  const unsigned char *letter,
+                                                  const unsigned char *end)
+{
+    unsigned int code_point = code_point_of(letter[0], letter[1]);
+    if (has_all_capitals_form(code_point) &&
+        capital_neighbour(start, letter, end))
+        return all_capitals_form(code_point);
+    return cyrillic_to_latin_table[code_point - 0x400];
 }
 
-// The same for the letter at position, whose entry is not empty.
-static size_t write_letter(const unsigned char *input, size_t length,
-                           size_t position, unsigned char *output)
+// The number of bytes before the NUL padding of a replacement.
+static inline size_t replacement_length(const unsigned char *replacement)
 {
-    unsigned int code_point =
-        ((input[position] & 0x1F) << 6) | (input[position + 1] & 0x3F);
-    bool capitals = has_all_capitals_form(code_point) &&
-                    capital_neighbour(input, length, position);
-    return write_replacement(code_point, capitals, output);
+    return 1 + (size_t)(replacement[1] != 0) + (size_t)(replacement[2] != 0);
 }
 
-// The scan, one byte or one letter per step.
-[[maybe_unused]] static unsigned char *
-scan_plainly(const unsigned char *input, size_t length, unsigned char *output)
+// Writes the replacement of the letter at letter with one 4-byte store,
+// where four bytes of room are certain, and returns how many count.
+static inline size_t write_letter(const unsigned char *start,
+                                  const unsigned char *letter,
+                                  const unsigned char *end, unsigned char *out)
 {
-    size_t position = 0;
-    while (position < length) {
-        unsigned char b = input[position];
-        if (!is_lead(b) || position + 1 == length ||
-            !is_continuation(input[position + 1])) {
-            *output++ = b;
-            position++;
-            continue;
-        }
-        unsigned int code_point =
-            ((b & 0x1F) << 6) | (input[position + 1] & 0x3F);
-        if (code_point > 0x4EF ||
-            cyrillic_to_latin_table[code_point - 0x400][0] == 0) {
-            *output++ = b;
-            position++;
-            continue;
-        }
-        output += write_letter(input, length, position, output);
-        position += 2;
-    }
-    return output;
+    const unsigned char *replacement = replacement_at(start, letter, end);
+    memcpy(out, replacement, 4);
+    return replacement_length(replacement);
 }
 
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define HAVE_STEP_TABLE 1
-
-// The step tables, indexed by the next two input bytes read as a
-// little-endian 16-bit number. 1.25 MiB, read-only; text met in practice
-// touches a few pages of them. Each is built in a constant evaluation of its
-// own, which keeps within the compilers' limits on one evaluation.
-
-// The output bytes, the first one lowest.
-struct step_bytes_table {
-    uint32_t of[65536];
-};
-
-// 64 bits wide so that a step adds them to its pointers straight from the
-// table: the output bytes that count and the input bytes consumed, 0 for a
-// letter left to the rule.
-struct step_counts_table {
-    uint64_t written[65536];
-    uint64_t consumed[65536];
-};
-
-// The step at a lead byte b followed by a continuation byte c: the number of
-// output bytes, or 0 when the rule decides, and the bytes in *bytes.
-static constexpr uint32_t letter_step(unsigned char b, unsigned char c,
-                                      uint32_t *bytes)
+// Whether the bytes at in, a position that the cursor lands on, begin a
+// letter with a replacement; the byte after in must be readable.
+static inline bool letter_at(const unsigned char *in)
 {
-    unsigned int code_point = ((b & 0x1F) << 6) | (c & 0x3F);
-    if (code_point > 0x4EF ||
-        cyrillic_to_latin_table[code_point - 0x400][0] == 0) {
-        // The lead byte passes through, and then the continuation byte on
-        // its own: both unchanged.
-        *bytes = b | c << 8;
-        return 2;
-    }
-    const unsigned char *entry = cyrillic_to_latin_table[code_point - 0x400];
-    uint32_t n = 0;
-    while (n < 4 && entry[n] != 0)
-        n++;
-    if (has_all_capitals_form(code_point) || n == 4)
-        return 0;
-    *bytes = entry[0] | entry[1] << 8 | entry[2] << 16;
-    return n;
+    return is_lead(in[0]) && is_continuation(in[1]) &&
+           has_replacement(code_point_of(in[0], in[1]));
 }
 
-static constexpr step_bytes_table make_step_bytes()
+// Whether any of the eight bytes at p is a lead byte: the bytes equal to
+// 0xD0 once their low two bits are cleared.
+static inline bool word_has_lead(const unsigned char *p)
 {
-    step_bytes_table t{};
-    for (uint32_t b = 0; b < 256; b++) {
-        bool lead = is_lead(b);
-        for (uint32_t c = 0; c < 256; c++) {
-            uint32_t w = b | c << 8;
-            if (lead && is_continuation(c))
-                letter_step(b, c, &t.of[w]);
-            else
-                t.of[w] = is_lead(c) ? b : w; // see make_step_counts
-        }
-    }
-    return t;
-}
-
-static constexpr step_counts_table make_step_counts()
-{
-    step_counts_table t{};
-    for (uint32_t b = 0; b < 256; b++) {
-        bool lead = is_lead(b);
-        for (uint32_t c = 0; c < 256; c++) {
-            uint32_t w = b | c << 8;
-            if (lead && is_continuation(c)) {
-                uint32_t bytes = 0;
-                uint32_t n = letter_step(b, c, &bytes);
-                t.written[w] = n;
-                t.consumed[w] = n == 0 ? 0 : 2;
-            } else {
-                // b passes through, and so does c in the same step unless it
-                // may begin a letter with the byte after it.
-                uint32_t n = is_lead(c) ? 1 : 2;
-                t.written[w] = n;
-                t.consumed[w] = n;
-            }
-        }
-    }
-    return t;
-}
-
-static constexpr step_bytes_table step_bytes = make_step_bytes();
-static constexpr step_counts_table step_counts = make_step_counts();
-
-static inline uint32_t next_two(const unsigned char *p)
-{
-    uint16_t w;
-    memcpy(&w, p, 2);
-    return w;
-}
-
-// count steps through the table from *src to *dst. The caller guarantees
-// that 2 * count + 3 bytes remain from *src (all readable, and enough to keep
-// the 4-byte stores inside the capacity).
-static inline __attribute__((always_inline)) void
-take_steps(const unsigned char **src, unsigned char **dst, int count)
-{
-    const unsigned char *in = *src;
-    unsigned char *out = *dst;
-#pragma GCC unroll 32
-    for (int k = 0; k < count; k++) {
-        uint32_t w = next_two(in);
-        uint32_t bytes = step_bytes.of[w];
-        memcpy(out, &bytes, 4);
-        out += step_counts.written[w];
-        in += step_counts.consumed[w];
-    }
-    *src = in;
-    *dst = out;
+    uint64_t w;
+    memcpy(&w, p, 8);
+    const uint64_t ones = 0x0101010101010101u;
+    uint64_t x = (w & 0xFCFCFCFCFCFCFCFCu) ^ 0xD0D0D0D0D0D0D0D0u;
+    // Nonzero exactly when some byte of x is zero.
+    return ((x - ones) & ~x & 0x8080808080808080u) != 0;
 }
 
 enum {
-    GROUP_STEPS = 8,
-    BLOCK_STEPS = 4 * GROUP_STEPS,
-    // Enough for a block of steps, and for a copy of 64 bytes.
-    FAST_MARGIN = 2 * BLOCK_STEPS + 8,
+    // Input left for a word's steps: the byte after the word can be read,
+    // and, as the output never exceeds one and a half times the input
+    // consumed, a 4-byte store at any step stays inside the capacity.
+    WORD_MARGIN = 16,
 };
 
-#if defined(__SSE2__)
-// Bit k is set when byte k of v is 0xD0 to 0xD3.
-static inline uint32_t lead_bits(__m128i v)
+// The portable scan from in, a position that the cursor lands on, to end;
+// start is the start of the input, for the rule. Runs without lead bytes
+// are copied a word at a time; the words that hold one go a byte or a letter
+// per step.
+static unsigned char *scan_portable(const unsigned char *start,
+                                    const unsigned char *in,
+                                    const unsigned char *end,
+                                    unsigned char *out)
 {
-    return _mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8((char)0xFC)),
-                       _mm_set1_epi8((char)0xD0)));
-}
-
-// Copies from *src to *dst up to the first lead byte, 64 bytes at a time,
-// while at least FAST_MARGIN bytes remain before end.
-static inline void copy_to_lead(const unsigned char **src, unsigned char **dst,
-                                const unsigned char *end)
-{
-    const unsigned char *in = *src;
-    unsigned char *out = *dst;
-    while (end - in >= FAST_MARGIN) {
-        __m128i v0 = _mm_loadu_si128((const __m128i *)in);
-        __m128i v1 = _mm_loadu_si128((const __m128i *)(in + 16));
-        __m128i v2 = _mm_loadu_si128((const __m128i *)(in + 32));
-        __m128i v3 = _mm_loadu_si128((const __m128i *)(in + 48));
-        _mm_storeu_si128((__m128i *)out, v0);
-        _mm_storeu_si128((__m128i *)(out + 16), v1);
-        _mm_storeu_si128((__m128i *)(out + 32), v2);
-        _mm_storeu_si128((__m128i *)(out + 48), v3);
-        __m128i high = _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3));
-        if (_mm_movemask_epi8(high) != 0) {
-            uint64_t low_leads = lead_bits(v0) | lead_bits(v1) << 16;
-            uint64_t high_leads = lead_bits(v2) | lead_bits(v3) << 16;
-            uint64_t leads = low_leads | high_leads << 32;
-            if (leads != 0) {
-                size_t skip = __builtin_ctzll(leads);
-                in += skip;
-                out += skip;
-                break;
-            }
+    while (end - in >= WORD_MARGIN) {
+        if (!word_has_lead(in)) {
+            memcpy(out, in, 8);
+            in += 8;
+            out += 8;
+            continue;
         }
-        in += 64;
-        out += 64;
-    }
-    *src = in;
-    *dst = out;
-}
-#endif
-
-// Writes the letter at in that stopped the steps, with at least four bytes
-// after it in the input.
-static inline size_t write_stopped_letter(const unsigned char *input,
-                                          const unsigned char *in,
-                                          unsigned char *out)
-{
-    unsigned int code_point = ((in[0] & 0x1F) << 6) | (in[1] & 0x3F);
-    size_t position = in - input;
-    bool capitals =
-        has_all_capitals_form(code_point) &&
-        (is_ascii_capital(in[2]) || is_cyrillic_capital(in[2], in[3]) ||
-         (position >= 1 && is_ascii_capital(in[-1])) ||
-         (position >= 2 && is_cyrillic_capital(in[-2], in[-1])));
-    return write_replacement(code_point, capitals, out);
-}
-
-// The scan from in, a position the cursor lands on, to the end.
-static unsigned char *scan_in_steps(const unsigned char *input, size_t length,
-                                    const unsigned char *in, unsigned char *out)
-{
-    const unsigned char *end = input + length;
-
-    while (end - in >= FAST_MARGIN) {
-#if defined(__SSE2__)
-        if (!is_lead(*in)) {
-            copy_to_lead(&in, &out, end);
-            if (end - in < FAST_MARGIN)
-                break;
-        }
-#endif
-        // A letter left to the rule stops the steps where it stands; looking
-        // after every group of steps keeps the steps wasted on it few.
-        for (int group = 0; group < BLOCK_STEPS / GROUP_STEPS; group++) {
-            take_steps(&in, &out, GROUP_STEPS);
-            if (step_counts.consumed[next_two(in)] == 0) {
-                out += write_stopped_letter(input, in, out);
+        // A letter at the word's end may take one byte more.
+        const unsigned char *stop = in + 8;
+        while (in < stop) {
+            if (letter_at(in)) {
+                out += write_letter(start, in, end, out);
                 in += 2;
-                break;
+            } else {
+                *out++ = *in++;
             }
         }
     }
-
-    // The last bytes go through a zero-padded copy, so that the steps read
-    // and write only local memory past the end.
-    size_t rest = end - in;
-    if (rest == 0)
-        return out;
-    unsigned char padded[FAST_MARGIN + 2 * GROUP_STEPS + 4];
-    unsigned char written[sizeof padded * 3 / 2 + 4];
-    memcpy(padded, in, rest);
-    memset(padded + rest, 0, sizeof padded - rest);
-    const unsigned char *from = padded, *padded_end = padded + rest;
-    unsigned char *to = written;
-    while (from < padded_end) {
-        take_steps(&from, &to, GROUP_STEPS);
-        if (from < padded_end && step_counts.consumed[next_two(from)] == 0) {
-            size_t position = (in - input) + (from - padded);
-            to += write_letter(input, length, position, to);
-            from += 2;
+    // The last bytes, each letter written to its length only.
+    while (in < end) {
+        if (end - in >= 2 && letter_at(in)) {
+            const unsigned char *replacement = replacement_at(start, in, end);
+            size_t n = replacement_length(replacement);
+            memcpy(out, replacement, n);
+            out += n;
+            in += 2;
+        } else {
+            *out++ = *in++;
         }
     }
-    // Past the end every step wrote as many bytes as it consumed.
-    size_t n = (to - written) - (from - padded_end);
-    memcpy(out, written, n);
-    return out + n;
+    return out;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define HAVE_WIDE_SCAN 1
+#if defined(HAVE_WIDE_SCAN)
 
 // The wide scan, 32 bytes per step with AVX2, chosen at run time.
 //
@@ -593,7 +426,7 @@ static constexpr wide_tables make_wide_tables()
     for (int s = 0; s < SLICE_COUNT; s++) {
         for (int low = 0; low < 16; low++) {
             unsigned int code_point =
-                ((leads[s] & 0x1F) << 6) | ((highs[s] | low) & 0x3F);
+                code_point_of(leads[s], (unsigned char)(highs[s] | low));
             const unsigned char *entry =
                 cyrillic_to_latin_table[code_point - 0x400];
             unsigned char first = entry[0], second = entry[1];
@@ -656,13 +489,6 @@ static constexpr wide_tables make_wide_tables()
 
 static constexpr wide_tables wide = make_wide_tables();
 
-// is_cyrillic_capital without branches.
-static inline bool cyrillic_capital_at(unsigned char b, unsigned char c)
-{
-    return ((b == 0xD0) & (c >= 0x80) & (c <= 0xAF)) |
-           ((b == 0xD3) & ((c == 0xA2) | (c == 0xAE)));
-}
-
 // Writes a letter marked in the wide scan, with four bytes after it in the
 // input and at least one before it, without branches, as they would go
 // wrong half of the time. Writes four bytes and returns how many count.
@@ -670,15 +496,10 @@ static inline size_t write_marked_letter(const unsigned char *input,
                                          const unsigned char *letter,
                                          unsigned char *out)
 {
-    unsigned int index =
-        (((letter[0] & 0x1F) << 6) | (letter[1] & 0x3F)) & 0xFF;
-    unsigned char two_before = letter - input >= 2 ? letter[-2] : 0;
-    // Bitwise on purpose: all four tests run, with no branch.
-    unsigned int capitals =
-        (unsigned int)is_ascii_capital(letter[2]) |
-        (unsigned int)cyrillic_capital_at(letter[2], letter[3]) |
-        (unsigned int)is_ascii_capital(letter[-1]) |
-        (unsigned int)cyrillic_capital_at(two_before, letter[-1]);
+    unsigned int index = code_point_of(letter[0], letter[1]) - 0x400;
+    // Only the byte two before may lie outside the input.
+    unsigned int capitals = capital_neighbour_bytes(
+        letter - input >= 2 ? letter[-2] : 0, letter[-1], letter[2], letter[3]);
     memcpy(out, wide.marked_bytes[capitals][index], 4);
     return wide.marked_length[capitals][index];
 }
@@ -817,13 +638,13 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
         __m128i high_half = _mm256_extracti128_si256(result, 1);
         while (marked != 0) {
             // The bytes before a marked letter, then the letter itself.
-            int second = __builtin_ctz(marked);
+            int at = __builtin_ctz(marked);
             marked &= marked - 1;
-            uint32_t before = kept & ((1u << (second - 1)) - 1);
+            uint32_t before = kept & ((1u << (at - 1)) - 1);
             out = wide_pack(low_half, before & 0xFFFF, out);
             out = wide_pack(high_half, before >> 16, out);
-            out += write_marked_letter(input, in + second - 1, out);
-            kept &= ~((2u << second) - 1);
+            out += write_marked_letter(input, in + at - 1, out);
+            kept &= ~((2u << at) - 1);
         }
         out = wide_pack(low_half, kept & 0xFFFF, out);
         out = wide_pack(high_half, kept >> 16, out);
@@ -835,51 +656,121 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
 
 #endif
 
-// The whole scan: wide where the processor allows and the input is long
-// enough, step by step for the rest.
-static unsigned char *scan(const unsigned char *input, size_t length,
-                           unsigned char *output)
-{
-    const unsigned char *in = input;
-    unsigned char *out = output;
 #if defined(HAVE_WIDE_SCAN)
-    if (length > WIDE_MARGIN && __builtin_cpu_supports("avx2") &&
-        __builtin_cpu_supports("popcnt")) {
-        // The wide blocks read the byte before them, so the first byte or
-        // letter goes first.
-        unsigned int code_point = ((in[0] & 0x1F) << 6) | (in[1] & 0x3F);
-        if (is_lead(in[0]) && is_continuation(in[1]) && code_point <= 0x4EF &&
-            cyrillic_to_latin_table[code_point - 0x400][0] != 0) {
-            out += write_letter(input, length, 0, out);
-            in += 2;
-        } else {
-            *out++ = *in++;
-        }
-        in = scan_wide(input, in, input + length, &out);
+static bool wide_scan_supported(void)
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+
+// The first lead byte from in on, 64 bytes at a time, while 64 remain.
+static WIDE_TARGET const unsigned char *find_lead_wide(const unsigned char *in,
+                                                       const unsigned char *end)
+{
+    __m256i lead_bits = WIDE_LOAD(lead_bits), d0_byte = WIDE_LOAD(d0);
+    while (end - in >= 2 * WIDE_BLOCK) {
+        __m256i a = _mm256_loadu_si256((const __m256i *)in);
+        __m256i b = _mm256_loadu_si256((const __m256i *)(in + WIDE_BLOCK));
+        __m256i leads = _mm256_or_si256(
+            _mm256_cmpeq_epi8(_mm256_and_si256(a, lead_bits), d0_byte),
+            _mm256_cmpeq_epi8(_mm256_and_si256(b, lead_bits), d0_byte));
+        if (!_mm256_testz_si256(leads, leads))
+            break;
+        in += 2 * WIDE_BLOCK;
     }
-#endif
-    return scan_in_steps(input, length, in, out);
+    return in;
 }
 #endif
 
-char *cyrillic_to_latin(const char *input, size_t input_length,
-                        size_t *output_length)
+// The first lead byte from in on, or end when there is none.
+static const unsigned char *find_lead(const unsigned char *in,
+                                      const unsigned char *end)
+{
+#if defined(HAVE_WIDE_SCAN)
+    if (wide_scan_supported())
+        in = find_lead_wide(in, end);
+#endif
+    while (end - in >= 8 && !word_has_lead(in))
+        in += 8;
+    while (in < end && !is_lead(*in))
+        in++;
+    return in;
+}
+
+// The whole scan from in, a position that the cursor lands on, to end.
+static unsigned char *scan(const unsigned char *start, const unsigned char *in,
+                           const unsigned char *end, unsigned char *out)
+{
+#if defined(HAVE_WIDE_SCAN)
+    if (end - in > WIDE_MARGIN && wide_scan_supported()) {
+        // The wide blocks read the byte before them, so the first byte or
+        // letter of the input goes first.
+        if (in == start) {
+            if (letter_at(in)) {
+                out += write_letter(start, in, end, out);
+                in += 2;
+            } else {
+                *out++ = *in++;
+            }
+        }
+        in = scan_wide(start, in, end, &out);
+    }
+#endif
+    return scan_portable(start, in, end, out);
+}
+
+size_t cyrillic_to_latin_capacity(size_t input_length)
 {
     size_t capacity = input_length + input_length / 2;
     if (capacity < input_length)
         xalloc_die(); // the size does not even fit in a size_t
-    unsigned char *output = (unsigned char *)xmalloc(capacity);
-    const unsigned char *in = (const unsigned char *)input;
-#if defined(HAVE_STEP_TABLE)
-    unsigned char *end = scan(in, input_length, output);
-#else
-    unsigned char *end = scan_plainly(in, input_length, output);
-#endif
-    size_t written = end - output;
-    if (written > capacity)
+    return capacity;
+}
+
+const char *cyrillic_to_latin_block(const char *input, size_t input_length,
+                                    char *output, size_t *output_length)
+{
+    const unsigned char *start = (const unsigned char *)input;
+    const unsigned char *end = start + input_length;
+    const unsigned char *lead = find_lead(start, end);
+    *output_length = input_length;
+    if (lead == end)
+        return input;
+    size_t before = (size_t)(lead - start);
+    memcpy(output, input, before);
+    unsigned char *out_start = (unsigned char *)output;
+    unsigned char *out_end = scan(start, lead, end, out_start + before);
+    size_t written = (size_t)(out_end - out_start);
+    if (written > cyrillic_to_latin_capacity(input_length))
         abort();
-    if (written < capacity)
-        output = (unsigned char *)xrealloc(output, written);
     *output_length = written;
-    return (char *)output;
+    return output;
+}
+
+char *cyrillic_to_latin(const char *input, size_t input_length,
+                        size_t *output_length)
+{
+    size_t capacity = cyrillic_to_latin_capacity(input_length);
+    char *output = (char *)xmalloc(capacity);
+    size_t written;
+    if (cyrillic_to_latin_block(input, input_length, output, &written) == input)
+        memcpy(output, input, written);
+    if (written < capacity)
+        output = (char *)xrealloc(output, written);
+    *output_length = written;
+    return output;
+}
+
+size_t cyrillic_to_latin_cut(const char *block, size_t length)
+{
+    // The rule reads the neighbours of a letter, one character on each
+    // side; after an ASCII byte that is no capital, neither side of a cut
+    // can see a capital or a letter's byte on the other, and no letter
+    // straddles it. So the bytes come out as those of the whole.
+    while (length > 0) {
+        unsigned char b = (unsigned char)block[length - 1];
+        if (b < 0x80 && !is_ascii_capital(b))
+            return length;
+        length--;
+    }
+    return 0;
 }

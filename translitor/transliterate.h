@@ -11,3 +11,19 @@ extern const unsigned char cyrillic_to_latin_table[240][4];
 // caller frees. Never fails; malformed UTF-8 passes through unchanged.
 char *cyrillic_to_latin(const char *input, size_t input_length,
                         size_t *output_length);
+
+// The most bytes that input_length bytes can give: one and a half times as
+// many. Ends the process when that does not fit in a size_t.
+size_t cyrillic_to_latin_capacity(size_t input_length);
+
+// The same transliteration into output, which has room for
+// cyrillic_to_latin_capacity(input_length) bytes. Returns where the result
+// lies, *output_length bytes: input itself when no byte of it can begin a
+// letter (output is then left alone), else output.
+const char *cyrillic_to_latin_block(const char *input, size_t input_length,
+                                    char *output, size_t *output_length);
+
+// Where a block of text may be cut so that its two parts, transliterated
+// apart, give the bytes of the whole: the length of the longest such first
+// part, or 0 when there is no place to cut.
+size_t cyrillic_to_latin_cut(const char *block, size_t length);

@@ -1,4 +1,5 @@
 #include "translitor/transliterate.h"
+#include "translitor/transliterate_model.h"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +20,16 @@ std::string transliterate(const std::string &input)
     return bytes;
 }
 
-// The replacements, written out from the alphabet rather than copied from
-// the implementation: code point, then the replacement's UTF-8 bytes.
+// The model's replacements by code point.
 const std::map<unsigned, std::string> &expected_replacements()
 {
-    static const std::map<unsigned, std::string> table = {
-        {0x400, "\xC3\x88"},  {0x402, "\xC4\x90"},  {0x408, "J"},
-        {0x409, "Lj"},        {0x40A, "Nj"},        {0x40B, "\xC4\x86"},
-        {0x40D, "\xC3\x8C"},  {0x40F, "D\xC5\xBE"}, {0x410, "A"},
-        {0x411, "B"},         {0x412, "V"},         {0x413, "G"},
-        {0x414, "D"},         {0x415, "E"},         {0x416, "\xC5\xBD"},
-        {0x417, "Z"},         {0x418, "I"},         {0x41A, "K"},
-        {0x41B, "L"},         {0x41C, "M"},         {0x41D, "N"},
-        {0x41E, "O"},         {0x41F, "P"},         {0x420, "R"},
-        {0x421, "S"},         {0x422, "T"},         {0x423, "U"},
-        {0x424, "F"},         {0x425, "H"},         {0x426, "C"},
-        {0x427, "\xC4\x8C"},  {0x428, "\xC5\xA0"},  {0x430, "a"},
-        {0x431, "b"},         {0x432, "v"},         {0x433, "g"},
-        {0x434, "d"},         {0x435, "e"},         {0x436, "\xC5\xBE"},
-        {0x437, "z"},         {0x438, "i"},         {0x43A, "k"},
-        {0x43B, "l"},         {0x43C, "m"},         {0x43D, "n"},
-        {0x43E, "o"},         {0x43F, "p"},         {0x440, "r"},
-        {0x441, "s"},         {0x442, "t"},         {0x443, "u"},
-        {0x444, "f"},         {0x445, "h"},         {0x446, "c"},
-        {0x447, "\xC4\x8D"},  {0x448, "\xC5\xA1"},  {0x450, "\xC3\xA8"},
-        {0x452, "\xC4\x91"},  {0x458, "j"},         {0x459, "lj"},
-        {0x45A, "nj"},        {0x45B, "\xC4\x87"},  {0x45D, "\xC3\xAC"},
-        {0x45F, "d\xC5\xBE"}, {0x4E2, "\xC4\xAA"},  {0x4E3, "\xC4\xAB"},
-        {0x4EE, "\xC5\xAA"},  {0x4EF, "\xC5\xAB"},
-    };
+    static const std::map<unsigned, std::string> table = [] {
+        std::map<unsigned, std::string> t;
+        for (const auto *r = transliterate_model::replacements;
+             r->latin != nullptr; r++)
+            t[r->code_point] = r->latin;
+        return t;
+    }();
     return table;
 }
 
@@ -198,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         edge_case{"nul_bytes", std::string("\xD0\0\xD0\xB0\0", 5),
                   std::string("\xD0\0a\0", 4)},
         edge_case{"carriage_return", "Џ\r\n", "Dž\r\n"}),
-    [](const testing::TestParamInfo<edge_case> &info) {
-        return std::string(info.param.name);
+    [](const testing::TestParamInfo<edge_case> &param_info) {
+        return std::string(param_info.param.name);
     });
 
 // Input length, output bytes and the capacity rule: the returned block is
@@ -257,49 +239,9 @@ TEST(CyrillicToLatin, AsciiComesBackUnchanged)
     }
 }
 
-// The rule, applied byte by byte the way a reader would: used to check long
-// inputs whose expected output is not written out by hand.
 std::string by_the_rule(const std::string &in)
 {
-    const auto &table = expected_replacements();
-    auto ascii_capital = [&](size_t at) {
-        return at < in.size() && in[at] >= 'A' && in[at] <= 'Z';
-    };
-    auto cyrillic_capital = [&](size_t at) {
-        if (at + 1 >= in.size())
-            return false;
-        unsigned char b = in[at], c = in[at + 1];
-        return (b == 0xD0 && c >= 0x80 && c <= 0xAF) ||
-               (b == 0xD3 && (c == 0xA2 || c == 0xAE));
-    };
-    std::string out;
-    size_t i = 0;
-    while (i < in.size()) {
-        unsigned char b = in[i];
-        if (b >= 0xD0 && b <= 0xD3 && i + 1 < in.size() &&
-            ((unsigned char)in[i + 1] & 0xC0) == 0x80) {
-            unsigned cp = (b & 0x1F) << 6 | (in[i + 1] & 0x3F);
-            auto it = table.find(cp);
-            if (it != table.end()) {
-                bool caps = ascii_capital(i + 2) || cyrillic_capital(i + 2) ||
-                            (i >= 1 && ascii_capital(i - 1)) ||
-                            (i >= 2 && cyrillic_capital(i - 2));
-                if (cp == 0x409 && caps)
-                    out += "LJ";
-                else if (cp == 0x40A && caps)
-                    out += "NJ";
-                else if (cp == 0x40F && caps)
-                    out += "D\xC5\xBD";
-                else
-                    out += it->second;
-                i += 2;
-                continue;
-            }
-        }
-        out += (char)b;
-        i++;
-    }
-    return out;
+    return transliterate_model::transliterate(in);
 }
 
 TEST(CyrillicToLatin, LongInputsAtEveryAlignment)
@@ -420,5 +362,105 @@ TEST(CyrillicToLatin, BlockOfLinesEqualsLinesOneByOne)
     }
     EXPECT_EQ(transliterate(big), big_lines);
 }
+
+// The block form gives the same bytes and hands back the input itself when
+// nothing in it can begin a letter.
+struct block_case {
+    const char *name;
+    std::string input;
+    bool unchanged; // no lead byte 0xD0 to 0xD3 in it
+};
+
+class Block : public testing::TestWithParam<block_case> {};
+
+TEST_P(Block, EqualsTheModel)
+{
+    const block_case &c = GetParam();
+    std::string output(cyrillic_to_latin_capacity(c.input.size()) + 1, '#');
+    size_t length = 0;
+    const char *result = cyrillic_to_latin_block(c.input.data(), c.input.size(),
+                                                 output.data(), &length);
+    EXPECT_EQ(result == c.input.data(), c.unchanged);
+    EXPECT_EQ(std::string(result, length), by_the_rule(c.input));
+    // Nothing is written past the capacity.
+    EXPECT_EQ(output.back(), '#');
+}
+
+std::string repeated(const std::string &piece, size_t bytes)
+{
+    std::string s;
+    while (s.size() < bytes)
+        s += piece;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Block,
+    testing::Values(
+        block_case{"empty", "", true}, block_case{"ascii_short", "Hello", true},
+        block_case{"ascii_long", repeated("The quick brown fox. ", 5000), true},
+        block_case{"other_scripts",
+                   repeated("é ü ÿ ᲀ Ꙁ \xF0\x9F\x98\x80 ", 300), true},
+        block_case{"stray_bytes", repeated("\xC0\xAF\x80\xBF\xFF\xD4\x80", 99),
+                   true},
+        block_case{"lead_at_the_very_end", repeated("abc ", 200) + "\xD0",
+                   false},
+        block_case{"letter_after_long_ascii", repeated("abc ", 200) + "Џ",
+                   false},
+        block_case{"unreplaced_letter_only", "Ё", false},
+        block_case{"dense_cyrillic", repeated("ЉУБАВ љубав Џак џеп ", 700),
+                   false},
+        block_case{"capacity_filled", repeated("Џџ", 500), false}),
+    [](const testing::TestParamInfo<block_case> &param_info) {
+        return std::string(param_info.param.name);
+    });
+
+// Every cut that cyrillic_to_latin_cut offers, at every prefix of a line,
+// gives the bytes of the whole line; and it offers the last place where the
+// model says the line may be cut.
+struct cut_case {
+    const char *name;
+    std::string line;
+};
+
+class Cut : public testing::TestWithParam<cut_case> {};
+
+TEST_P(Cut, PartsGiveTheWhole)
+{
+    const std::string &line = GetParam().line;
+    std::string whole = by_the_rule(line);
+    ASSERT_EQ(transliterate(line), whole);
+    for (size_t k = 0; k <= line.size(); k++) {
+        size_t cut = cyrillic_to_latin_cut(line.data(), k);
+        size_t expected = k;
+        while (expected > 0 &&
+               !transliterate_model::may_cut_before(line, expected))
+            expected--;
+        ASSERT_EQ(cut, expected) << "prefix of " << k << " bytes";
+        if (cut == 0)
+            continue;
+        std::string parts = transliterate(line.substr(0, cut)) +
+                            transliterate(line.substr(cut));
+        ASSERT_EQ(parts, whole) << "cut after " << cut << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Cut,
+    testing::Values(
+        cut_case{"before_capitals", "a Љубав b ЉУБАВ c Њ d Џ"},
+        cut_case{"after_capitals", "Љ a Њ, Џ. ЉА ЊИ ЏЕ "},
+        cut_case{"ascii_capital_neighbours", "XЉ ЉZ aЉb AЉ ЏA xЏy Z Њ Q"},
+        cut_case{"cyrillic_capital_neighbours", "ЖЉ ЉЖ ЉӢ ӮЏ ЉЯ ЁЏ Ља ћЊ"},
+        cut_case{"runs_without_cut", "ЉЊЏЖЉАЉЏЏЏЏЊЊ ABCЉDEF ЉЉЉЉ"},
+        cut_case{"capitals_only", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        cut_case{"lead_bytes_at_cuts", "\xD0 \xD0\xD0 a\xD3 \xD1\xD0\x8F "},
+        cut_case{"stray_continuations", "\x80Љ \x89 Џ\xBF ЉA\x80 "},
+        cut_case{"line_ends_and_controls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
+        cut_case{"long_mixed",
+                 repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 400)}),
+    [](const testing::TestParamInfo<cut_case> &param_info) {
+        return std::string(param_info.param.name);
+    });
 
 } // namespace

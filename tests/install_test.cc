@@ -284,7 +284,7 @@ TEST_P(Hardened, AsDistributionsBuild)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, Hardened,
-    testing::Values(hardened_case{"translitor", TRANSLITOR_BIN, "__memcpy_chk"},
+    testing::Values(hardened_case{"translitor", TRANSLITOR_BIN, "__printf_chk"},
                     hardened_case{"pagefetch", PAGEFETCH_BIN, "__printf_chk"},
                     hardened_case{"hostname", HOSTNAME_BIN, "__printf_chk"}),
     [](const testing::TestParamInfo<hardened_case> &param_info) {

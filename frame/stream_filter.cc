@@ -1,13 +1,12 @@
-// translitor: copies standard input to standard output with Serbian Cyrillic
-// letters in Latin script, in the encoding of the current locale.
+// The stream driver of translitor and lat2cyr.
 //
 // The driver has two pieces that know the transformation: the per-block
-// transform (transform_block) and the rule for where a block may end
-// (cyrillic_to_latin_cut). The rest reads, converts and writes.
+// transform and the rule for where a block may end, both in the program's
+// stream_filter. The rest reads, converts and writes.
 //
 // In a UTF-8 locale input is read in large blocks; each block is cut after
-// the last place where the capital-neighbour rule cannot see across, which
-// gives the same bytes as filtering each line whole, and the rest is carried
+// the last place where the transformation cannot see across, which gives
+// the same bytes as filtering each line whole, and the rest is carried
 // over to the next block. So memory does not grow with the length of a
 // line. Each block is written with one write, straight from the input when
 // nothing in it changes, and a failed write ends the filter at once.
@@ -19,54 +18,16 @@
 // the run is redone one line at a time, so that the lines before the bad
 // one are written and the error names the bad line's own failure.
 
-#include "frame/frame.h"
-#include "frame/project.h"
+#include "frame/stream_filter.h"
+
 #include "support/support.h"
-#include "translitor/transliterate.h"
 
 #include <errno.h>
 #include <error.h>
 #include <iconv.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-
-static const struct option long_options[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-
-static const own_option own_options[] = {
-    {0, nullptr, 0},
-};
-
-static const help_item help_body[] = {
-    {N_("Recode Serbian text from Cyrillic to Latin script.\n")},
-    {N_("The input text is read from standard input.  The converted text is "
-        "output to\n"
-        "standard output.\n")},
-    HELP_BLANK,
-    HELP_INFORMATIVE_HEADING,
-    HELP_OPTION_HELP,
-    HELP_OPTION_VERSION,
-    HELP_BLANK,
-    HELP_END,
-};
-
-static const program_frame translitor_frame = {
-    .short_options = "hV",
-    .long_options = long_options,
-    .own_options = own_options,
-    .progname_prefix = false,
-    .usage_format = N_("Usage: %s [OPTION]\n"),
-    .help_body = help_body,
-    .notice_years = TRANSLITOR_YEARS,
-    .first_author = {.ascii = TRANSLITOR_AUTHOR_ASCII,
-                     .utf8 = TRANSLITOR_AUTHOR_UTF8},
-    .second_author = TRANSLITOR_SECOND_AUTHOR,
-};
 
 // Bytes asked of each read.
 enum { READ_SIZE = 128 * 1024 };
@@ -79,9 +40,10 @@ struct scratch_buffer {
     size_t capacity;
 };
 
-// The filter's state lives until the process ends, also through error(),
+// The driver's state lives until the process ends, also through die(),
 // where it stays reachable for leak checkers.
 static struct {
+    const stream_filter *filter;
     const char *charset;
     bool conversion_needed;
     // The locale's encoding carries a shift state from byte to byte, so a
@@ -93,13 +55,13 @@ static struct {
     // The bytes read and not yet filtered: the carried-over rest, then the
     // fresh bytes of the current read.
     scratch_buffer input;
-    // The transliteration of a block.
-    scratch_buffer replaced;
     // With conversion: UTF-8 text not yet transliterated, and the converted
     // output of the run of lines.
     scratch_buffer utf8;
     scratch_buffer output;
-} filter;
+    // A copy of the transform's state at the start of a run of lines.
+    void *saved_state;
+} stream;
 
 // Makes room for at least size bytes; the contents need not survive.
 static void reserve(scratch_buffer *buffer, size_t size)
@@ -128,18 +90,8 @@ static void write_output(const char *text, size_t length)
 {
     if (full_write(STDOUT_FILENO, text, length) != length) {
         int saved_errno = errno;
-        error(1, saved_errno, "%s", _("write error"));
+        die(saved_errno, "%s", _("write error"));
     }
-}
-
-// The per-block transform: the block's transliteration, either the block
-// itself or in filter.replaced.
-static const char *transform_block(const char *block, size_t length,
-                                   size_t *result_length)
-{
-    reserve(&filter.replaced, cyrillic_to_latin_capacity(length));
-    return cyrillic_to_latin_block(block, length, filter.replaced.data,
-                                   result_length);
 }
 
 static bool is_ascii_charset(const char *charset)
@@ -151,22 +103,21 @@ static bool is_ascii_charset(const char *charset)
 
 [[noreturn]] static void invalid_input(int errnum)
 {
-    bool ascii = is_ascii_charset(filter.charset);
-    error(ascii ? 0 : 1, errnum, _("input is not valid in \"%s\" encoding"),
-          filter.charset);
+    const char *format = _("input is not valid in \"%s\" encoding");
+    if (!is_ascii_charset(stream.charset))
+        die(errnum, format, stream.charset);
+    error(0, errnum, format, stream.charset);
     // The usual trap: UTF-8 text read in the C locale.
-    error(1, 0, "%s",
-          _("the locale's encoding is ASCII; for UTF-8 text, run it with "
-            "LC_ALL=C.UTF-8"));
-    abort(); // error with a non-zero status does not return
+    die(0, "%s",
+        _("the locale's encoding is ASCII; for UTF-8 text, run it with "
+          "LC_ALL=C.UTF-8"));
 }
 
 [[noreturn]] static void unconvertible_output(int errnum)
 {
-    error(1, errnum,
-          _("error while converting from \"%s\" encoding to \"%s\" encoding"),
-          "UTF-8", filter.charset);
-    abort();
+    die(errnum,
+        _("error while converting from \"%s\" encoding to \"%s\" encoding"),
+        "UTF-8", stream.charset);
 }
 
 enum conversion_result {
@@ -176,7 +127,7 @@ enum conversion_result {
 };
 
 // Converts UTF-8 text back into the locale's encoding at the end of
-// filter.output, whose first *length bytes are taken; a null text returns
+// stream.output, whose first *length bytes are taken; a null text returns
 // the descriptor to its initial state. Returns false with errno set when
 // the text cannot be converted.
 static bool append_converted(const char *text, size_t text_length,
@@ -185,67 +136,64 @@ static bool append_converted(const char *text, size_t text_length,
     char *in = (char *)text;
     size_t in_left = text_length;
     for (;;) {
-        grow(&filter.output, *length + text_length + 16);
-        char *next = filter.output.data + *length;
-        size_t room = filter.output.capacity - *length;
+        grow(&stream.output, *length + text_length + 16);
+        char *next = stream.output.data + *length;
+        size_t room = stream.output.capacity - *length;
         size_t r =
             text != nullptr
-                ? iconv(filter.from_utf8, &in, &in_left, &next, &room)
-                : iconv(filter.from_utf8, nullptr, nullptr, &next, &room);
-        *length = (size_t)(next - filter.output.data);
+                ? iconv(stream.from_utf8, &in, &in_left, &next, &room)
+                : iconv(stream.from_utf8, nullptr, nullptr, &next, &room);
+        *length = (size_t)(next - stream.output.data);
         if (r != (size_t)-1)
             return true;
         if (errno != E2BIG)
             return false;
         // Full: room for as much again.
-        grow(&filter.output, 2 * filter.output.capacity);
+        grow(&stream.output, 2 * stream.output.capacity);
     }
 }
 
-// Filters whole lines through both conversions into filter.output, in
+// Filters whole lines through both conversions into stream.output, in
 // pieces of UTF-8 text cut where the transliteration allows. Returns
 // CONVERTED with the output's length in *length, or what failed, with errno
 // set by the conversion.
 static conversion_result convert_lines(const char *lines, size_t length,
                                        size_t *output_length)
 {
-    iconv(filter.to_utf8, nullptr, nullptr, nullptr, nullptr);
-    iconv(filter.from_utf8, nullptr, nullptr, nullptr, nullptr);
+    iconv(stream.to_utf8, nullptr, nullptr, nullptr, nullptr);
+    iconv(stream.from_utf8, nullptr, nullptr, nullptr, nullptr);
     char *in = (char *)lines;
     size_t in_left = length;
     size_t carried = 0; // UTF-8 bytes after the last cut
     *output_length = 0;
-    reserve(&filter.utf8, PIECE_SIZE);
+    reserve(&stream.utf8, PIECE_SIZE);
     for (;;) {
-        char *next = filter.utf8.data + carried;
-        size_t room = filter.utf8.capacity - carried;
-        if (iconv(filter.to_utf8, &in, &in_left, &next, &room) == (size_t)-1 &&
+        char *next = stream.utf8.data + carried;
+        size_t room = stream.utf8.capacity - carried;
+        if (iconv(stream.to_utf8, &in, &in_left, &next, &room) == (size_t)-1 &&
             errno != E2BIG)
             // EINVAL, a sequence cut off by the end of the lines, is no
             // more valid than EILSEQ here.
             return INPUT_INVALID;
         bool finished = in_left == 0;
-        size_t utf8_length = (size_t)(next - filter.utf8.data);
-        size_t cut = utf8_length;
-        if (!finished) {
-            size_t fresh_cut = cyrillic_to_latin_cut(filter.utf8.data + carried,
-                                                     utf8_length - carried);
-            cut = fresh_cut != 0 ? carried + fresh_cut : 0;
-        }
+        size_t utf8_length = (size_t)(next - stream.utf8.data);
+        size_t cut = finished ? utf8_length
+                              : stream.filter->cut(stream.utf8.data,
+                                                   utf8_length, carried);
         if (cut != 0) {
             size_t replaced_length;
-            const char *replaced =
-                transform_block(filter.utf8.data, cut, &replaced_length);
+            const char *replaced = stream.filter->transform(
+                stream.utf8.data, cut, &replaced_length);
             if (!append_converted(replaced, replaced_length, output_length))
                 return OUTPUT_UNCONVERTIBLE;
         }
         carried = utf8_length - cut;
         if (finished)
             break;
-        memmove(filter.utf8.data, filter.utf8.data + cut, carried);
+        memmove(stream.utf8.data, stream.utf8.data + cut, carried);
         // A long run without a place to cut: room for as much again.
-        if (filter.utf8.capacity - carried < PIECE_SIZE / 2)
-            grow(&filter.utf8, 2 * filter.utf8.capacity);
+        if (stream.utf8.capacity - carried < PIECE_SIZE / 2)
+            grow(&stream.utf8, 2 * stream.utf8.capacity);
     }
     // Stateful encodings may need to return to their initial shift state.
     if (!append_converted(nullptr, 0, output_length))
@@ -259,7 +207,7 @@ static void convert_line(const char *line, size_t length)
     size_t output_length;
     switch (convert_lines(line, length, &output_length)) {
     case CONVERTED:
-        write_output(filter.output.data, output_length);
+        write_output(stream.output.data, output_length);
         return;
     case INPUT_INVALID:
         invalid_input(errno);
@@ -272,13 +220,19 @@ static void convert_line(const char *line, size_t length)
 // its "\n".
 static void convert_run(const char *run, size_t length)
 {
-    if (!filter.stateful) {
+    const stream_filter *filter = stream.filter;
+    if (!stream.stateful) {
+        if (filter->state_size != 0)
+            memcpy(stream.saved_state, filter->state, filter->state_size);
         size_t output_length;
         if (convert_lines(run, length, &output_length) == CONVERTED) {
-            write_output(filter.output.data, output_length);
+            write_output(stream.output.data, output_length);
             return;
         }
-        // Something in the run cannot be converted: find the line.
+        // Something in the run cannot be converted: find the line, from
+        // the transform's state at the start of the run.
+        if (filter->state_size != 0)
+            memcpy(filter->state, stream.saved_state, filter->state_size);
     }
     const char *end = run + length;
     while (run < end) {
@@ -290,16 +244,16 @@ static void convert_run(const char *run, size_t length)
     }
 }
 
-// Filters the first length bytes of filter.input, which may be cut there.
+// Filters the first length bytes of stream.input, which may be cut there.
 static void filter_block(size_t length)
 {
-    if (filter.conversion_needed) {
-        convert_run(filter.input.data, length);
+    if (stream.conversion_needed) {
+        convert_run(stream.input.data, length);
         return;
     }
     size_t result_length;
     const char *result =
-        transform_block(filter.input.data, length, &result_length);
+        stream.filter->transform(stream.input.data, length, &result_length);
     write_output(result, result_length);
 }
 
@@ -307,58 +261,56 @@ static void filter_block(size_t length)
 // after pending others end there: 0 when none may.
 static size_t block_end(size_t pending, size_t fresh)
 {
-    const char *start = filter.input.data + pending;
-    size_t cut;
-    if (filter.conversion_needed) {
-        const char *last_newline = (const char *)memrchr(start, '\n', fresh);
-        cut = last_newline != nullptr ? (size_t)(last_newline + 1 - start) : 0;
-    } else {
-        cut = cyrillic_to_latin_cut(start, fresh);
-    }
-    // The bytes carried over hold no place to cut, or they would have gone.
-    return cut != 0 ? pending + cut : 0;
+    if (!stream.conversion_needed)
+        // The bytes carried over hold no place to cut, or they would have
+        // gone.
+        return stream.filter->cut(stream.input.data, pending + fresh, pending);
+    const char *start = stream.input.data + pending;
+    const char *last_newline = (const char *)memrchr(start, '\n', fresh);
+    return last_newline != nullptr
+               ? (size_t)(last_newline + 1 - stream.input.data)
+               : 0;
 }
 
 [[noreturn]] static void unsupported_conversion(const char *from,
                                                 const char *to)
 {
-    error(1, 0,
-          _("Cannot convert from \"%s\" to \"%s\". %s relies on iconv(), "
-            "and iconv() does not support this conversion."),
-          from, to, last_component(program_name));
-    abort(); // error with a non-zero status does not return
+    die(0,
+        _("Cannot convert from \"%s\" to \"%s\". %s relies on iconv(), "
+          "and iconv() does not support this conversion."),
+        from, to, last_component(program_name));
 }
 
-[[noreturn]] static void filter_stream(int argc)
+void filter_stream(const stream_filter *filter)
 {
-    if (optind < argc)
-        error(1, 0, "%s", _("too many arguments"));
-
-    filter.charset = locale_charset();
-    filter.conversion_needed = c_strcasecmp(filter.charset, "UTF-8") != 0;
-    if (filter.conversion_needed) {
-        filter.to_utf8 = iconv_open("UTF-8", filter.charset);
-        filter.from_utf8 = iconv_open(filter.charset, "UTF-8");
-        if (filter.to_utf8 == (iconv_t)-1)
-            unsupported_conversion(filter.charset, "UTF-8");
-        if (filter.from_utf8 == (iconv_t)-1)
-            unsupported_conversion("UTF-8", filter.charset);
+    stream.filter = filter;
+    if (filter->state_size != 0)
+        stream.saved_state = xmalloc(filter->state_size);
+    stream.charset = locale_charset();
+    stream.conversion_needed = c_strcasecmp(stream.charset, "UTF-8") != 0;
+    if (stream.conversion_needed) {
+        stream.to_utf8 = iconv_open("UTF-8", stream.charset);
+        stream.from_utf8 = iconv_open(stream.charset, "UTF-8");
+        if (stream.to_utf8 == (iconv_t)-1)
+            unsupported_conversion(stream.charset, "UTF-8");
+        if (stream.from_utf8 == (iconv_t)-1)
+            unsupported_conversion("UTF-8", stream.charset);
         // mblen of a null text tells whether the locale's multibyte
         // encoding depends on a shift state.
-        filter.stateful = mblen(nullptr, 0) != 0;
+        stream.stateful = mblen(nullptr, 0) != 0;
     }
 
-    size_t pending = 0; // bytes carried over at filter.input
+    size_t pending = 0; // bytes carried over at stream.input
     for (;;) {
-        grow(&filter.input, pending + READ_SIZE);
-        ssize_t got = read(STDIN_FILENO, filter.input.data + pending,
-                           filter.input.capacity - pending);
+        grow(&stream.input, pending + READ_SIZE);
+        ssize_t got = read(STDIN_FILENO, stream.input.data + pending,
+                           stream.input.capacity - pending);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             int saved_errno = errno;
-            error(1, saved_errno, _("error while reading \"%s\""),
-                  _("standard input"));
+            die(saved_errno, _("error while reading \"%s\""),
+                _("standard input"));
         }
         if (got == 0)
             break;
@@ -368,27 +320,16 @@ static size_t block_end(size_t pending, size_t fresh)
             continue;
         filter_block(end);
         pending -= end;
-        memmove(filter.input.data, filter.input.data + end, pending);
+        memmove(stream.input.data, stream.input.data + end, pending);
     }
     if (pending != 0)
         filter_block(pending);
 
-    if (filter.conversion_needed) {
-        iconv_close(filter.from_utf8);
-        iconv_close(filter.to_utf8);
+    if (stream.conversion_needed) {
+        iconv_close(stream.from_utf8);
+        iconv_close(stream.to_utf8);
     }
-    free(filter.input.data);
-    filter.input = {};
+    free(stream.input.data);
+    stream.input = {};
     exit(0);
-}
-
-int main(int argc, char **argv)
-{
-    start_program(argv, &translitor_frame);
-    frame_flags flags = read_options(argc, argv, &translitor_frame);
-    if (flags.version_requested)
-        print_version(&translitor_frame);
-    if (flags.help_requested)
-        print_help(&translitor_frame);
-    filter_stream(argc);
 }

@@ -1,0 +1,94 @@
+// translitor: copies standard input to standard output with Serbian Cyrillic
+// letters in Latin script, in the encoding of the current locale. The
+// stream driver does the reading, the conversions and the writing; this
+// file gives it the transliteration and the rule for where a block may end.
+
+#include "frame/frame.h"
+#include "frame/project.h"
+#include "frame/stream_filter.h"
+#include "support/support.h"
+#include "translitor/transliterate.h"
+
+#include <stdlib.h>
+
+static const struct option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+static const own_option own_options[] = {
+    {0, nullptr, 0},
+};
+
+static const help_item help_body[] = {
+    {N_("Recode Serbian text from Cyrillic to Latin script.\n")},
+    {N_("The input text is read from standard input.  The converted text is "
+        "output to\n"
+        "standard output.\n")},
+    HELP_BLANK,
+    HELP_INFORMATIVE_HEADING,
+    HELP_OPTION_HELP,
+    HELP_OPTION_VERSION,
+    HELP_BLANK,
+    HELP_END,
+};
+
+static const program_frame translitor_frame = {
+    .short_options = "hV",
+    .long_options = long_options,
+    .own_options = own_options,
+    .progname_prefix = false,
+    .usage_format = N_("Usage: %s [OPTION]\n"),
+    .help_body = help_body,
+    .notice_years = TRANSLITOR_YEARS,
+    .first_author = {.ascii = TRANSLITOR_AUTHOR_ASCII,
+                     .utf8 = TRANSLITOR_AUTHOR_UTF8},
+    .second_author = TRANSLITOR_SECOND_AUTHOR,
+};
+
+// The transliteration of the last block, reused from block to block.
+static struct {
+    char *data;
+    size_t capacity;
+} replaced;
+
+// The block itself when nothing in it changes, else its transliteration in
+// replaced.
+static const char *transliterate_block(const char *block, size_t length,
+                                       size_t *result_length)
+{
+    size_t needed = cyrillic_to_latin_capacity(length);
+    if (replaced.capacity < needed) {
+        free(replaced.data);
+        replaced.data = (char *)xmalloc(needed);
+        replaced.capacity = needed;
+    }
+    return cyrillic_to_latin_block(block, length, replaced.data, result_length);
+}
+
+static size_t transliteration_cut(const char *text, size_t length, size_t fresh)
+{
+    size_t cut = cyrillic_to_latin_cut(text + fresh, length - fresh);
+    return cut != 0 ? fresh + cut : 0;
+}
+
+static const stream_filter transliteration = {
+    .transform = transliterate_block,
+    .cut = transliteration_cut,
+    .state = nullptr,
+    .state_size = 0,
+};
+
+int main(int argc, char **argv)
+{
+    start_program(argv, &translitor_frame);
+    frame_flags flags = read_options(argc, argv, &translitor_frame);
+    if (flags.version_requested)
+        print_version(&translitor_frame);
+    if (flags.help_requested)
+        print_help(&translitor_frame);
+    if (optind < argc)
+        die(0, "%s", _("too many arguments"));
+    filter_stream(&transliteration);
+}

@@ -1262,15 +1262,21 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
 
 } // namespace
 
-char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
-                        const char *input, size_t input_length,
-                        size_t *output_length)
+size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
+                              lat2cyr_state *state, const char *input,
+                              size_t input_length, char **buffer,
+                              size_t *capacity)
 {
     output out = {
-        .data = (char *)xmalloc(input_length * 2 + 16),
+        .data = *buffer,
         .length = 0,
-        .capacity = input_length * 2 + 16,
+        .capacity = *capacity,
     };
+    if (out.capacity < input_length * 2 + 16) {
+        free(out.data);
+        out.capacity = input_length * 2 + 16;
+        out.data = (char *)xmalloc(out.capacity);
+    }
     const unsigned char *p = (const unsigned char *)input;
     const unsigned char *end = p + input_length;
     if (!state->po) {
@@ -1301,8 +1307,20 @@ char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
         state->mid_line = input[input_length - 1] != '\n';
     if (!state->mid_line)
         state->long_chunk = false;
-    *output_length = out.length;
-    return out.data;
+    *buffer = out.data;
+    *capacity = out.capacity;
+    return out.length;
+}
+
+char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                        const char *input, size_t input_length,
+                        size_t *output_length)
+{
+    char *buffer = nullptr;
+    size_t capacity = 0;
+    *output_length = latin_to_cyrillic_into(lexicon, state, input, input_length,
+                                            &buffer, &capacity);
+    return buffer;
 }
 
 size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,

@@ -951,6 +951,16 @@ inline void note_pair(unsigned previous, unsigned small, bool *pair,
 }
 
 #ifdef __SSE2__
+// The letters whose doubling is one of english_pairs, as bits.
+constexpr uint32_t make_doubled_english_letters()
+{
+    uint32_t letters = 0;
+    for (unsigned c = 0; c < 26; c++)
+        letters |= (english_pair_table.seconds[c] >> c & 1) << c;
+    return letters;
+}
+constexpr uint32_t doubled_english_letters = make_doubled_english_letters();
+
 // How many of the 16 bytes at p (17 may be read) are small ASCII letters
 // other than q, w, x and y, the bulk of Serbian text; notes the pairs among
 // them as note_pair does.
@@ -990,10 +1000,11 @@ size_t plain_small_letters(const unsigned char *p, bool *pair, bool *digraph)
         *pair = true;
     unsigned doubled =
         (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, next)) & inside;
-    for (; doubled != 0 && !*pair; doubled &= doubled - 1) {
-        unsigned small = p[__builtin_ctz(doubled)];
-        note_pair(small, small, pair, digraph);
-    }
+    for (; doubled != 0; doubled &= doubled - 1)
+        if (doubled_english_letters >>
+                ((p[__builtin_ctz(doubled)] - 'a') & 31) &
+            1)
+            *pair = true;
     return run;
 }
 #endif

@@ -2,6 +2,7 @@
 // files, bytes that are not UTF-8, unreadable input and unwritable output,
 // locales whose encoding is not UTF-8, and the way back from translitor.
 
+#include "tests/po_lines.h"
 #include "tests/translitor_support.h"
 
 #include <string.h>
@@ -640,34 +641,19 @@ INSTANTIATE_TEST_SUITE_P(Lat2cyr, Encoded, testing::ValuesIn(locale_rows),
 // lat2cyr: the lines without Latin letters in them come back whole.
 std::string cyrillic_lines_of_catalogue(const std::string &path)
 {
-    std::ifstream in(path);
     std::string lines;
-    bool translation = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("msgstr"))
-            translation = true;
-        else if (!line.starts_with("\""))
-            translation = false;
-        size_t open = line.find('"'), close = line.rfind('"');
-        if (!translation || open == std::string::npos || close <= open)
-            continue;
-        std::string text = line.substr(open + 1, close - open - 1);
-        for (size_t at; (at = text.find("\\n")) != std::string::npos;)
-            text.replace(at, 2, "\n");
-        std::istringstream split(text);
-        for (std::string piece; std::getline(split, piece);) {
-            // printf placeholders are Latin that the text carries anyway.
-            std::string letters = piece;
-            for (const char *placeholder : {"%s", "%d", "%lu"})
-                for (size_t at;
-                     (at = letters.find(placeholder)) != std::string::npos;)
-                    letters.erase(at, strlen(placeholder));
-            if (!piece.empty() &&
-                letters.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                      "abcdefghijklmnopqrstuvwxyz\\") ==
-                    std::string::npos)
-                lines += piece + "\n";
-        }
+    for (const std::string &piece : po_translations(path)) {
+        // printf placeholders are Latin that the text carries anyway.
+        std::string letters = piece;
+        for (const char *placeholder : {"%s", "%d", "%lu"})
+            for (size_t at;
+                 (at = letters.find(placeholder)) != std::string::npos;)
+                letters.erase(at, strlen(placeholder));
+        if (!piece.empty() &&
+            letters.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                  "abcdefghijklmnopqrstuvwxyz\\") ==
+                std::string::npos)
+            lines += piece + "\n";
     }
     return lines;
 }

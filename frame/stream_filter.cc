@@ -55,7 +55,7 @@ static struct {
     // The bytes read and not yet filtered: the carried-over rest, then the
     // fresh bytes of the current read.
     scratch_buffer input;
-    // With conversion: UTF-8 text not yet transliterated, and the converted
+    // With conversion: UTF-8 text not yet transformed, and the converted
     // output of the run of lines.
     scratch_buffer utf8;
     scratch_buffer output;

@@ -8,8 +8,8 @@ a fixed set of domains from /usr/share/locale, pairs their messages by
 msgid and keeps the lines where translitor's transliteration of the
 Cyrillic is exactly the Latin: there the right Cyrillic is known. Then it
 reports the share of those lines that each converter turns back into the
-exact Cyrillic: lat2cyr's engine (through the lat2cyr_bench program of
-the build), ICU's `uconv -x Latin-Cyrillic` when it is installed, and a
+exact Cyrillic: the lat2cyr program of the build (with the build's word
+lists), ICU's `uconv -x Latin-Cyrillic` when it is installed, and a
 plain letter-by-letter mapper with greedy digraphs, all in the same run.
 
 Only the domains below are read; no other catalogue is opened, and
@@ -25,7 +25,6 @@ import sys
 DOMAINS = ['glib20', 'gtk20-properties', 'gdk-pixbuf', 'avahi', 'appstream',
            'iso_3166-1', 'iso_4217']
 LOCALE_DIR = '/usr/share/locale'
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def read_mo(path):
@@ -120,8 +119,9 @@ def main():
                         help='print the first N lines lat2cyr gets wrong')
     args = parser.parse_args()
     translitor = os.path.join(args.build, 'translitor', 'translitor')
-    bench = os.path.join(args.build, 'lat2cyr', 'lat2cyr_bench')
-    for program in (translitor, bench):
+    # The build keeps lat2cyr where it finds the build's word lists.
+    lat2cyr = os.path.join(args.build, 'tree', 'bin', 'lat2cyr')
+    for program in (translitor, lat2cyr):
         if not os.access(program, os.X_OK):
             sys.exit(f'{program} is not built')
 
@@ -137,8 +137,7 @@ def main():
     print(f'{len(pairs)} lines, {len(kept)} where translitor gives the '
           f'Latin exactly')
 
-    results = [('lat2cyr', run_filter(
-        [bench, 'convert', os.path.join(SOURCE_DIR, 'lat2cyr')], latin))]
+    results = [('lat2cyr', run_filter([lat2cyr], latin))]
     uconv = shutil.which('uconv')
     if uconv:
         results.append(('uconv -x Latin-Cyrillic', run_filter(

@@ -4,17 +4,20 @@
 # Usage: bench/lat2cyr_bench.sh [BUILD-DIR] [MEGABYTES]   (build, 64)
 #
 # The prose is translitor's Latin for generated Cyrillic sentences (with
-# capitals, lj, nj, dž and words of the digraph list). The engine runs
-# through the lat2cyr_bench program of the build: in memory (the engine
-# alone), and as a filter from a file, once with lines of prose and once
-# with the whole input on one line, where the cut rule keeps memory flat.
+# capitals, lj, nj, dž and words of the digraph list), on tmpfs. The
+# engine runs in memory through the lat2cyr_bench program of the build;
+# then the lat2cyr program itself filters it from a file, once with lines
+# of prose and once with the whole input on one line, where the cut rule
+# keeps memory flat; then uconv, in the same run.
 set -eu
 build=${1:-build}
 megabytes=${2:-64}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-bench="$build/lat2cyr/lat2cyr_bench"
+bench="$build/bench/lat2cyr_bench"
+# The build keeps lat2cyr where it finds the build's word lists.
+program="$build/tree/bin/lat2cyr"
 data="$source_dir/lat2cyr"
-work=$(mktemp -d)
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$bench" prose "$megabytes" > "$work/prose.txt"
@@ -43,8 +46,9 @@ measure() { # NAME COMMAND...
         printf "%s: %.2f s, %.1f MB/s, peak %d KiB\n", n, s, b / s / 1e6, k }'
 }
 
-measure "filter, lines" sh -c "'$bench' convert '$data' < '$work/prose.txt'"
-measure "filter, one line" sh -c "'$bench' convert '$data' < '$work/one-line.txt'"
+export LC_ALL=C.UTF-8
+measure "lat2cyr, lines" sh -c "'$program' < '$work/prose.txt'"
+measure "lat2cyr, one line" sh -c "'$program' < '$work/one-line.txt'"
 if command -v uconv > /dev/null; then
     /usr/bin/time -f '%e %M' -o "$work/time" \
         uconv -f utf-8 -t utf-8 -x Latin-Cyrillic < "$work/prose.txt" > /dev/null

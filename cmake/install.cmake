@@ -42,8 +42,11 @@ set(LEXORA_INSTALL_PKGLIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/lexora-tools)
 set(LEXORA_INSTALL_COMPLETIONSDIR
     ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
-install(TARGETS translitor pagefetch RUNTIME
+install(TARGETS translitor lat2cyr pagefetch RUNTIME
         DESTINATION ${CMAKE_INSTALL_BINDIR})
+# lat2cyr's word lists, where it looks for them from bin/.
+install(FILES ${LEXORA_LAT2CYR_LISTS}
+        DESTINATION ${LEXORA_INSTALL_DATADIR})
 install(TARGETS hostname RUNTIME
         DESTINATION ${LEXORA_INSTALL_PKGLIBEXECDIR})
 # A stripped program loses the compiler's notes in .comment too, as in
@@ -51,6 +54,7 @@ install(TARGETS hostname RUNTIME
 install(CODE "
 if(CMAKE_INSTALL_DO_STRIP)
     foreach(program ${CMAKE_INSTALL_BINDIR}/translitor
+                    ${CMAKE_INSTALL_BINDIR}/lat2cyr
                     ${CMAKE_INSTALL_BINDIR}/pagefetch
                     ${LEXORA_INSTALL_PKGLIBEXECDIR}/hostname)
         set(path \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program})
@@ -69,7 +73,7 @@ foreach(language ${LEXORA_LINGUAS})
             ${LEXORA_CATALOGUE_TREE}/${language}/LC_MESSAGES/lexora-tools.mo
             DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
-install(FILES completions/translitor completions/pagefetch
+install(FILES completions/translitor completions/lat2cyr completions/pagefetch
         DESTINATION ${LEXORA_INSTALL_COMPLETIONSDIR})
 # The documents, compressed as Debian's policy asks. The change log is
 # NEWS in Debian's format, made below from the package's identity.

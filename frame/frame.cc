@@ -40,7 +40,14 @@ frame_flags read_options(int argc, char **argv, const program_frame *frame)
             own++;
         if (own->letter == 0)
             usage_error();
-        *own->setting = own->value;
+        if (own->arguments != nullptr) {
+            option_arguments *given = own->arguments;
+            given->items = (const char **)xrealloc(
+                given->items, (given->count + 1) * sizeof *given->items);
+            given->items[given->count++] = optarg;
+        } else {
+            *own->setting = own->value;
+        }
     }
     return flags;
 }

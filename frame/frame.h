@@ -27,14 +27,23 @@ inline constexpr help_item HELP_OPTION_VERSION = {
     N_("  -V, --version               output version information and "
        "exit\n")};
 
+// The arguments given to an own option that takes one, in the order of the
+// command line; the block lives until the process ends.
+struct option_arguments {
+    const char **items;
+    size_t count;
+};
+
 // A program's own option letter stores value into *setting. One record type
 // serves every program, so every own-option setting is an int, also one
 // that holds an enumeration or a yes/no choice (pagefetch's
-// show_progress = true).
+// show_progress = true). An option that takes an argument (lat2cyr's
+// --dictionary=FILE) instead appends each one given to *arguments.
 struct own_option {
     int letter;
     int *setting;
     int value;
+    option_arguments *arguments = nullptr;
 };
 
 struct author {

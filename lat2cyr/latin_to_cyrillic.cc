@@ -28,6 +28,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct output {
@@ -935,6 +939,76 @@ uint32_t diacritic_letter(unsigned char lead, unsigned char second)
     return extra_letter((uint32_t)(lead & 0x1F) << 6 | (second & 0x3F));
 }
 
+// What a letter and the small letter before it say about the word: an
+// English pair, or lj or nj, which may be one letter.
+inline void note_pair(unsigned previous, unsigned small, bool *pair,
+                      bool *digraph)
+{
+    if ((previous == 'l' || previous == 'n') && small == 'j')
+        *digraph = true;
+    *pair = *pair ||
+            (english_pair_table.seconds[previous - 'a'] >> (small - 'a') & 1);
+}
+
+#ifdef __SSE2__
+// The letters whose doubling is one of english_pairs, as bits.
+constexpr uint32_t make_doubled_english_letters()
+{
+    uint32_t letters = 0;
+    for (unsigned c = 0; c < 26; c++)
+        letters |= (english_pair_table.seconds[c] >> c & 1) << c;
+    return letters;
+}
+constexpr uint32_t doubled_english_letters = make_doubled_english_letters();
+
+// How many of the 16 bytes at p (17 may be read) are small ASCII letters
+// other than q, w, x and y, the bulk of Serbian text; notes the pairs among
+// them as note_pair does.
+size_t plain_small_letters(const unsigned char *p, bool *pair, bool *digraph)
+{
+    __m128i v = _mm_loadu_si128((const __m128i *)p);
+    __m128i next = _mm_loadu_si128((const __m128i *)(p + 1));
+    __m128i from_a = _mm_sub_epi8(v, _mm_set1_epi8('a'));
+    __m128i letter = _mm_cmpeq_epi8(_mm_max_epu8(from_a, _mm_set1_epi8(25)),
+                                    _mm_set1_epi8(25));
+    __m128i foreign =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('q')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('w'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('x')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('y'))));
+    unsigned plain =
+        (unsigned)_mm_movemask_epi8(_mm_andnot_si128(foreign, letter));
+    size_t run = (size_t)__builtin_ctz(~plain);
+    if (run < 2)
+        return run;
+    // The pairs that lie inside the run.
+    unsigned inside = (1u << (run - 1)) - 1;
+    __m128i is_c = _mm_cmpeq_epi8(v, _mm_set1_epi8('c'));
+    __m128i before_j =
+        _mm_and_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('j')),
+                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('l')),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('n'))));
+    if ((unsigned)_mm_movemask_epi8(before_j) & inside)
+        *digraph = true;
+    // ch, gh and ct, and a doubled letter, which english_pairs decides.
+    __m128i named = _mm_or_si128(
+        _mm_and_si128(
+            _mm_cmpeq_epi8(next, _mm_set1_epi8('h')),
+            _mm_or_si128(is_c, _mm_cmpeq_epi8(v, _mm_set1_epi8('g')))),
+        _mm_and_si128(is_c, _mm_cmpeq_epi8(next, _mm_set1_epi8('t'))));
+    if ((unsigned)_mm_movemask_epi8(named) & inside)
+        *pair = true;
+    unsigned doubled =
+        (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, next)) & inside;
+    for (; doubled != 0; doubled &= doubled - 1)
+        if (doubled_english_letters >>
+                ((p[__builtin_ctz(doubled)] - 'a') & 31) &
+            1)
+            *pair = true;
+    return run;
+}
+#endif
+
 // The common chunk: a Serbian word in small letters, with a capital first
 // letter or in capitals, perhaps followed by . , ; : ! or ?. It is
 // converted here in one pass when no rule or entry could apply to it;
@@ -962,6 +1036,25 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     }
     while (q < end) {
         unsigned char b = *q;
+#ifdef __SSE2__
+        if (b >= 'a' && end - q >= 17 && (!w || w_limit - w >= 32)) {
+            size_t run = plain_small_letters(q, &pair, &digraph);
+            if (run >= 2) {
+                if (previous)
+                    note_pair(previous, b, &pair, &digraph);
+                if (w) {
+                    for (size_t i = 0; i < run; i++)
+                        memcpy(w + 2 * i, ascii_bytes[q[i]], 2);
+                    w += 2 * run;
+                }
+                numeral = false;
+                letters += run;
+                previous = q[run - 1];
+                q += run;
+                continue;
+            }
+        }
+#endif
         if (b < 0x80) {
             unsigned char kind = ascii_kind.kinds[b];
             if (kind == 0)
@@ -972,13 +1065,8 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
             if (kind & kind_capital)
                 capitals++;
             numeral = numeral && (kind & kind_numeral);
-            if (previous) {
-                if ((previous == 'l' || previous == 'n') && small == 'j')
-                    digraph = true;
-                pair = pair || (english_pair_table.seconds[previous - 'a'] >>
-                                    (small - 'a') &
-                                1);
-            }
+            if (previous)
+                note_pair(previous, small, &pair, &digraph);
             previous = small;
             letters++;
             if (w && w < w_limit) {
@@ -1262,15 +1350,21 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
 
 } // namespace
 
-char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
-                        const char *input, size_t input_length,
-                        size_t *output_length)
+size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
+                              lat2cyr_state *state, const char *input,
+                              size_t input_length, char **buffer,
+                              size_t *capacity)
 {
     output out = {
-        .data = (char *)xmalloc(input_length * 2 + 16),
+        .data = *buffer,
         .length = 0,
-        .capacity = input_length * 2 + 16,
+        .capacity = *capacity,
     };
+    if (out.capacity < input_length * 2 + 16) {
+        free(out.data);
+        out.capacity = input_length * 2 + 16;
+        out.data = (char *)xmalloc(out.capacity);
+    }
     const unsigned char *p = (const unsigned char *)input;
     const unsigned char *end = p + input_length;
     if (!state->po) {
@@ -1301,8 +1395,20 @@ char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
         state->mid_line = input[input_length - 1] != '\n';
     if (!state->mid_line)
         state->long_chunk = false;
-    *output_length = out.length;
-    return out.data;
+    *buffer = out.data;
+    *capacity = out.capacity;
+    return out.length;
+}
+
+char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                        const char *input, size_t input_length,
+                        size_t *output_length)
+{
+    char *buffer = nullptr;
+    size_t capacity = 0;
+    *output_length = latin_to_cyrillic_into(lexicon, state, input, input_length,
+                                            &buffer, &capacity);
+    return buffer;
 }
 
 size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,

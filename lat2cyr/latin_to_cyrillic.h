@@ -49,9 +49,6 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
 int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
                  const char *file_name, size_t *bad_line);
 
-// Where the shipped lists are installed: share/lexora-tools under the
-// install prefix, or what the build set as LEXORA_DATADIR.
-extern const char lat2cyr_data_directory[];
 // The file names of the two shipped lists inside their directory.
 extern const char lat2cyr_digraph_file[];
 extern const char lat2cyr_latin_file[];
@@ -87,6 +84,14 @@ constexpr size_t lat2cyr_long_chunk = 4096;
 char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                         const char *input, size_t input_length,
                         size_t *output_length);
+
+// The same into *buffer, a block of *capacity bytes (null and 0 at first)
+// that is replaced by a larger one when needed and stays the caller's.
+// Returns the length of the result.
+size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
+                              lat2cyr_state *state, const char *input,
+                              size_t input_length, char **buffer,
+                              size_t *capacity);
 
 // For a driver that must not hold a whole long line: text holds the start
 // of an unfinished line (no line end in it), to be converted in the given

@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-const char lat2cyr_data_directory[] = LAT2CYR_DATADIR;
 const char lat2cyr_digraph_file[] = "lat2cyr-digraphs.txt";
 const char lat2cyr_latin_file[] = "lat2cyr-latin.txt";
 

@@ -6,6 +6,7 @@
 
 #include "lat2cyr/lexicon.h"
 #include "lat2cyr/test_support.h"
+#include "tests/po_lines.h"
 #include "translitor/transliterate.h"
 
 #include <gtest/gtest.h>
@@ -196,36 +197,6 @@ void expect_lines_come_back(const std::vector<std::string> &lines,
             continue;
         EXPECT_EQ(convert(to_latin(line)), line) << where;
     }
-}
-
-// The text of the PO strings after msgstr, unescaped enough for words.
-std::vector<std::string> po_translations(const std::string &path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    bool translation = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("msgstr"))
-            translation = true;
-        else if (!line.starts_with("\""))
-            translation = false;
-        size_t open = line.find('"'), close = line.rfind('"');
-        if (translation && open != std::string::npos && close > open) {
-            // \n ends a line of the text.
-            std::string text;
-            for (size_t i = open + 1; i < close; i++) {
-                if (line.compare(i, 2, "\\n") == 0) {
-                    lines.push_back(text);
-                    text.clear();
-                    i++;
-                } else {
-                    text += line[i];
-                }
-            }
-            lines.push_back(text);
-        }
-    }
-    return lines;
 }
 
 TEST(RoundTrip, PackageCatalogueComesBack)

@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pofile  # noqa: E402
 
-SOURCE_DIRS = ['frame', 'support', 'translitor', 'pagefetch', 'hostname']
+SOURCE_DIRS = ['frame', 'support', 'translitor', 'lat2cyr', 'pagefetch', 'hostname']
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 TOKEN = re.compile(r'''

@@ -71,6 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--help", "--version", "-V", "-h"}},
         completion_case{"translitor", {"translitor", ""}, "translitor ", {}},
         completion_case{
+            "lat2cyr",
+            {"lat2cyr", "-"},
+            "lat2cyr -",
+            {"--dictionary=", "--help", "--po", "--version", "-V", "-h"}},
+        completion_case{"lat2cyr", {"lat2cyr", "--p"}, "lat2cyr --p", {"--po"}},
+        completion_case{"lat2cyr", {"lat2cyr", ""}, "lat2cyr ", {}},
+        // The dictionary is a file, given in either form.
+        completion_case{"lat2cyr",
+                        {"lat2cyr", "--dictionary", "=", "no"},
+                        "lat2cyr --dictionary=no",
+                        {"notes.txt", "nothing.html"}},
+        completion_case{"lat2cyr",
+                        {"lat2cyr", "--po", "--dictionary", "o"},
+                        "lat2cyr --po --dictionary o",
+                        {"other"}},
+        completion_case{"lat2cyr",
+                        {"lat2cyr", "--dictionary", "="},
+                        "lat2cyr --dictionary=",
+                        {"notes.txt", "nothing.html", "other"}},
+        completion_case{
             "pagefetch", {"pagefetch", "--q"}, "pagefetch --q", {"--quiet"}},
         // The URL has no completion, not even file names.
         completion_case{"pagefetch", {"pagefetch", "no"}, "pagefetch no", {}},
@@ -121,6 +141,10 @@ const typed_case typed_lines[] = {
     {"pagefetch_file", "pagefetch http://127.0.0.1/ ca",
      "pagefetch http://127.0.0.1/ cache.txt "},
     {"translitor_option", "translitor --ver", "translitor --version "},
+    {"lat2cyr_input", "lat2cyr --po < sr.", "lat2cyr --po < sr.txt "},
+    {"lat2cyr_dictionary", "lat2cyr --dictionary=ca",
+     "lat2cyr --dictionary=cache.txt "},
+    {"lat2cyr_operand", "lat2cyr ca", "lat2cyr ca"},
     // No file names where the program takes none.
     {"pagefetch_url", "pagefetch ca", "pagefetch ca"},
     {"translitor_operand", "translitor ca", "translitor ca"},

@@ -22,6 +22,9 @@
 #ifndef PAGEFETCH_BIN
 #define PAGEFETCH_BIN ""
 #endif
+#ifndef LAT2CYR_BIN
+#define LAT2CYR_BIN ""
+#endif
 
 // PATH=/usr/bin:/bin, LC_ALL=C, the sanitizers' settings from our own
 // environment, then each "NAME=value" of extra, replacing the same name.

@@ -67,6 +67,17 @@ void expect_programs_run(const std::string &prefix_dir)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 
+    // lat2cyr finds the word lists it was packaged with.
+    request = run_request();
+    request.program = prefix_dir + "/bin/lat2cyr";
+    request.argv0 = "lat2cyr";
+    request.env = base_env({"LC_ALL=C.UTF-8"});
+    request.input = "Ljubav i konjunkcija, GNOME\n";
+    r = run(request);
+    EXPECT_EQ(r.out, "Љубав и конјункција, GNOME\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+
     request = run_request();
     request.program = prefix_dir + "/libexec/lexora-tools/hostname";
     request.argv0 = "hostname";
@@ -94,7 +105,8 @@ void expect_stripped(const std::string &prefix_dir)
         return;
     }
     for (const char *program :
-         {"bin/translitor", "bin/pagefetch", "libexec/lexora-tools/hostname"}) {
+         {"bin/translitor", "bin/lat2cyr", "bin/pagefetch",
+          "libexec/lexora-tools/hostname"}) {
         run_result r = run_tool(tool("readelf"), {"--section-headers", "--wide",
                                                   prefix_dir + "/" + program});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -285,6 +297,7 @@ TEST_P(Hardened, AsDistributionsBuild)
 INSTANTIATE_TEST_SUITE_P(
     Programs, Hardened,
     testing::Values(hardened_case{"translitor", TRANSLITOR_BIN, "__printf_chk"},
+                    hardened_case{"lat2cyr", LAT2CYR_BIN, "__printf_chk"},
                     hardened_case{"pagefetch", PAGEFETCH_BIN, "__printf_chk"},
                     hardened_case{"hostname", HOSTNAME_BIN, "__printf_chk"}),
     [](const testing::TestParamInfo<hardened_case> &param_info) {

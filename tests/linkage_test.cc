@@ -36,6 +36,6 @@ TEST_P(Linkage, NeedsOnlyTheCLibrary)
 
 INSTANTIATE_TEST_SUITE_P(Programs, Linkage,
                          testing::Values(HOSTNAME_BIN, TRANSLITOR_BIN,
-                                         PAGEFETCH_BIN));
+                                         PAGEFETCH_BIN, LAT2CYR_BIN));
 
 } // namespace

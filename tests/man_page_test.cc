@@ -105,6 +105,7 @@ TEST_P(ManPage, NameLineFitsEightyColumns)
 
 const page_case pages[] = {
     {"translitor.1", TRANSLITOR_BIN},
+    {"lat2cyr.1", LAT2CYR_BIN},
     {"pagefetch.1", PAGEFETCH_BIN},
     {"hostname.1", HOSTNAME_BIN},
 };

@@ -14,16 +14,21 @@ const std::string build_dir = LEXORA_BUILD_DIR;
 const std::string source_dir = LEXORA_SOURCE_DIR;
 
 const std::vector<std::string> installed_files = {
+    "bin/lat2cyr",
     "bin/pagefetch",
     "bin/translitor",
     "libexec/lexora-tools/hostname",
+    "share/bash-completion/completions/lat2cyr",
     "share/bash-completion/completions/pagefetch",
     "share/bash-completion/completions/translitor",
     "share/doc/lexora-tools/README.md.gz",
     "share/doc/lexora-tools/changelog.gz",
     "share/doc/lexora-tools/copyright",
+    "share/lexora-tools/lat2cyr-digraphs.txt",
+    "share/lexora-tools/lat2cyr-latin.txt",
     "share/locale/sr/LC_MESSAGES/lexora-tools.mo",
     "share/locale/sr@latin/LC_MESSAGES/lexora-tools.mo",
+    "share/man/man1/lat2cyr.1.gz",
     "share/man/man1/lexora-tools-hostname.1.gz",
     "share/man/man1/pagefetch.1.gz",
     "share/man/man1/translitor.1.gz",

@@ -1,36 +1,15 @@
 // translitor: copies standard input to standard output with Serbian Cyrillic
-// letters in Latin script, in the encoding of the current locale.
-//
-// The driver has two pieces that know the transformation: the per-block
-// transform (transform_block) and the rule for where a block may end
-// (cyrillic_to_latin_cut). The rest reads, converts and writes.
-//
-// In a UTF-8 locale input is read in large blocks; each block is cut after
-// the last place where the capital-neighbour rule cannot see across, which
-// gives the same bytes as filtering each line whole, and the rest is carried
-// over to the next block. So memory does not grow with the length of a
-// line. Each block is written with one write, straight from the input when
-// nothing in it changes, and a failed write ends the filter at once.
-//
-// Where the locale needs a conversion, whole lines are converted, so that a
-// line that cannot be converted leaves nothing of itself on the output: a
-// run of complete lines goes to UTF-8 and back piece by piece, its output
-// is collected, and written when the run is done. Where a conversion fails,
-// the run is redone one line at a time, so that the lines before the bad
-// one are written and the error names the bad line's own failure.
+// letters in Latin script, in the encoding of the current locale. The
+// stream driver does the reading, the conversions and the writing; this
+// file gives it the transliteration and the rule for where a block may end.
 
 #include "frame/frame.h"
 #include "frame/project.h"
+#include "frame/stream_filter.h"
 #include "support/support.h"
 #include "translitor/transliterate.h"
 
-#include <errno.h>
-#include <error.h>
-#include <iconv.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
 static const struct option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -68,319 +47,38 @@ static const program_frame translitor_frame = {
     .second_author = TRANSLITOR_SECOND_AUTHOR,
 };
 
-// Bytes asked of each read.
-enum { READ_SIZE = 128 * 1024 };
-// The UTF-8 text taken at a time from a run of lines that needs conversion.
-enum { PIECE_SIZE = 64 * 1024 };
-
-// A buffer reused from block to block, grown when a block needs more.
-struct scratch_buffer {
+// The transliteration of the last block, reused from block to block.
+static struct {
     char *data;
     size_t capacity;
+} replaced;
+
+// The block itself when nothing in it changes, else its transliteration in
+// replaced.
+static const char *transliterate_block(const char *block, size_t length,
+                                       size_t *result_length)
+{
+    size_t needed = cyrillic_to_latin_capacity(length);
+    if (replaced.capacity < needed) {
+        free(replaced.data);
+        replaced.data = (char *)xmalloc(needed);
+        replaced.capacity = needed;
+    }
+    return cyrillic_to_latin_block(block, length, replaced.data, result_length);
+}
+
+static size_t transliteration_cut(const char *text, size_t length, size_t fresh)
+{
+    size_t cut = cyrillic_to_latin_cut(text + fresh, length - fresh);
+    return cut != 0 ? fresh + cut : 0;
+}
+
+static const stream_filter transliteration = {
+    .transform = transliterate_block,
+    .cut = transliteration_cut,
+    .state = nullptr,
+    .state_size = 0,
 };
-
-// The filter's state lives until the process ends, also through error(),
-// where it stays reachable for leak checkers.
-static struct {
-    const char *charset;
-    bool conversion_needed;
-    // The locale's encoding carries a shift state from byte to byte, so a
-    // run of lines converted at once could differ from the lines converted
-    // one by one, each from the initial state.
-    bool stateful;
-    iconv_t to_utf8;
-    iconv_t from_utf8;
-    // The bytes read and not yet filtered: the carried-over rest, then the
-    // fresh bytes of the current read.
-    scratch_buffer input;
-    // The transliteration of a block.
-    scratch_buffer replaced;
-    // With conversion: UTF-8 text not yet transliterated, and the converted
-    // output of the run of lines.
-    scratch_buffer utf8;
-    scratch_buffer output;
-} filter;
-
-// Makes room for at least size bytes; the contents need not survive.
-static void reserve(scratch_buffer *buffer, size_t size)
-{
-    if (buffer->capacity >= size)
-        return;
-    free(buffer->data);
-    buffer->data = (char *)xmalloc(size);
-    buffer->capacity = size;
-}
-
-// Makes room for at least size bytes, keeping the contents; grows by half
-// at least, so that a long line costs few copies.
-static void grow(scratch_buffer *buffer, size_t size)
-{
-    if (buffer->capacity >= size)
-        return;
-    size_t wanted = buffer->capacity + buffer->capacity / 2;
-    if (wanted < size)
-        wanted = size;
-    buffer->data = (char *)xrealloc(buffer->data, wanted);
-    buffer->capacity = wanted;
-}
-
-static void write_output(const char *text, size_t length)
-{
-    if (full_write(STDOUT_FILENO, text, length) != length) {
-        int saved_errno = errno;
-        error(1, saved_errno, "%s", _("write error"));
-    }
-}
-
-// The per-block transform: the block's transliteration, either the block
-// itself or in filter.replaced.
-static const char *transform_block(const char *block, size_t length,
-                                   size_t *result_length)
-{
-    reserve(&filter.replaced, cyrillic_to_latin_capacity(length));
-    return cyrillic_to_latin_block(block, length, filter.replaced.data,
-                                   result_length);
-}
-
-static bool is_ascii_charset(const char *charset)
-{
-    return c_strcasecmp(charset, "ANSI_X3.4-1968") == 0 ||
-           c_strcasecmp(charset, "ASCII") == 0 ||
-           c_strcasecmp(charset, "US-ASCII") == 0;
-}
-
-[[noreturn]] static void invalid_input(int errnum)
-{
-    bool ascii = is_ascii_charset(filter.charset);
-    error(ascii ? 0 : 1, errnum, _("input is not valid in \"%s\" encoding"),
-          filter.charset);
-    // The usual trap: UTF-8 text read in the C locale.
-    error(1, 0, "%s",
-          _("the locale's encoding is ASCII; for UTF-8 text, run it with "
-            "LC_ALL=C.UTF-8"));
-    abort(); // error with a non-zero status does not return
-}
-
-[[noreturn]] static void unconvertible_output(int errnum)
-{
-    error(1, errnum,
-          _("error while converting from \"%s\" encoding to \"%s\" encoding"),
-          "UTF-8", filter.charset);
-    abort();
-}
-
-enum conversion_result {
-    CONVERTED,
-    INPUT_INVALID,
-    OUTPUT_UNCONVERTIBLE,
-};
-
-// Converts UTF-8 text back into the locale's encoding at the end of
-// filter.output, whose first *length bytes are taken; a null text returns
-// the descriptor to its initial state. Returns false with errno set when
-// the text cannot be converted.
-static bool append_converted(const char *text, size_t text_length,
-                             size_t *length)
-{
-    char *in = (char *)text;
-    size_t in_left = text_length;
-    for (;;) {
-        grow(&filter.output, *length + text_length + 16);
-        char *next = filter.output.data + *length;
-        size_t room = filter.output.capacity - *length;
-        size_t r =
-            text != nullptr
-                ? iconv(filter.from_utf8, &in, &in_left, &next, &room)
-                : iconv(filter.from_utf8, nullptr, nullptr, &next, &room);
-        *length = (size_t)(next - filter.output.data);
-        if (r != (size_t)-1)
-            return true;
-        if (errno != E2BIG)
-            return false;
-        // Full: room for as much again.
-        grow(&filter.output, 2 * filter.output.capacity);
-    }
-}
-
-// Filters whole lines through both conversions into filter.output, in
-// pieces of UTF-8 text cut where the transliteration allows. Returns
-// CONVERTED with the output's length in *length, or what failed, with errno
-// set by the conversion.
-static conversion_result convert_lines(const char *lines, size_t length,
-                                       size_t *output_length)
-{
-    iconv(filter.to_utf8, nullptr, nullptr, nullptr, nullptr);
-    iconv(filter.from_utf8, nullptr, nullptr, nullptr, nullptr);
-    char *in = (char *)lines;
-    size_t in_left = length;
-    size_t carried = 0; // UTF-8 bytes after the last cut
-    *output_length = 0;
-    reserve(&filter.utf8, PIECE_SIZE);
-    for (;;) {
-        char *next = filter.utf8.data + carried;
-        size_t room = filter.utf8.capacity - carried;
-        if (iconv(filter.to_utf8, &in, &in_left, &next, &room) == (size_t)-1 &&
-            errno != E2BIG)
-            // EINVAL, a sequence cut off by the end of the lines, is no
-            // more valid than EILSEQ here.
-            return INPUT_INVALID;
-        bool finished = in_left == 0;
-        size_t utf8_length = (size_t)(next - filter.utf8.data);
-        size_t cut = utf8_length;
-        if (!finished) {
-            size_t fresh_cut = cyrillic_to_latin_cut(filter.utf8.data + carried,
-                                                     utf8_length - carried);
-            cut = fresh_cut != 0 ? carried + fresh_cut : 0;
-        }
-        if (cut != 0) {
-            size_t replaced_length;
-            const char *replaced =
-                transform_block(filter.utf8.data, cut, &replaced_length);
-            if (!append_converted(replaced, replaced_length, output_length))
-                return OUTPUT_UNCONVERTIBLE;
-        }
-        carried = utf8_length - cut;
-        if (finished)
-            break;
-        memmove(filter.utf8.data, filter.utf8.data + cut, carried);
-        // A long run without a place to cut: room for as much again.
-        if (filter.utf8.capacity - carried < PIECE_SIZE / 2)
-            grow(&filter.utf8, 2 * filter.utf8.capacity);
-    }
-    // Stateful encodings may need to return to their initial shift state.
-    if (!append_converted(nullptr, 0, output_length))
-        return OUTPUT_UNCONVERTIBLE;
-    return CONVERTED;
-}
-
-// One line through both conversions; a failure ends the process.
-static void convert_line(const char *line, size_t length)
-{
-    size_t output_length;
-    switch (convert_lines(line, length, &output_length)) {
-    case CONVERTED:
-        write_output(filter.output.data, output_length);
-        return;
-    case INPUT_INVALID:
-        invalid_input(errno);
-    case OUTPUT_UNCONVERTIBLE:
-        unconvertible_output(errno);
-    }
-}
-
-// Filters a run of whole lines that need conversion; only the last may lack
-// its "\n".
-static void convert_run(const char *run, size_t length)
-{
-    if (!filter.stateful) {
-        size_t output_length;
-        if (convert_lines(run, length, &output_length) == CONVERTED) {
-            write_output(filter.output.data, output_length);
-            return;
-        }
-        // Something in the run cannot be converted: find the line.
-    }
-    const char *end = run + length;
-    while (run < end) {
-        const char *newline =
-            (const char *)memchr(run, '\n', (size_t)(end - run));
-        const char *line_end = newline != nullptr ? newline + 1 : end;
-        convert_line(run, (size_t)(line_end - run));
-        run = line_end;
-    }
-}
-
-// Filters the first length bytes of filter.input, which may be cut there.
-static void filter_block(size_t length)
-{
-    if (filter.conversion_needed) {
-        convert_run(filter.input.data, length);
-        return;
-    }
-    size_t result_length;
-    const char *result =
-        transform_block(filter.input.data, length, &result_length);
-    write_output(result, result_length);
-}
-
-// The end of the bytes that may be filtered now, when the fresh bytes read
-// after pending others end there: 0 when none may.
-static size_t block_end(size_t pending, size_t fresh)
-{
-    const char *start = filter.input.data + pending;
-    size_t cut;
-    if (filter.conversion_needed) {
-        const char *last_newline = (const char *)memrchr(start, '\n', fresh);
-        cut = last_newline != nullptr ? (size_t)(last_newline + 1 - start) : 0;
-    } else {
-        cut = cyrillic_to_latin_cut(start, fresh);
-    }
-    // The bytes carried over hold no place to cut, or they would have gone.
-    return cut != 0 ? pending + cut : 0;
-}
-
-[[noreturn]] static void unsupported_conversion(const char *from,
-                                                const char *to)
-{
-    error(1, 0,
-          _("Cannot convert from \"%s\" to \"%s\". %s relies on iconv(), "
-            "and iconv() does not support this conversion."),
-          from, to, last_component(program_name));
-    abort(); // error with a non-zero status does not return
-}
-
-[[noreturn]] static void filter_stream(int argc)
-{
-    if (optind < argc)
-        error(1, 0, "%s", _("too many arguments"));
-
-    filter.charset = locale_charset();
-    filter.conversion_needed = c_strcasecmp(filter.charset, "UTF-8") != 0;
-    if (filter.conversion_needed) {
-        filter.to_utf8 = iconv_open("UTF-8", filter.charset);
-        filter.from_utf8 = iconv_open(filter.charset, "UTF-8");
-        if (filter.to_utf8 == (iconv_t)-1)
-            unsupported_conversion(filter.charset, "UTF-8");
-        if (filter.from_utf8 == (iconv_t)-1)
-            unsupported_conversion("UTF-8", filter.charset);
-        // mblen of a null text tells whether the locale's multibyte
-        // encoding depends on a shift state.
-        filter.stateful = mblen(nullptr, 0) != 0;
-    }
-
-    size_t pending = 0; // bytes carried over at filter.input
-    for (;;) {
-        grow(&filter.input, pending + READ_SIZE);
-        ssize_t got = read(STDIN_FILENO, filter.input.data + pending,
-                           filter.input.capacity - pending);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            int saved_errno = errno;
-            error(1, saved_errno, _("error while reading \"%s\""),
-                  _("standard input"));
-        }
-        if (got == 0)
-            break;
-        size_t end = block_end(pending, (size_t)got);
-        pending += (size_t)got;
-        if (end == 0)
-            continue;
-        filter_block(end);
-        pending -= end;
-        memmove(filter.input.data, filter.input.data + end, pending);
-    }
-    if (pending != 0)
-        filter_block(pending);
-
-    if (filter.conversion_needed) {
-        iconv_close(filter.from_utf8);
-        iconv_close(filter.to_utf8);
-    }
-    free(filter.input.data);
-    filter.input = {};
-    exit(0);
-}
 
 int main(int argc, char **argv)
 {
@@ -390,5 +88,7 @@ int main(int argc, char **argv)
         print_version(&translitor_frame);
     if (flags.help_requested)
         print_help(&translitor_frame);
-    filter_stream(argc);
+    if (optind < argc)
+        die(0, "%s", _("too many arguments"));
+    filter_stream(&transliteration);
 }

@@ -152,9 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
             "missing_program", {"lexora-no-such-program"}, false, 127, 0},
         status_case{
             "missing_absolute", {"/nonexistent/lexora"}, false, 127, 0}),
-    [](const testing::TestParamInfo<status_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<status_case>);
 
 // Files that are found but cannot be run, put first on PATH.
 TEST(execute, program_on_path_that_cannot_run_gives_127)
@@ -260,9 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         redirect_case{"stderr", false, false, true, "out:typed\n", ""},
         redirect_case{"probe", false, true, true, "", ""},
         redirect_case{"all", true, true, true, "", ""}),
-    [](const testing::TestParamInfo<redirect_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<redirect_case>);
 
 // Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
 unsigned long long status_mask(const std::string &status, const char *key)
@@ -401,9 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The child ran: its own statuses come back, 127 included.
         exit_case{"child_exits_127", sh("exit 127"), 100, ""},
         exit_case{"child_fails", sh("exit 7"), 7, ""}),
-    [](const testing::TestParamInfo<exit_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<exit_case>);
 
 // While set, orphans of our children become ours, so that a grandchild
 // that outlives its parent, or is left unreaped, can be seen.

@@ -37,6 +37,7 @@ struct run_request {
     std::vector<std::string> env = base_env();
     std::string input;      // written to standard input through a pipe
     std::string stdin_path; // else standard input is opened from this path
+    int stdin_fd = -1;      // else it is this descriptor of ours
     bool stdin_closed = false;
     std::string stdout_path; // standard output opened for writing on this
     bool stdout_closed = false;
@@ -86,6 +87,9 @@ std::string case_name(const testing::TestParamInfo<Case> &info)
 {
     return info.param.name;
 }
+
+// Where two texts first differ, for a readable failure with long texts.
+std::string difference(const std::string &got, const std::string &want);
 
 // Runs program with the row's arguments and input and the row's
 // environment added to the request's, starting from request (for whatever

@@ -1,5 +1,5 @@
-// What the translitor tests share: running the filter in a locale, making
-// the locales, and building inputs whose transliteration is known.
+// What the translitor tests share: rows in a locale, making the locales,
+// and building inputs whose transliteration is known.
 #pragma once
 
 #include "tests/harness.h"
@@ -32,28 +32,6 @@ inline std::vector<std::string> locale_env(const std::string &locale,
                                            std::vector<std::string> extra = {})
 {
     return base_env(with_env(std::move(extra), in_locale(locale)));
-}
-
-inline run_result filter(const std::string &locale, const std::string &input,
-                         std::vector<std::string> extra_env = {})
-{
-    run_request request;
-    request.program = program;
-    request.env = locale_env(locale, std::move(extra_env));
-    request.input = input;
-    return run(request);
-}
-
-// Standard input read from a file, so that every read but the last returns
-// as many bytes as were asked for.
-inline run_result filter_file(const std::string &locale,
-                              const std::string &path)
-{
-    run_request request;
-    request.program = program;
-    request.env = locale_env(locale);
-    request.stdin_path = path;
-    return run(request);
 }
 
 // The locales made with localedef, by the name the tests use.

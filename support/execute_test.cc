@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ outcome run_execute(const std::vector<std::string> &argv, const flags &f = {})
                 f.stdin_from_null, f.stdout_to_null, f.stderr_to_null,
                 f.kill_on_fatal_signal, f.exit_on_failure, &o.termsig);
     return o;
+}
+
+// The child's command line, for failure messages.
+void print_argv(const std::vector<std::string> &argv, std::ostream *os)
+{
+    for (const std::string &arg : argv)
+        *os << " '" << arg << "'";
 }
 
 std::vector<std::string> sh(const std::string &script)
@@ -119,6 +127,12 @@ struct status_case {
     int status;
     int termsig;
 };
+
+void PrintTo(const status_case &c, std::ostream *os)
+{
+    *os << c.name << ":";
+    print_argv(c.argv, os);
+}
 
 class execute_status : public testing::TestWithParam<status_case> {};
 
@@ -211,6 +225,11 @@ struct redirect_case {
     bool stdin_from_null, stdout_to_null, stderr_to_null;
     const char *out, *err;
 };
+
+void PrintTo(const redirect_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class execute_redirect : public testing::TestWithParam<redirect_case> {};
 
@@ -347,6 +366,12 @@ struct exit_case {
     int status;      // of the process calling execute
     const char *err; // its standard error
 };
+
+void PrintTo(const exit_case &c, std::ostream *os)
+{
+    *os << c.name << ":";
+    print_argv(c.argv, os);
+}
 
 class execute_exit_on_failure : public testing::TestWithParam<exit_case> {};
 
@@ -486,6 +511,14 @@ struct waiting_caller {
 
 class execute_fatal_signal : public testing::TestWithParam<int> {};
 
+// Each signal is known by its abbreviation, such as TERM.
+std::string signal_name(const testing::TestParamInfo<int> &info)
+{
+    const char *name = sigabbrev_np(info.param);
+    return name != nullptr ? std::string(name)
+                           : "RT" + std::to_string(info.param);
+}
+
 TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 {
     int signal_number = GetParam();
@@ -507,16 +540,13 @@ TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 
 // Every signal whose default action ends the process and that comes from
 // outside, real-time ones included.
-INSTANTIATE_TEST_SUITE_P(
-    table, execute_fatal_signal,
-    testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
-                    SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL,
-                    SIGPWR, SIGSTKFLT, SIGRTMIN + 1, SIGRTMAX),
-    [](const testing::TestParamInfo<int> &param_info) {
-        const char *name = sigabbrev_np(param_info.param);
-        return name != nullptr ? std::string(name)
-                               : "RT" + std::to_string(param_info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
+                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+                                         SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+                                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                         SIGPOLL, SIGPWR, SIGSTKFLT,
+                                         SIGRTMIN + 1, SIGRTMAX),
+                         signal_name);
 
 // Whatever the signal, the child is asked to end with SIGTERM: wget takes
 // SIGHUP and SIGUSR1 as orders to write a log file and go on.

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ struct edge_case {
     std::string input;
     std::string output;
 };
+
+void PrintTo(const edge_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class EdgeCase : public testing::TestWithParam<edge_case> {};
 
@@ -359,6 +365,11 @@ struct block_case {
     bool unchanged; // no lead byte 0xD0 to 0xD3 in it
 };
 
+void PrintTo(const block_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Block : public testing::TestWithParam<block_case> {};
 
 TEST_P(Block, EqualsTheModel)
@@ -408,6 +419,11 @@ struct cut_case {
     const char *name;
     std::string line;
 };
+
+void PrintTo(const cut_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Cut : public testing::TestWithParam<cut_case> {};
 

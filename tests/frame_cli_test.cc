@@ -136,9 +136,7 @@ class FrameFullStdout : public cli_table {};
 
 TEST_P(FrameFullStdout, Runs)
 {
-    run_request request;
-    request.stdout_path = "/dev/full";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), stdout_to("/dev/full"));
 }
 
 const std::string full = program + ": write error: No space left on device\n";
@@ -157,9 +155,7 @@ class FrameClosedStdout : public cli_table {};
 
 TEST_P(FrameClosedStdout, Runs)
 {
-    run_request request;
-    request.stdout_closed = true;
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), closed_stdout());
 }
 
 const std::string closed = program + ": write error: Bad file descriptor\n";
@@ -242,9 +238,8 @@ class FrameInGermanFullStdout : public FrameInGerman {};
 
 TEST_P(FrameInGermanFullStdout, Runs)
 {
-    run_request request = catalogue.request();
-    request.stdout_path = "/dev/full";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(),
+               stdout_to("/dev/full", catalogue.request()));
 }
 
 const std::string german_full =

@@ -143,9 +143,7 @@ class PagefetchCopyFullStdout : public PagefetchFileCopy {};
 
 TEST_P(PagefetchCopyFullStdout, Runs)
 {
-    run_request request = f.request();
-    request.stdout_path = "/dev/full";
-    expect_copy(request);
+    expect_copy(stdout_to("/dev/full", f.request()));
 }
 
 const cli_row full_stdout_rows[] = {

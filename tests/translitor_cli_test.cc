@@ -268,9 +268,7 @@ class TranslitorDirectoryInput : public translitor_table {};
 
 TEST_P(TranslitorDirectoryInput, Runs)
 {
-    run_request request;
-    request.stdin_path = "/";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), stdin_from("/"));
 }
 
 const cli_row directory_input_rows[] = {
@@ -284,9 +282,7 @@ class TranslitorClosedInput : public translitor_table {};
 
 TEST_P(TranslitorClosedInput, Runs)
 {
-    run_request request;
-    request.stdin_closed = true;
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), closed_stdin());
 }
 
 const cli_row closed_input_rows[] = {
@@ -372,9 +368,7 @@ class TranslitorEmptyFile : public cli_table {};
 
 TEST_P(TranslitorEmptyFile, Runs)
 {
-    run_request request;
-    request.stdin_path = "/dev/null";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), stdin_from("/dev/null"));
 }
 
 const cli_row empty_file_rows[] = {
@@ -392,9 +386,7 @@ class TranslitorFullStdout : public cli_table {};
 
 TEST_P(TranslitorFullStdout, Runs)
 {
-    run_request request;
-    request.stdout_path = "/dev/full";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), stdout_to("/dev/full"));
 }
 
 const cli_row full_stdout_rows[] = {
@@ -414,9 +406,7 @@ class TranslitorClosedStdout : public cli_table {};
 
 TEST_P(TranslitorClosedStdout, Runs)
 {
-    run_request request;
-    request.stdout_closed = true;
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), closed_stdout());
 }
 
 const cli_row closed_stdout_rows[] = {
@@ -648,9 +638,7 @@ class TranslitorInGermanFromDirectory : public TranslitorInGerman {};
 
 TEST_P(TranslitorInGermanFromDirectory, Runs)
 {
-    run_request request = catalogue.request();
-    request.stdin_path = "/";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), stdin_from("/", catalogue.request()));
 }
 
 const cli_row german_directory_rows[] = {

@@ -174,24 +174,21 @@ INSTANTIATE_TEST_SUITE_P(WriteError, FrameClosedStdout,
 // A German catalogue for a few of the texts. Texts without a translation
 // stay English; the system's texts for error numbers come from the C
 // library's own catalogue, which the stand-in directory hides.
-class FrameInGerman : public cli_table {
+class FrameInGerman : public german_table {
   protected:
-    german_catalogue catalogue;
-
-    void SetUp() override
+    std::vector<std::pair<std::string, std::string>>
+    translations() const override
     {
-        SKIP_WITHOUT_GERMAN();
-        catalogue.write(
-            {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
-             {"Print the machine's hostname.\n",
-              "Den Rechnernamen ausgeben.\n"},
-             {"Informative output:\n", "Informative Ausgabe:\n"},
-             {"too many arguments", "zu viele Argumente"},
-             {"Try '%s --help' for more information.\n",
-              "\xC2\xBB%s --help\xC2\xAB gibt weitere Informationen.\n"},
-             {"could not get host name", "Rechnername nicht ermittelbar"},
-             {"Written by %s.\n", "Geschrieben von %s.\n"},
-             {"write error", "Schreibfehler"}});
+        return {
+            {"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
+            {"Print the machine's hostname.\n", "Den Rechnernamen ausgeben.\n"},
+            {"Informative output:\n", "Informative Ausgabe:\n"},
+            {"too many arguments", "zu viele Argumente"},
+            {"Try '%s --help' for more information.\n",
+             "\xC2\xBB%s --help\xC2\xAB gibt weitere Informationen.\n"},
+            {"could not get host name", "Rechnername nicht ermittelbar"},
+            {"Written by %s.\n", "Geschrieben von %s.\n"},
+            {"write error", "Schreibfehler"}};
     }
 };
 
@@ -254,15 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Translated, FrameInGermanFullStdout,
 
 // The stand-in directory is empty: the domain has no catalogue for German,
 // and every message is English.
-class FrameInGermanWithoutCatalogue : public cli_table {
-  protected:
-    german_catalogue catalogue;
-
-    void SetUp() override
-    {
-        SKIP_WITHOUT_GERMAN();
-    }
-};
+class FrameInGermanWithoutCatalogue : public german_table {};
 
 TEST_P(FrameInGermanWithoutCatalogue, Runs)
 {

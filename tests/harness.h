@@ -198,3 +198,24 @@ struct german_catalogue {
         SKIP_WITHOUT_NAMESPACES();                                             \
         SKIP_WITHOUT_LOCALE("de_DE.UTF-8", "de_DE", "UTF-8");                  \
     } while (0)
+
+// Rows for a german_catalogue holding translations(), or no catalogue at
+// all when that is empty. Run them with catalogue.request().
+class german_table : public cli_table {
+  protected:
+    german_catalogue catalogue;
+
+    virtual std::vector<std::pair<std::string, std::string>>
+    translations() const
+    {
+        return {};
+    }
+
+    void SetUp() override
+    {
+        SKIP_WITHOUT_GERMAN();
+        auto messages = translations();
+        if (!messages.empty())
+            catalogue.write(std::move(messages));
+    }
+};

@@ -588,22 +588,19 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, SerbianHint,
 // Translated messages from a German catalogue, seen through a private
 // mount namespace in which it stands in the real catalogue directory.
 // Texts without a translation stay English.
-class TranslitorInGerman : public cli_table {
+class TranslitorInGerman : public german_table {
   protected:
-    german_catalogue catalogue;
-
-    void SetUp() override
+    std::vector<std::pair<std::string, std::string>>
+    translations() const override
     {
-        SKIP_WITHOUT_GERMAN();
-        catalogue.write(
-            {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
-             {"Recode Serbian text from Cyrillic to Latin script.\n",
-              "Serbischen Text von kyrillischer in lateinische Schrift "
-              "umsetzen.\n"},
-             {"too many arguments", "zu viele Argumente"},
-             {"error while reading \"%s\"",
-              "Fehler beim Lesen von \xC2\xBB%s\xC2\xAB"},
-             {"standard input", "Standardeingabe"}});
+        return {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
+                {"Recode Serbian text from Cyrillic to Latin script.\n",
+                 "Serbischen Text von kyrillischer in lateinische Schrift "
+                 "umsetzen.\n"},
+                {"too many arguments", "zu viele Argumente"},
+                {"error while reading \"%s\"",
+                 "Fehler beim Lesen von \xC2\xBB%s\xC2\xAB"},
+                {"standard input", "Standardeingabe"}};
     }
 };
 

@@ -171,7 +171,7 @@ static void pump(const char *tool, int out, int err, int capture, download *d)
                 note_problem(d,
                              N_("error writing the temporary file in "
                                 "\"%s\""),
-                             temporary_directory());
+                             d->directory);
                 stop_child();
                 return;
             }
@@ -190,10 +190,11 @@ void run_download(const char *const *argv, const execute_row *row, download *d)
     d->document = -1;
     d->problem = nullptr;
     d->words_length = 0;
-    const char *dir = temporary_directory();
-    int capture = open_capture_file(dir);
+    d->directory = temporary_directory();
+    int capture = open_capture_file(d->directory);
     if (capture < 0) {
-        note_problem(d, N_("cannot create a temporary file in \"%s\""), dir);
+        note_problem(d, N_("cannot create a temporary file in \"%s\""),
+                     d->directory);
         return;
     }
     int out[2] = {-1, -1}, err[2] = {-1, -1};
@@ -251,9 +252,9 @@ void deliver_document(download *d, bool show_progress)
         if (show_progress)
             fputs(_(" failed.\n"), stderr);
         if (copied == COPY_READ_FAILED)
-            error(1, errnum, _("error reading the temporary file in \"%s\""),
-                  temporary_directory());
-        error(1, errnum, "%s", _("error writing stdout"));
+            die(errnum, _("error reading the temporary file in \"%s\""),
+                d->directory);
+        die(errnum, "%s", _("error writing stdout"));
     }
     // The document is out; the file vanishes with its descriptor, so a
     // failing close loses nothing.

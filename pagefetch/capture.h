@@ -22,6 +22,9 @@ enum { CAPTURE_FAILED = 1 };
 struct download {
     int status;   // the tool's status, or CAPTURE_FAILED
     int document; // with status 0, the capture file, else -1
+    // The directory of the capture file: TMPDIR, or /tmp when that is
+    // unset or empty.
+    const char *directory;
     // Why the output could not be held, when it could not: the message
     // (untranslated, one %s for the directory or the tool) and errno.
     const char *problem;

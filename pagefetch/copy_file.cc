@@ -3,7 +3,6 @@
 #include "support/support.h"
 
 #include <errno.h>
-#include <error.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -14,8 +13,7 @@
 [[noreturn]] static void fail(int errnum, const char *format, const char *name)
 {
     const char *message = _(format);
-    error(1, errnum, message, name);
-    __builtin_unreachable();
+    die(errnum, message, name);
 }
 
 // The kernel moves the bytes itself where both descriptors allow it. Any
@@ -80,7 +78,7 @@ void copy_file_to_stdout(const char *file_name)
         fail(errno, N_("error reading \"%s\""), file_name);
     case COPY_WRITE_FAILED: {
         int errnum = errno;
-        error(1, errnum, "%s", _("error writing stdout"));
+        die(errnum, "%s", _("error writing stdout"));
     }
     }
     if (close(fd) != 0)

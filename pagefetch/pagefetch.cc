@@ -8,7 +8,6 @@
 #include "pagefetch/copy_file.h"
 #include "support/support.h"
 
-#include <error.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -215,7 +214,7 @@ int main(int argc, char **argv)
     if (flags.help_requested)
         print_help(&pagefetch_frame);
     if (argc - optind != 2)
-        error(1, 0, "%s", _("expected two arguments"));
+        die(0, "%s", _("expected two arguments"));
     fetch_to_stdout(argv[optind], argv[optind + 1]);
     exit(0);
 }

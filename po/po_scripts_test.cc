@@ -154,9 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                    good_fqdn,
                    "превише аргумената",
                    "names the language sr"}),
-    [](const testing::TestParamInfo<check_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<check_case>);
 
 // The template check notices a text that the code gained.
 TEST(ExtractTemplate, NoticesATextMissingFromTheTemplate)

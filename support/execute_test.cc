@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ outcome run_execute(const std::vector<std::string> &argv, const flags &f = {})
                 f.stdin_from_null, f.stdout_to_null, f.stderr_to_null,
                 f.kill_on_fatal_signal, f.exit_on_failure, &o.termsig);
     return o;
+}
+
+// The child's command line, for failure messages.
+void print_argv(const std::vector<std::string> &argv, std::ostream *os)
+{
+    for (const std::string &arg : argv)
+        *os << " '" << arg << "'";
 }
 
 std::vector<std::string> sh(const std::string &script)
@@ -120,6 +128,12 @@ struct status_case {
     int termsig;
 };
 
+void PrintTo(const status_case &c, std::ostream *os)
+{
+    *os << c.name << ":";
+    print_argv(c.argv, os);
+}
+
 class execute_status : public testing::TestWithParam<status_case> {};
 
 TEST_P(execute_status, maps_the_wait_status)
@@ -152,9 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
             "missing_program", {"lexora-no-such-program"}, false, 127, 0},
         status_case{
             "missing_absolute", {"/nonexistent/lexora"}, false, 127, 0}),
-    [](const testing::TestParamInfo<status_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<status_case>);
 
 // Files that are found but cannot be run, put first on PATH.
 TEST(execute, program_on_path_that_cannot_run_gives_127)
@@ -214,6 +226,11 @@ struct redirect_case {
     const char *out, *err;
 };
 
+void PrintTo(const redirect_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class execute_redirect : public testing::TestWithParam<redirect_case> {};
 
 // The child reads what reaches its standard input and writes to both output
@@ -260,9 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         redirect_case{"stderr", false, false, true, "out:typed\n", ""},
         redirect_case{"probe", false, true, true, "", ""},
         redirect_case{"all", true, true, true, "", ""}),
-    [](const testing::TestParamInfo<redirect_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<redirect_case>);
 
 // Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
 unsigned long long status_mask(const std::string &status, const char *key)
@@ -352,6 +367,12 @@ struct exit_case {
     const char *err; // its standard error
 };
 
+void PrintTo(const exit_case &c, std::ostream *os)
+{
+    *os << c.name << ":";
+    print_argv(c.argv, os);
+}
+
 class execute_exit_on_failure : public testing::TestWithParam<exit_case> {};
 
 // Runs in a forked process: with exit_on_failure a failure ends it.
@@ -401,9 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The child ran: its own statuses come back, 127 included.
         exit_case{"child_exits_127", sh("exit 127"), 100, ""},
         exit_case{"child_fails", sh("exit 7"), 7, ""}),
-    [](const testing::TestParamInfo<exit_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<exit_case>);
 
 // While set, orphans of our children become ours, so that a grandchild
 // that outlives its parent, or is left unreaped, can be seen.
@@ -492,6 +511,14 @@ struct waiting_caller {
 
 class execute_fatal_signal : public testing::TestWithParam<int> {};
 
+// Each signal is known by its abbreviation, such as TERM.
+std::string signal_name(const testing::TestParamInfo<int> &info)
+{
+    const char *name = sigabbrev_np(info.param);
+    return name != nullptr ? std::string(name)
+                           : "RT" + std::to_string(info.param);
+}
+
 TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 {
     int signal_number = GetParam();
@@ -513,16 +540,13 @@ TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 
 // Every signal whose default action ends the process and that comes from
 // outside, real-time ones included.
-INSTANTIATE_TEST_SUITE_P(
-    table, execute_fatal_signal,
-    testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
-                    SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL,
-                    SIGPWR, SIGSTKFLT, SIGRTMIN + 1, SIGRTMAX),
-    [](const testing::TestParamInfo<int> &param_info) {
-        const char *name = sigabbrev_np(param_info.param);
-        return name != nullptr ? std::string(name)
-                               : "RT" + std::to_string(param_info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
+                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+                                         SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+                                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                         SIGPOLL, SIGPWR, SIGSTKFLT,
+                                         SIGRTMIN + 1, SIGRTMAX),
+                         signal_name);
 
 // Whatever the signal, the child is asked to end with SIGTERM: wget takes
 // SIGHUP and SIGUSR1 as orders to write a log file and go on.

@@ -16,6 +16,7 @@ namespace {
 // ------------------------------------------------------- shell completion
 
 struct completion_case {
+    const char *name;
     const char *command;               // whose completion is loaded
     std::vector<std::string> words;    // COMP_WORDS as bash splits them
     std::string line;                  // COMP_LINE, the cursor at its end
@@ -24,7 +25,7 @@ struct completion_case {
 
 void PrintTo(const completion_case &c, std::ostream *os)
 {
-    *os << '"' << c.line << '"';
+    *os << c.name << ": \"" << c.line << '"';
 }
 
 class Completion : public testing::TestWithParam<completion_case> {};
@@ -61,59 +62,89 @@ TEST_P(Completion, OffersWhatFitsTheWord)
 INSTANTIATE_TEST_SUITE_P(
     Words, Completion,
     testing::Values(
-        completion_case{"translitor",
+        completion_case{"translitor_long_option",
+                        "translitor",
                         {"translitor", "--v"},
                         "translitor --v",
                         {"--version"}},
-        completion_case{"translitor",
+        completion_case{"translitor_any_option",
+                        "translitor",
                         {"translitor", "-"},
                         "translitor -",
                         {"--help", "--version", "-V", "-h"}},
-        completion_case{"translitor", {"translitor", ""}, "translitor ", {}},
+        completion_case{"translitor_operand",
+                        "translitor",
+                        {"translitor", ""},
+                        "translitor ",
+                        {}},
         completion_case{
+            "lat2cyr_options",
             "lat2cyr",
             {"lat2cyr", "-"},
             "lat2cyr -",
             {"--dictionary=", "--help", "--po", "--version", "-V", "-h"}},
-        completion_case{"lat2cyr", {"lat2cyr", "--p"}, "lat2cyr --p", {"--po"}},
-        completion_case{"lat2cyr", {"lat2cyr", ""}, "lat2cyr ", {}},
+        completion_case{"lat2cyr_long_option",
+                        "lat2cyr",
+                        {"lat2cyr", "--p"},
+                        "lat2cyr --p",
+                        {"--po"}},
+        completion_case{
+            "lat2cyr_operand", "lat2cyr", {"lat2cyr", ""}, "lat2cyr ", {}},
         // The dictionary is a file, given in either form.
-        completion_case{"lat2cyr",
+        completion_case{"lat2cyr_dictionary_after_equals",
+                        "lat2cyr",
                         {"lat2cyr", "--dictionary", "=", "no"},
                         "lat2cyr --dictionary=no",
                         {"notes.txt", "nothing.html"}},
-        completion_case{"lat2cyr",
+        completion_case{"lat2cyr_dictionary_separate",
+                        "lat2cyr",
                         {"lat2cyr", "--po", "--dictionary", "o"},
                         "lat2cyr --po --dictionary o",
                         {"other"}},
-        completion_case{"lat2cyr",
+        completion_case{"lat2cyr_dictionary_empty",
+                        "lat2cyr",
                         {"lat2cyr", "--dictionary", "="},
                         "lat2cyr --dictionary=",
                         {"notes.txt", "nothing.html", "other"}},
-        completion_case{
-            "pagefetch", {"pagefetch", "--q"}, "pagefetch --q", {"--quiet"}},
+        completion_case{"pagefetch_long_option",
+                        "pagefetch",
+                        {"pagefetch", "--q"},
+                        "pagefetch --q",
+                        {"--quiet"}},
         // The URL has no completion, not even file names.
-        completion_case{"pagefetch", {"pagefetch", "no"}, "pagefetch no", {}},
+        completion_case{"pagefetch_url",
+                        "pagefetch",
+                        {"pagefetch", "no"},
+                        "pagefetch no",
+                        {}},
         // bash splits a URL at its ":"; FILE is still the second operand.
-        completion_case{"pagefetch",
+        completion_case{"pagefetch_file_after_split_url",
+                        "pagefetch",
                         {"pagefetch", "https", ":", "//example.org/a", "no"},
                         "pagefetch https://example.org/a no",
                         {"notes.txt", "nothing.html"}},
-        completion_case{"pagefetch",
+        completion_case{"pagefetch_file_after_option",
+                        "pagefetch",
                         {"pagefetch", "-q", "http", ":", "//x", "o"},
                         "pagefetch -q http://x o",
                         {"other"}},
-        completion_case{"pagefetch",
+        completion_case{"pagefetch_file_after_double_dash",
+                        "pagefetch",
                         {"pagefetch", "--", "-url", "note"},
                         "pagefetch -- -url note",
                         {"notes.txt"}},
         // After "--" a word with a dash is an operand, the URL here.
-        completion_case{
-            "pagefetch", {"pagefetch", "--", "--q"}, "pagefetch -- --q", {}},
-        completion_case{"pagefetch",
+        completion_case{"pagefetch_dashed_url",
+                        "pagefetch",
+                        {"pagefetch", "--", "--q"},
+                        "pagefetch -- --q",
+                        {}},
+        completion_case{"pagefetch_third_operand",
+                        "pagefetch",
                         {"pagefetch", "url", "file", "no"},
                         "pagefetch url file no",
-                        {}}));
+                        {}}),
+    case_name<completion_case>);
 
 // ------------------------------------------- interactive bash, installed
 
@@ -248,10 +279,7 @@ TEST_P(InteractiveCompletion, CompletesOnTab)
     EXPECT_EQ(line, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, InteractiveCompletion, testing::ValuesIn(typed_lines),
-    [](const testing::TestParamInfo<typed_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Lines, InteractiveCompletion,
+                         testing::ValuesIn(typed_lines), case_name<typed_case>);
 
 } // namespace

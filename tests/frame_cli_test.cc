@@ -136,9 +136,7 @@ class FrameFullStdout : public cli_table {};
 
 TEST_P(FrameFullStdout, Runs)
 {
-    run_request request;
-    request.stdout_path = "/dev/full";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), stdout_to("/dev/full"));
 }
 
 const std::string full = program + ": write error: No space left on device\n";
@@ -157,9 +155,7 @@ class FrameClosedStdout : public cli_table {};
 
 TEST_P(FrameClosedStdout, Runs)
 {
-    run_request request;
-    request.stdout_closed = true;
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(), closed_stdout());
 }
 
 const std::string closed = program + ": write error: Bad file descriptor\n";
@@ -178,24 +174,21 @@ INSTANTIATE_TEST_SUITE_P(WriteError, FrameClosedStdout,
 // A German catalogue for a few of the texts. Texts without a translation
 // stay English; the system's texts for error numbers come from the C
 // library's own catalogue, which the stand-in directory hides.
-class FrameInGerman : public cli_table {
+class FrameInGerman : public german_table {
   protected:
-    german_catalogue catalogue;
-
-    void SetUp() override
+    std::vector<std::pair<std::string, std::string>>
+    translations() const override
     {
-        SKIP_WITHOUT_GERMAN();
-        catalogue.write(
-            {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
-             {"Print the machine's hostname.\n",
-              "Den Rechnernamen ausgeben.\n"},
-             {"Informative output:\n", "Informative Ausgabe:\n"},
-             {"too many arguments", "zu viele Argumente"},
-             {"Try '%s --help' for more information.\n",
-              "\xC2\xBB%s --help\xC2\xAB gibt weitere Informationen.\n"},
-             {"could not get host name", "Rechnername nicht ermittelbar"},
-             {"Written by %s.\n", "Geschrieben von %s.\n"},
-             {"write error", "Schreibfehler"}});
+        return {
+            {"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
+            {"Print the machine's hostname.\n", "Den Rechnernamen ausgeben.\n"},
+            {"Informative output:\n", "Informative Ausgabe:\n"},
+            {"too many arguments", "zu viele Argumente"},
+            {"Try '%s --help' for more information.\n",
+             "\xC2\xBB%s --help\xC2\xAB gibt weitere Informationen.\n"},
+            {"could not get host name", "Rechnername nicht ermittelbar"},
+            {"Written by %s.\n", "Geschrieben von %s.\n"},
+            {"write error", "Schreibfehler"}};
     }
 };
 
@@ -242,9 +235,8 @@ class FrameInGermanFullStdout : public FrameInGerman {};
 
 TEST_P(FrameInGermanFullStdout, Runs)
 {
-    run_request request = catalogue.request();
-    request.stdout_path = "/dev/full";
-    expect_row(program, GetParam(), request);
+    expect_row(program, GetParam(),
+               stdout_to("/dev/full", catalogue.request()));
 }
 
 const std::string german_full =
@@ -259,15 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Translated, FrameInGermanFullStdout,
 
 // The stand-in directory is empty: the domain has no catalogue for German,
 // and every message is English.
-class FrameInGermanWithoutCatalogue : public cli_table {
-  protected:
-    german_catalogue catalogue;
-
-    void SetUp() override
-    {
-        SKIP_WITHOUT_GERMAN();
-    }
-};
+class FrameInGermanWithoutCatalogue : public german_table {};
 
 TEST_P(FrameInGermanWithoutCatalogue, Runs)
 {

@@ -155,7 +155,10 @@ run_result run(const run_request &request)
             close(0);
         else if (!request.stdin_path.empty())
             open_on(0, request.stdin_path, O_RDONLY);
-        else
+        else if (request.stdin_fd > 0) {
+            dup2(request.stdin_fd, 0);
+            close(request.stdin_fd);
+        } else if (request.stdin_fd < 0)
             dup2(in_pipe[0], 0);
         if (request.stdout_closed)
             close(1);
@@ -261,10 +264,51 @@ void expect_row(const std::string &program, const cli_row &row,
     request.env = with_env(std::move(request.env), row.env);
     request.input = row.input;
     run_result r = run(request);
-    EXPECT_EQ(r.out, row.out);
+    // Texts of many lines would fill pages, so long ones are reported by
+    // where they first differ.
+    if (r.out.size() + row.out.size() > 4096)
+        EXPECT_TRUE(r.out == row.out) << difference(r.out, row.out);
+    else
+        EXPECT_EQ(r.out, row.out);
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.signal, 0);
+}
+
+std::string difference(const std::string &got, const std::string &want)
+{
+    size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        i++;
+    if (i == got.size() && i == want.size())
+        return "";
+    return "first difference at byte " + std::to_string(i) + " of " +
+           std::to_string(got.size()) + " (expected " +
+           std::to_string(want.size()) + " bytes)";
+}
+
+run_request stdin_from(const std::string &path, run_request request)
+{
+    request.stdin_path = path;
+    return request;
+}
+
+run_request closed_stdin(run_request request)
+{
+    request.stdin_closed = true;
+    return request;
+}
+
+run_request stdout_to(const std::string &path, run_request request)
+{
+    request.stdout_path = path;
+    return request;
+}
+
+run_request closed_stdout(run_request request)
+{
+    request.stdout_closed = true;
+    return request;
 }
 
 std::string expected_version(const std::string &name, const std::string &years,

@@ -40,6 +40,7 @@ struct run_request {
     std::vector<std::string> env = base_env();
     std::string input;      // written to standard input through a pipe
     std::string stdin_path; // else standard input is opened from this path
+    int stdin_fd = -1;      // else it is this descriptor of ours
     bool stdin_closed = false;
     std::string stdout_path; // standard output opened for writing on this
     bool stdout_closed = false;
@@ -90,12 +91,23 @@ std::string case_name(const testing::TestParamInfo<Case> &info)
     return info.param.name;
 }
 
+// Where two texts first differ, for a readable failure with long texts.
+std::string difference(const std::string &got, const std::string &want);
+
 // Runs program with the row's arguments and input and the row's
 // environment added to the request's, starting from request (for whatever
 // else a table needs: argv[0], binds, a closed standard output), and checks
 // standard output, standard error and status.
 void expect_row(const std::string &program, const cli_row &row,
                 run_request request = {});
+
+// The usual standard streams for a table's rows, set on request and handed
+// to expect_row: standard input read from path or closed (<&-), standard
+// output written to path or closed (>&-).
+run_request stdin_from(const std::string &path, run_request request = {});
+run_request closed_stdin(run_request request = {});
+run_request stdout_to(const std::string &path, run_request request = {});
+run_request closed_stdout(run_request request = {});
 
 // What every program's --version prints: the version line for name, the
 // licence notice with the program's notice years, then author_line, such
@@ -189,3 +201,24 @@ struct german_catalogue {
         SKIP_WITHOUT_NAMESPACES();                                             \
         SKIP_WITHOUT_LOCALE("de_DE.UTF-8", "de_DE", "UTF-8");                  \
     } while (0)
+
+// Rows for a german_catalogue holding translations(), or no catalogue at
+// all when that is empty. Run them with catalogue.request().
+class german_table : public cli_table {
+  protected:
+    german_catalogue catalogue;
+
+    virtual std::vector<std::pair<std::string, std::string>>
+    translations() const
+    {
+        return {};
+    }
+
+    void SetUp() override
+    {
+        SKIP_WITHOUT_GERMAN();
+        auto messages = translations();
+        if (!messages.empty())
+            catalogue.write(std::move(messages));
+    }
+};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -26,6 +27,16 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------- install
 
 class Install : public testing::TestWithParam<const char *> {};
+
+// "/opt/lexora-tools" is known as opt_lexora_tools.
+std::string prefix_name(const testing::TestParamInfo<const char *> &info)
+{
+    std::string name = info.param + 1;
+    for (char &c : name)
+        if (!isalnum((unsigned char)c))
+            c = '_';
+    return name;
+}
 
 TEST_P(Install, HoldsExactlyTheExpectedFiles)
 {
@@ -50,7 +61,8 @@ TEST_P(Install, HoldsExactlyTheExpectedFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
-                         testing::Values("/usr", "/opt/lexora-tools"));
+                         testing::Values("/usr", "/opt/lexora-tools"),
+                         prefix_name);
 
 // ---------------------------------------------------------------- packages
 
@@ -300,9 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     hardened_case{"lat2cyr", LAT2CYR_BIN, "__printf_chk"},
                     hardened_case{"pagefetch", PAGEFETCH_BIN, "__printf_chk"},
                     hardened_case{"hostname", HOSTNAME_BIN, "__printf_chk"}),
-    [](const testing::TestParamInfo<hardened_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<hardened_case>);
 
 // The position of needle in haystack, failing the test when it is missing.
 size_t position_of(const std::string &haystack, const std::string &needle)

@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+#include <string.h>
+
 namespace {
 
 class Linkage : public testing::TestWithParam<const char *> {};
@@ -34,8 +36,15 @@ TEST_P(Linkage, NeedsOnlyTheCLibrary)
     EXPECT_EQ(needed, std::vector<std::string>{"libc.so.6"});
 }
 
+// Each program is known by the last component of its path.
+std::string binary_name(const testing::TestParamInfo<const char *> &info)
+{
+    return strrchr(info.param, '/') + 1;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Linkage,
                          testing::Values(HOSTNAME_BIN, TRANSLITOR_BIN,
-                                         PAGEFETCH_BIN, LAT2CYR_BIN));
+                                         PAGEFETCH_BIN, LAT2CYR_BIN),
+                         binary_name);
 
 } // namespace

@@ -5,7 +5,8 @@
 add_library(pagefetch_test_helpers STATIC pagefetch_helpers.cc)
 target_link_libraries(pagefetch_test_helpers PUBLIC lexora_harness)
 target_compile_definitions(pagefetch_test_helpers PRIVATE
-    PAGEFETCH_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/pagefetch_server.py")
+    PAGEFETCH_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/pagefetch_server.py"
+    PAGEFETCH_PRELOAD="$<TARGET_FILE:pagefetch_preload>")
 
 # Preloaded into pagefetch by some tests. It stays free of the sanitizers:
 # it is loaded before their run-time libraries.

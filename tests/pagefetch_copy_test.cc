@@ -26,7 +26,8 @@ namespace {
 const std::string URL = "http://127.0.0.1:9/page";
 const std::string FAILED = "Retrieving " + URL + "... failed.\n";
 
-// No tool on the search path, so every run copies FILE.
+// No tool on the search path, so every run copies FILE. Runs start in
+// the directory, which holds a directory named directory and sub/local.
 struct copy_fixture {
     temp_dir dir;
     std::string bin = dir.path + "/bin";
@@ -34,9 +35,11 @@ struct copy_fixture {
     copy_fixture()
     {
         std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(dir.path + "/directory");
+        dir.file("sub/local", "relative\n");
     }
 
-    run_request request(std::vector<std::string> args,
+    run_request request(std::vector<std::string> args = {},
                         std::vector<std::string> extra_env = {}) const
     {
         extra_env.insert(extra_env.begin(), "PATH=" + bin);
@@ -44,112 +47,143 @@ struct copy_fixture {
     }
 };
 
-struct contents_case {
-    const char *name;
-    size_t size;
+// Rows whose input is the contents of FILE, the file named file; standard
+// input stays empty. Each suite says where standard output goes, and what
+// the invocation name is, which the prefix of messages shows as typed.
+class PagefetchFileCopy : public cli_table {
+  protected:
+    copy_fixture f;
+
+    void expect_copy(run_request request)
+    {
+        cli_row row = GetParam();
+        f.dir.file("file", row.input);
+        row.input.clear();
+        expect_row(PAGEFETCH_BIN, row, request);
+    }
 };
 
-class PagefetchContents : public testing::TestWithParam<contents_case> {};
-
-TEST_P(PagefetchContents, CopiedByteForByte)
+TEST_P(PagefetchFileCopy, Runs)
 {
-    copy_fixture f;
-    std::string contents = all_byte_values(GetParam().size);
-    std::string file = f.dir.file("file", contents);
-    run_result r = run(f.request({URL, file}));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, FAILED);
-    EXPECT_EQ(r.out.size(), contents.size());
-    EXPECT_TRUE(r.out == contents);
+    expect_copy(f.request());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, PagefetchContents,
-    testing::Values(contents_case{"Empty", 0}, contents_case{"OneByte", 1},
-                    contents_case{"OneBlockLessOne", 4095},
-                    contents_case{"ExactlyOneBlock", 4096},
-                    contents_case{"OneBlockAndOne", 4097},
-                    contents_case{"ManyBlocks", 3 * 4096 + 17},
-                    contents_case{"OneMebibyte", 1 << 20}),
-    [](const testing::TestParamInfo<contents_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
-
-TEST(PagefetchCopy, RelativeNameIsTakenFromTheCurrentDirectory)
+cli_row copied(const char *name, size_t size)
 {
-    copy_fixture f;
-    f.dir.file("sub/local", "relative\n");
-    run_result r = run(f.request({"-q", URL, "sub/local"}));
-    EXPECT_EQ(r.out, "relative\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    std::string contents = all_byte_values(size);
+    return {name, {URL, "file"}, {}, contents, contents, FAILED, 0};
 }
 
-// The prefix is the invocation name as typed, directory part included.
-struct failure_case {
-    const char *name;
-    std::string argv0;
-    std::string file;     // relative to the fixture's directory
-    std::string out_path; // standard output opened on this, when not empty
-    bool stdout_closed;
-    std::string message; // after "<argv0>: "
+const cli_row size_rows[] = {
+    copied("Empty", 0),
+    copied("OneByte", 1),
+    copied("OneBlockLessOne", 4095),
+    copied("ExactlyOneBlock", 4096),
+    copied("OneBlockAndOne", 4097),
+    copied("ManyBlocks", 3 * 4096 + 17),
+    copied("OneMebibyte", 1 << 20),
 };
 
-void PrintTo(const failure_case &c, std::ostream *os)
+INSTANTIATE_TEST_SUITE_P(Sizes, PagefetchFileCopy, testing::ValuesIn(size_rows),
+                         row_name);
+
+const cli_row name_rows[] = {
+    {"RelativeToTheCurrentDirectory",
+     {"-q", URL, "sub/local"},
+     {},
+     "",
+     "relative\n",
+     "",
+     0},
+    {"Missing",
+     {URL, "missing"},
+     {},
+     "",
+     "",
+     FAILED + "pagefetch: error while opening \"missing\" for reading: No "
+              "such file or directory\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, PagefetchFileCopy, testing::ValuesIn(name_rows),
+                         row_name);
+
+class PagefetchCopyThroughAPath : public PagefetchFileCopy {};
+
+TEST_P(PagefetchCopyThroughAPath, Runs)
 {
-    *os << c.name;
+    run_request request = f.request();
+    request.argv0 = "./bin/../pagefetch";
+    expect_copy(request);
 }
 
-class PagefetchFailure : public testing::TestWithParam<failure_case> {};
+const cli_row through_a_path_rows[] = {
+    {"MissingDirectoryPart",
+     {URL, "no/such/file"},
+     {},
+     "",
+     "",
+     FAILED + "./bin/../pagefetch: error while opening \"no/such/file\" for "
+              "reading: No such file or directory\n",
+     1},
+    {"Directory",
+     {URL, "directory"},
+     {},
+     "",
+     "",
+     FAILED +
+         "./bin/../pagefetch: error reading \"directory\": Is a directory\n",
+     1},
+};
 
-TEST_P(PagefetchFailure, ReportsTheFileAndTheSystemsText)
+INSTANTIATE_TEST_SUITE_P(ReadError, PagefetchCopyThroughAPath,
+                         testing::ValuesIn(through_a_path_rows), row_name);
+
+class PagefetchCopyFullStdout : public PagefetchFileCopy {};
+
+TEST_P(PagefetchCopyFullStdout, Runs)
 {
-    const failure_case &c = GetParam();
-    copy_fixture f;
-    f.dir.file("file", "contents\n");
-    std::filesystem::create_directories(f.dir.path + "/directory");
-    run_request s = f.request({URL, c.file});
-    s.argv0 = c.argv0;
-    s.stdout_path = c.out_path;
-    s.stdout_closed = c.stdout_closed;
-    run_result r = run(s);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, FAILED + c.argv0 + ": " + c.message + "\n");
-    EXPECT_EQ(r.status, 1);
+    expect_copy(stdout_to("/dev/full", f.request()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PagefetchFailure,
-    testing::Values(
-        failure_case{"MissingFile", "pagefetch", "missing", "", false,
-                     "error while opening \"missing\" for reading: No such "
-                     "file or directory"},
-        failure_case{"MissingDirectoryPart", "./bin/../pagefetch",
-                     "no/such/file", "", false,
-                     "error while opening \"no/such/file\" for reading: No "
-                     "such file or directory"},
-        failure_case{"Directory", "/opt/tools/pagefetch", "directory", "",
-                     false, "error reading \"directory\": Is a directory"},
-        failure_case{"FullDevice", "pagefetch", "file", "/dev/full", false,
-                     "error writing stdout: No space left on device"},
-        failure_case{"StandardOutputClosed", "pf", "file", "", true,
-                     "error writing stdout: Bad file descriptor"}),
-    [](const testing::TestParamInfo<failure_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+const cli_row full_stdout_rows[] = {
+    {"FullDevice",
+     {URL, "file"},
+     {},
+     "contents\n",
+     "",
+     FAILED + "pagefetch: error writing stdout: No space left on device\n",
+     1},
+    // An empty file writes nothing, so a full device behind standard output
+    // is never noticed.
+    {"EmptyFile", {"-q", URL, "file"}, {}, "", "", "", 0},
+};
 
-// An empty file writes nothing, so a full device behind standard output is
-// never noticed.
-TEST(PagefetchCopy, EmptyFileToAFullDevice)
+INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchCopyFullStdout,
+                         testing::ValuesIn(full_stdout_rows), row_name);
+
+class PagefetchCopyClosedStdout : public PagefetchFileCopy {};
+
+TEST_P(PagefetchCopyClosedStdout, Runs)
 {
-    copy_fixture f;
-    std::string file = f.dir.file("empty", "");
-    run_request s = f.request({"-q", URL, file});
-    s.stdout_path = "/dev/full";
-    run_result r = run(s);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    run_request request = f.request();
+    request.argv0 = "pf";
+    request.stdout_closed = true;
+    expect_copy(request);
 }
+
+const cli_row closed_stdout_rows[] = {
+    {"StandardOutputClosed",
+     {URL, "file"},
+     {},
+     "contents\n",
+     "",
+     FAILED + "pf: error writing stdout: Bad file descriptor\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchCopyClosedStdout,
+                         testing::ValuesIn(closed_stdout_rows), row_name);
 
 // In a locale other than C the message lookup searches for a catalogue,
 // and failing opens set errno; the system's text must still be that of the
@@ -165,14 +199,15 @@ TEST(PagefetchCopy, SystemsTextSurvivesTheMessageLookup)
                          << " are installed; the expected texts are its "
                             "untranslated ones";
     copy_fixture f;
-    std::filesystem::create_directories(f.dir.path + "/directory");
-    run_result r =
-        run(f.request({"-q", URL, "directory"},
-                      {"LOCPATH=" + test_locale_dir(), "LC_ALL=en_US.UTF-8"}));
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "pagefetch: error reading \"directory\": Is a directory\n");
-    EXPECT_EQ(r.status, 1);
+    expect_row(PAGEFETCH_BIN,
+               {"Directory",
+                {"-q", URL, "directory"},
+                {"LOCPATH=" + test_locale_dir(), "LC_ALL=en_US.UTF-8"},
+                "",
+                "",
+                "pagefetch: error reading \"directory\": Is a directory\n",
+                1},
+               f.request());
 }
 
 bool wait_for(const std::function<bool()> &condition)
@@ -208,13 +243,10 @@ TEST(PagefetchCopy, InterruptedReadIsRepeated)
     std::string marker = f.dir.path + "/signal-handled";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     std::string contents = all_byte_values(10000);
-    std::string asan = "verify_asan_link_order=0";
-    if (const char *options = getenv("ASAN_OPTIONS"))
-        asan = std::string(options) + ":" + asan;
-    run_request s = f.request(
-        {"-q", URL, fifo},
-        {"LD_PRELOAD=" PAGEFETCH_PRELOAD, "PAGEFETCH_TEST_PID_FILE=" + pid_file,
-         "PAGEFETCH_TEST_SIGNAL_MARKER=" + marker, "ASAN_OPTIONS=" + asan});
+    run_request s =
+        f.request({"-q", URL, fifo},
+                  with_preload({"PAGEFETCH_TEST_PID_FILE=" + pid_file,
+                                "PAGEFETCH_TEST_SIGNAL_MARKER=" + marker}));
 
     // A pagefetch that gives up early must fail the test, not end it.
     signal(SIGPIPE, SIG_IGN);

@@ -6,6 +6,7 @@
 #include <net/if.h>
 #include <sched.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -17,6 +18,9 @@
 
 #include <stdexcept>
 
+#ifndef PAGEFETCH_PRELOAD
+#define PAGEFETCH_PRELOAD ""
+#endif
 #ifndef PAGEFETCH_SERVER
 #define PAGEFETCH_SERVER ""
 #endif
@@ -180,6 +184,16 @@ run_request pagefetch_request(const std::string &cwd,
     r.cwd = cwd;
     r.timeout_seconds = 20;
     return r;
+}
+
+std::vector<std::string> with_preload(std::vector<std::string> settings)
+{
+    std::string asan = "verify_asan_link_order=0";
+    if (const char *options = getenv("ASAN_OPTIONS"))
+        asan = std::string(options) + ":" + asan;
+    settings.push_back("LD_PRELOAD=" PAGEFETCH_PRELOAD);
+    settings.push_back("ASAN_OPTIONS=" + asan);
+    return settings;
 }
 
 std::string all_byte_values(size_t size)

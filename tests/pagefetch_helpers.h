@@ -53,6 +53,10 @@ run_request pagefetch_request(const std::string &cwd,
                               std::vector<std::string> args,
                               const std::vector<std::string> &env);
 
+// settings with the library that some tests preload into pagefetch, which
+// AddressSanitizer must let go first.
+std::vector<std::string> with_preload(std::vector<std::string> settings);
+
 // Every byte value, repeated up to size bytes.
 std::string all_byte_values(size_t size);
 

@@ -2,171 +2,148 @@
 // whole inputs, the command line, unreadable input and unwritable output.
 
 #include "tests/translitor_support.h"
+#include "translitor/transliterate_examples.h"
 
-#include <ctype.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <memory>
 #include <ostream>
 
 namespace {
 
 using namespace translitor_test;
 
-const char help_text_tail[] =
-    " [OPTION]\n"
-    "\n"
-    "Recode Serbian text from Cyrillic to Latin script.\n"
-    "The input text is read from standard input.  The converted text is "
-    "output to\n"
-    "standard output.\n"
-    "\n"
-    "Informative output:\n"
-    "  -h, --help                  display this help and exit\n"
-    "  -V, --version               output version information and exit\n"
-    "\n"
-    "Report bugs in the bug tracker at "
-    "<https://lexora-tools.example.org/issues>\n"
-    "or by email to <bugs@lexora-tools.example.org>.\n";
-
-std::string version_text(const std::string &first_author)
-{
-    return "translitor (ORVEN lexora-tools) 0.21\n"
-           "Copyright (C) 2024-2026 Lexora Tools contributors.\n"
-           "License GPLv3+: GNU GPL version 3 or later "
-           "<https://gnu.org/licenses/gpl.html>.\n"
-           "This is free software: you are free to change and redistribute "
-           "it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n"
-           "Written by " +
-           first_author + " and Mira Lindqvist.\n";
-}
-
-struct text_case {
-    const char *name;
-    std::string input;
-    std::string output;
-};
-
-// Each a whole input.
-const text_case worked_examples[] = {
-    {"LjubavSmall", "Љубав", "Ljubav"},
-    {"LjubavCapitals", "ЉУБАВ", "LJUBAV"},
-    {"NjivaSmall", "Њива", "Njiva"},
-    {"NjivaCapitals", "ЊИВА", "NJIVA"},
-    {"KnjigaCapitals", "КЊИГА", "KNJIGA"},
-    {"KnjigaSmallNj", "Књига", "Knjiga"},
-    {"DzakSmall", "Џак", "Džak"},
-    {"DzakCapitals", "ЏАК", "DŽAK"},
-    {"CapitalBefore", "АЉ", "ALJ"},
-    {"OneNeighbourSuffices", "АЉа", "ALJa"},
-    {"AsciiCapitalBefore", "XЉ", "XLJ"},
-    {"LastAsciiCapital", "ЉZ", "LJZ"},
-    {"BracketIsNoCapital", "Љ[", "Lj["},
-    {"SmallAsciiBefore", "aЉ", "aLj"},
-    {"SmallCyrillicAfter", "Ља", "Lja"},
-    {"YaCounts", "ЉЯ", "LJЯ"},
-    {"YoCounts", "ЏЁ", "DŽЁ"},
-    {"MacronCapitalCounts", "ЉӢ", "LJĪ"},
-    {"MacronSmallDoesNot", "Љӣ", "Ljī"},
-    {"LatinZhIsNoCapital", "ŽЉ", "ŽLj"},
-    {"SpaceIsTheNeighbour", "Љ А", "Lj A"},
-    {"EachOthersNeighbour", "ЉЉ", "LJLJ"},
-    {"SmallBetween", "ЉљЉ", "LjljLj"},
-    {"AllThree", "ЉЊЏ", "LJNJDŽ"},
-    {"NewlineIsNoCapital", "Љ\n", "Lj\n"},
-    {"FullStop", "Џ.", "Dž."},
-};
-
-// What the stream adds: lines, line ends, bytes that are not text.
-const text_case stream_cases[] = {
-    {"Empty", "", ""},
-    {"OnlyLineEnds", "\n\n\n", "\n\n\n"},
-    {"Ascii", "Hello, World!\nsecond line\n", "Hello, World!\nsecond line\n"},
-    {"SeveralLines", "Ћирилица\nЂорђе Џаковић\nшума, жица, чаша\n",
-     "Ćirilica\nĐorđe Džaković\nšuma, žica, čaša\n"},
-    {"LastLineWithoutNewline", "Љубав\nЋирилица", "Ljubav\nĆirilica"},
+// What the stream adds to the worked examples: lines, line ends, bytes
+// that are not text.
+const cli_row stream_rows[] = {
+    {"Empty", {}, {}, "", "", "", 0},
+    {"OnlyLineEnds", {}, {}, "\n\n\n", "\n\n\n", "", 0},
+    {"Ascii",
+     {},
+     {},
+     "Hello, World!\nsecond line\n",
+     "Hello, World!\nsecond line\n",
+     "",
+     0},
+    {"SeveralLines",
+     {},
+     {},
+     "Ћирилица\nЂорђе Џаковић\nшума, жица, чаша\n",
+     "Ćirilica\nĐorđe Džaković\nšuma, žica, čaša\n",
+     "",
+     0},
+    {"LastLineWithoutNewline",
+     {},
+     {},
+     "Љубав\nЋирилица",
+     "Ljubav\nĆirilica",
+     "",
+     0},
     // The capital-neighbour rule ends at the line end on both sides.
-    {"NoContextAcrossLineEnds", "Љ\nА\nА\nЏ\n", "Lj\nA\nA\nDž\n"},
-    {"CapitalLineThenLetter", "ЉА\nЉ", "LJA\nLj"},
-    {"NulBytes", std::string("Љ\0А\0\nЏ\0", 10),
-     std::string("Lj\0A\0\nDž\0", 10)},
-    {"CarriageReturns", "Љубав\r\nЏАК\r\rЊ\r", "Ljubav\r\nDŽAK\r\rNj\r"},
-    {"CarriageReturnIsNoCapital", "\rЉ\r", "\rLj\r"},
+    {"NoContextAcrossLineEnds",
+     {},
+     {},
+     "Љ\nА\nА\nЏ\n",
+     "Lj\nA\nA\nDž\n",
+     "",
+     0},
+    {"CapitalLineThenLetter", {}, {}, "ЉА\nЉ", "LJA\nLj", "", 0},
+    {"NulBytes",
+     {},
+     {},
+     std::string("Љ\0А\0\nЏ\0", 10),
+     std::string("Lj\0A\0\nDž\0", 10),
+     "",
+     0},
+    {"CarriageReturns",
+     {},
+     {},
+     "Љубав\r\nЏАК\r\rЊ\r",
+     "Ljubav\r\nDŽAK\r\rNj\r",
+     "",
+     0},
+    {"CarriageReturnIsNoCapital", {}, {}, "\rЉ\r", "\rLj\r", "", 0},
     // Bytes that are not UTF-8 pass through, the letters around them are
     // still replaced.
-    {"InvalidBytesAroundLetters", "\xFF\xFEЉубав\xC0\xAF ж\x80\n",
-     "\xFF\xFELjubav\xC0\xAF ž\x80\n"},
-    {"LoneLeadByteAtLineEnd", "Џ\xD0\nА\xD1", "Dž\xD0\nA\xD1"},
-    {"LeadByteBeforeLetter", "\xD0\xD0\x8F",
+    {"InvalidBytesAroundLetters",
+     {},
+     {},
+     "\xFF\xFEЉубав\xC0\xAF ж\x80\n",
+     "\xFF\xFELjubav\xC0\xAF ž\x80\n",
+     "",
+     0},
+    {"LoneLeadByteAtLineEnd", {}, {}, "Џ\xD0\nА\xD1", "Dž\xD0\nA\xD1", "", 0},
+    {"LeadByteBeforeLetter",
+     {},
+     {},
+     "\xD0\xD0\x8F",
      "\xD0"
-     "Dž"},
+     "Dž",
+     "",
+     0},
     {"LeadByteBeforeAscii",
+     {},
+     {},
      "\xD0"
      "A\xD3",
      "\xD0"
-     "A\xD3"},
-    {"ContinuationBytesAroundCapital", "\x89Љ\x89", "\x89Lj\x89"},
-    {"AboveTheTable", "\xD3\xB0 Ёж Ґ ѿ", "\xD3\xB0 Ёž Ґ ѿ"},
-    {"OverlongCyrillic", "\xE0\x90\x89 \xF0\x80\x90\x89",
-     "\xE0\x90\x89 \xF0\x80\x90\x89"},
+     "A\xD3",
+     "",
+     0},
+    {"ContinuationBytesAroundCapital",
+     {},
+     {},
+     "\x89Љ\x89",
+     "\x89Lj\x89",
+     "",
+     0},
+    {"AboveTheTable", {}, {}, "\xD3\xB0 Ёж Ґ ѿ", "\xD3\xB0 Ёž Ґ ѿ", "", 0},
+    {"OverlongCyrillic",
+     {},
+     {},
+     "\xE0\x90\x89 \xF0\x80\x90\x89",
+     "\xE0\x90\x89 \xF0\x80\x90\x89",
+     "",
+     0},
 };
 
-class UnicodeLocale : public testing::TestWithParam<std::string> {
-  protected:
-    void SetUp() override
-    {
-        NEED_LOCALE(GetParam());
-    }
-};
-
-TEST_P(UnicodeLocale, WorkedExamples)
-{
-    for (const text_case &c : worked_examples) {
-        SCOPED_TRACE(c.name);
-        run_result r = filter(GetParam(), c.input);
-        EXPECT_EQ(r.out, c.output);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
-    }
-}
-
-TEST_P(UnicodeLocale, StreamCases)
-{
-    for (const text_case &c : stream_cases) {
-        SCOPED_TRACE(c.name);
-        run_result r = filter(GetParam(), c.input);
-        EXPECT_EQ(r.out, c.output);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
-    }
-}
-
-TEST_P(UnicodeLocale, LineOfSeveralMegabytes)
+// One line of several megabytes.
+cli_row long_line_row()
 {
     paired_text text;
     while (text.cyrillic.size() < 5 * 1024 * 1024)
         text.add("Љубав ЉУБАВ КЊИГА Џак ђурђевак ",
                  "Ljubav LJUBAV KNJIGA Džak đurđevak ");
     text.add("АЉ\nЏ", "ALJ\nDž");
-    run_result r = filter(GetParam(), text.cyrillic);
-    EXPECT_TRUE(r.out == text.latin) << difference(r.out, text.latin);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    return {"LineOfSeveralMegabytes", {}, {}, text.cyrillic, text.latin, "", 0};
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, UnicodeLocale,
-                         testing::Values("C.UTF-8", "sr_RS.UTF-8"),
-                         [](const auto &param_info) {
-                             std::string name = param_info.param;
-                             std::erase_if(name, [](char c) {
-                                 return !isalnum((unsigned char)c);
-                             });
-                             return name;
-                         });
+// The worked examples, the stream's rows and the long line, in a locale.
+std::vector<cli_row> text_rows(const std::string &locale)
+{
+    std::vector<cli_row> rows;
+    for (const auto &e : transliterate_examples::worked_examples)
+        rows.push_back({e.name, {}, {}, e.cyrillic, e.latin, "", 0});
+    rows.insert(rows.end(), std::begin(stream_rows), std::end(stream_rows));
+    rows.push_back(long_line_row());
+    for (cli_row &row : rows)
+        row.env = in_locale(locale);
+    return rows;
+}
+
+class TranslitorText : public translitor_table {};
+
+TEST_P(TranslitorText, Runs)
+{
+    expect_row(program, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(CUtf8, TranslitorText,
+                         testing::ValuesIn(text_rows("C.UTF-8")), row_name);
+INSTANTIATE_TEST_SUITE_P(SerbianUtf8, TranslitorText,
+                         testing::ValuesIn(text_rows("sr_RS.UTF-8")), row_name);
 
 TEST(LowerCaseCodeset, CountsAsUtf8)
 {
@@ -187,115 +164,140 @@ TEST(LowerCaseCodeset, CountsAsUtf8)
         GTEST_SKIP() << "the C library names the code set \"" << codeset
                      << "\", not \"utf-8\"";
     // Converted from "utf-8" by iconv, the stray bytes would fail.
-    run_result r = filter("translitor-utf-8-lower", "\xFF Љубав\n\xC0Џ");
-    EXPECT_EQ(r.out, "\xFF Ljubav\n\xC0"
-                     "Dž");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    expect_row(program, {"StrayBytesPass",
+                         {},
+                         in_locale("translitor-utf-8-lower"),
+                         "\xFF Љубав\n\xC0Џ",
+                         "\xFF Ljubav\n\xC0"
+                         "Dž",
+                         "",
+                         0});
 }
 
-struct command_case {
-    const char *name;
-    std::vector<std::string> args;
-    std::string out; // with "%P" for the program path
-    std::string err;
-    int status;
+const std::string help = expected_help(
+    "Usage: " + program + " [OPTION]\n",
+    "Recode Serbian text from Cyrillic to Latin script.\n"
+    "The input text is read from standard input.  The converted text is "
+    "output to\n"
+    "standard output.\n"
+    "\n"
+    "Informative output:\n"
+    "  -h, --help                  display this help and exit\n"
+    "  -V, --version               output version information and exit\n"
+    "\n");
+
+const std::string version =
+    expected_version("translitor", "2024-2026",
+                     "Written by Dragana Petrović and Mira Lindqvist.\n");
+// Where the locale's encoding cannot show the first author's name.
+const std::string ascii_version =
+    expected_version("translitor", "2024-2026",
+                     "Written by Dragana Petrovic and Mira Lindqvist.\n");
+
+const std::string too_many = program + ": too many arguments\n";
+const std::string bad_q = program + ": invalid option -- 'q'\nTry '" + program +
+                          " --help' for more information.\n";
+const std::string bad_quiet = program +
+                              ": unrecognized option '--quiet'\nTry '" +
+                              program + " --help' for more information.\n";
+const std::vector<std::string> utf8 = {"LC_ALL=C.UTF-8"};
+
+class TranslitorCommandLine : public cli_table {};
+
+TEST_P(TranslitorCommandLine, Runs)
+{
+    expect_row(program, GetParam());
+}
+
+const cli_row command_line_rows[] = {
+    // Nothing is read once an operand is there, also a lone "-".
+    {"Dash", {"-"}, utf8, "Љубав\n", "", too_many, 1},
+    {"Word", {"input.txt"}, utf8, "Љубав\n", "", too_many, 1},
+    {"TwoWords", {"a", "b"}, utf8, "Љубав\n", "", too_many, 1},
+    {"AfterDoubleDash", {"--", "-"}, utf8, "Љубав\n", "", too_many, 1},
+    {"DoubleDashTwice", {"--", "--"}, utf8, "Љубав\n", "", too_many, 1},
+    {"OperandThenDoubleDash", {"x", "--"}, utf8, "Љубав\n", "", too_many, 1},
+    {"DoubleDashAlone", {"--"}, utf8, "Љубав\n", "Ljubav\n", "", 0},
+    // Help and version win over the operand rule.
+    {"HelpWithDash", {"-", "--help"}, utf8, "", help, "", 0},
+    {"HelpBeforeOperand", {"-h", "x"}, utf8, "", help, "", 0},
+    {"VersionWithDash", {"-", "-V"}, utf8, "", version, "", 0},
+    {"VersionBeatsHelp", {"-h", "--vers", "x"}, utf8, "", version, "", 0},
+    // Unknown options fail before the operands are looked at.
+    {"UnknownOption", {"-q", "-"}, utf8, "", "", bad_q, 1},
+    {"UnknownLongOption", {"--quiet"}, utf8, "", "", bad_quiet, 1},
+    // The first author's name in the locale's encoding.
+    {"VersionInAscii", {"--version"}, {}, "", ascii_version, "", 0},
+    {"VersionInUtf8", {"--version"}, utf8, "", version, "", 0},
 };
 
-void PrintTo(const command_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-std::string with_program(std::string text)
-{
-    for (size_t at; (at = text.find("%P")) != std::string::npos;)
-        text.replace(at, 2, program);
-    return text;
-}
-
-class CommandLine : public testing::TestWithParam<command_case> {};
-
-TEST_P(CommandLine, OutputAndStatus)
-{
-    const command_case &c = GetParam();
-    run_request request;
-    request.program = program;
-    request.args = c.args;
-    request.env = locale_env("C.UTF-8");
-    // From a file: through a pipe, a program that ends without reading
-    // could leave the harness writing into a pipe that nobody reads.
-    temp_dir dir;
-    request.stdin_path = dir.file("input", "Љубав\n");
-    run_result r = run(request);
-    EXPECT_EQ(r.out, with_program(c.out));
-    EXPECT_EQ(r.err, with_program(c.err));
-    EXPECT_EQ(r.status, c.status);
-}
-
-const std::string too_many = "%P: too many arguments\n";
-const std::string help = std::string("Usage: %P") + help_text_tail;
-
-INSTANTIATE_TEST_SUITE_P(
-    Operands, CommandLine,
-    testing::Values(
-        // Nothing is read once an operand is there, also a lone "-".
-        command_case{"Dash", {"-"}, "", too_many, 1},
-        command_case{"Word", {"input.txt"}, "", too_many, 1},
-        command_case{"TwoWords", {"a", "b"}, "", too_many, 1},
-        command_case{"AfterDoubleDash", {"--", "-"}, "", too_many, 1},
-        command_case{"DoubleDashTwice", {"--", "--"}, "", too_many, 1},
-        command_case{"OperandThenDoubleDash", {"x", "--"}, "", too_many, 1},
-        command_case{"DoubleDashAlone", {"--"}, "Ljubav\n", "", 0},
-        // Help and version win over the operand rule.
-        command_case{"HelpWithDash", {"-", "--help"}, help, "", 0},
-        command_case{"HelpBeforeOperand", {"-h", "x"}, help, "", 0},
-        command_case{"VersionWithDash",
-                     {"-", "-V"},
-                     version_text("Dragana Petrović"),
-                     "",
-                     0},
-        command_case{"VersionBeatsHelp",
-                     {"-h", "--vers", "x"},
-                     version_text("Dragana Petrović"),
-                     "",
-                     0},
-        // Unknown options fail before the operands are looked at.
-        command_case{"UnknownOption",
-                     {"-q", "-"},
-                     "",
-                     "%P: invalid option -- 'q'\n"
-                     "Try '%P --help' for more information.\n",
-                     1},
-        command_case{"UnknownLongOption",
-                     {"--quiet"},
-                     "",
-                     "%P: unrecognized option '--quiet'\n"
-                     "Try '%P --help' for more information.\n",
-                     1}),
-    [](const auto &param_info) { return std::string(param_info.param.name); });
-
-TEST(Version, FirstAuthorInTheLocalesEncoding)
-{
-    run_request request;
-    request.program = program;
-    request.args = {"--version"};
-    EXPECT_EQ(run(request).out, version_text("Dragana Petrovic"));
-    request.env = locale_env("C.UTF-8");
-    EXPECT_EQ(run(request).out, version_text("Dragana Petrović"));
-}
+INSTANTIATE_TEST_SUITE_P(Table, TranslitorCommandLine,
+                         testing::ValuesIn(command_line_rows), row_name);
 
 // The program path for error messages is what argv[0] says.
-TEST(Messages, PrefixIsTheInvocationName)
+class TranslitorThroughAPath : public cli_table {};
+
+TEST_P(TranslitorThroughAPath, Runs)
 {
     run_request request;
-    request.program = program;
     request.argv0 = "/opt/some where/translitor";
-    request.args = {"extra"};
-    run_result r = run(request);
-    EXPECT_EQ(r.err, "/opt/some where/translitor: too many arguments\n");
-    EXPECT_EQ(r.status, 1);
+    expect_row(program, GetParam(), request);
 }
+
+const cli_row through_a_path_rows[] = {
+    {"Operand",
+     {"extra"},
+     {},
+     "",
+     "",
+     "/opt/some where/translitor: too many arguments\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, TranslitorThroughAPath,
+                         testing::ValuesIn(through_a_path_rows), row_name);
+
+std::string read_error(const std::string &system_text)
+{
+    return program +
+           ": error while reading \"standard input\": " + system_text + "\n";
+}
+
+// Standard input that cannot be read: a directory, or closed (<&-).
+class TranslitorDirectoryInput : public translitor_table {};
+
+TEST_P(TranslitorDirectoryInput, Runs)
+{
+    expect_row(program, GetParam(), stdin_from("/"));
+}
+
+const cli_row directory_input_rows[] = {
+    {"Directory", {}, utf8, "", "", read_error("Is a directory"), 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorDirectoryInput,
+                         testing::ValuesIn(directory_input_rows), row_name);
+
+class TranslitorClosedInput : public translitor_table {};
+
+TEST_P(TranslitorClosedInput, Runs)
+{
+    expect_row(program, GetParam(), closed_stdin());
+}
+
+const cli_row closed_input_rows[] = {
+    {"Closed", {}, utf8, "", "", read_error("Bad file descriptor"), 1},
+    {"ClosedWithConversion",
+     {},
+     in_locale("translitor.GB18030"),
+     "",
+     "",
+     read_error("Bad file descriptor"),
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorClosedInput,
+                         testing::ValuesIn(closed_input_rows), row_name);
 
 // A pseudo-terminal whose other side has written text and gone: reading
 // gives the text, then fails with EIO.
@@ -325,134 +327,140 @@ struct hung_up_terminal {
     }
 };
 
-struct read_error_case {
-    const char *name;
-    std::string locale;
-    std::string terminal_text; // used when stdin_path is empty
-    std::string stdin_path;
-    bool stdin_closed;
-    std::string out;
-    std::string system_text;
-};
+// The row's input is what the terminal holds. The unfinished line is not
+// written.
+class TranslitorHungUpTerminal : public translitor_table {};
 
-void PrintTo(const read_error_case &c, std::ostream *os)
+TEST_P(TranslitorHungUpTerminal, Runs)
 {
-    *os << c.name;
-}
-
-class ReadError : public testing::TestWithParam<read_error_case> {};
-
-TEST_P(ReadError, IsReportedAfterTheCompleteLines)
-{
-    const read_error_case &c = GetParam();
-    NEED_LOCALE(c.locale);
+    hung_up_terminal terminal(GetParam().input);
     run_request request;
-    request.env = locale_env(c.locale);
-    std::unique_ptr<hung_up_terminal> terminal;
-    if (c.stdin_closed) {
-        request.program = program;
-        request.stdin_closed = true;
-    } else if (!c.stdin_path.empty()) {
-        request.program = program;
-        request.stdin_path = c.stdin_path;
-    } else {
-        std::string text = c.locale == "translitor.GB18030"
-                               ? encode(c.terminal_text, "GB18030")
-                               : c.terminal_text;
-        terminal = std::make_unique<hung_up_terminal>(text);
-        std::string fd = std::to_string(terminal->master);
-        // The terminal reaches the program as its standard input.
-        request.program = "/bin/sh";
-        request.args = {"-c", "exec \"$0\" <&" + fd + " " + fd + "<&-",
-                        program};
-    }
-    run_result r = run(request);
-    std::string out =
-        c.locale == "translitor.GB18030" ? encode(c.out, "GB18030") : c.out;
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, program + ": error while reading \"standard input\": " +
-                         c.system_text + "\n");
-    EXPECT_EQ(r.status, 1);
+    request.stdin_fd = terminal.master;
+    cli_row row = GetParam();
+    row.input.clear();
+    expect_row(program, row, request);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StandardInput, ReadError,
-    testing::Values(
-        read_error_case{"Directory", "C.UTF-8", "", "/", false, "",
-                        "Is a directory"},
-        read_error_case{"Closed", "C.UTF-8", "", "", true, "",
-                        "Bad file descriptor"},
-        read_error_case{"ClosedWithConversion", "translitor.GB18030", "", "",
-                        true, "", "Bad file descriptor"},
-        // The unfinished line is not written.
-        read_error_case{"AfterTwoLines", "C.UTF-8", "Љубав\nЏАК\nнедовршен", "",
-                        false, "Ljubav\nDŽAK\n", "Input/output error"},
-        read_error_case{"AfterTwoLinesWithConversion", "translitor.GB18030",
-                        "Љубав\nЏАК\nнедовршен", "", false, "Ljubav\nDŽAK\n",
-                        "Input/output error"}),
-    [](const auto &param_info) { return std::string(param_info.param.name); });
+const std::string unfinished = "Љубав\nЏАК\nнедовршен";
 
-TEST(EmptyInput, IsNoReadError)
-{
-    for (const char *locale : {"C.UTF-8", "C"}) {
-        SCOPED_TRACE(locale);
-        run_request request;
-        request.program = program;
-        request.env = locale_env(locale);
-        request.stdin_path = "/dev/null";
-        run_result r = run(request);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
-    }
-}
-
-struct write_error_case {
-    const char *name;
-    bool closed; // else /dev/full
-    size_t input_bytes;
-    std::string message; // the whole message for small inputs
+const cli_row terminal_rows[] = {
+    {"AfterTwoLines",
+     {},
+     utf8,
+     unfinished,
+     "Ljubav\nDŽAK\n",
+     read_error("Input/output error"),
+     1},
+    {"AfterTwoLinesWithConversion",
+     {},
+     in_locale("translitor.GB18030"),
+     encode(unfinished, "GB18030"),
+     encode("Ljubav\nDŽAK\n", "GB18030"),
+     read_error("Input/output error"),
+     1},
 };
 
-void PrintTo(const write_error_case &c, std::ostream *os)
+INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorHungUpTerminal,
+                         testing::ValuesIn(terminal_rows), row_name);
+
+// An empty file is no read error.
+class TranslitorEmptyFile : public cli_table {};
+
+TEST_P(TranslitorEmptyFile, Runs)
+{
+    expect_row(program, GetParam(), stdin_from("/dev/null"));
+}
+
+const cli_row empty_file_rows[] = {
+    {"InUtf8", {}, utf8, "", "", "", 0},
+    {"InC", {}, {}, "", "", "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(EmptyInput, TranslitorEmptyFile,
+                         testing::ValuesIn(empty_file_rows), row_name);
+
+// Standard output on /dev/full or closed (>&-): one message, at exit.
+const std::string small_input = prose(300, 7).cyrillic;
+
+class TranslitorFullStdout : public cli_table {};
+
+TEST_P(TranslitorFullStdout, Runs)
+{
+    expect_row(program, GetParam(), stdout_to("/dev/full"));
+}
+
+const cli_row full_stdout_rows[] = {
+    {"Small",
+     {},
+     utf8,
+     small_input,
+     "",
+     program + ": write error: No space left on device\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorFullStdout,
+                         testing::ValuesIn(full_stdout_rows), row_name);
+
+class TranslitorClosedStdout : public cli_table {};
+
+TEST_P(TranslitorClosedStdout, Runs)
+{
+    expect_row(program, GetParam(), closed_stdout());
+}
+
+const cli_row closed_stdout_rows[] = {
+    {"Small",
+     {},
+     utf8,
+     small_input,
+     "",
+     program + ": write error: Bad file descriptor\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorClosedStdout,
+                         testing::ValuesIn(closed_stdout_rows), row_name);
+
+// With inputs larger than the output buffer, whether the last bytes were
+// still buffered at exit decides whether the system's text follows: the
+// message is one line, and its start is known.
+struct large_write_case {
+    const char *name;
+    bool stdout_closed; // else /dev/full
+};
+
+void PrintTo(const large_write_case &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class WriteError : public testing::TestWithParam<write_error_case> {};
+class TranslitorLargeWriteError
+    : public testing::TestWithParam<large_write_case> {};
 
-TEST_P(WriteError, FailsAtExitWithOneMessage)
+TEST_P(TranslitorLargeWriteError, FailsAtExitWithOneMessage)
 {
-    const write_error_case &c = GetParam();
-    paired_text text = prose(c.input_bytes, 7);
     run_request request;
     request.program = program;
     request.env = locale_env("C.UTF-8");
-    request.input = text.cyrillic;
-    if (c.closed)
-        request.stdout_closed = true;
-    else
+    request.input = prose(3 << 20, 7).cyrillic;
+    request.stdout_closed = GetParam().stdout_closed;
+    if (!request.stdout_closed)
         request.stdout_path = "/dev/full";
     run_result r = run(request);
-    if (c.message.empty()) {
-        // Whether the last bytes were still buffered at exit decides
-        // whether the system's text follows.
-        EXPECT_EQ(r.err.rfind(program + ": write error", 0), 0u) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    } else {
-        EXPECT_EQ(r.err, program + ": write error: " + c.message + "\n");
-    }
+    EXPECT_EQ(r.err.rfind(program + ": write error", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(r.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StandardOutput, WriteError,
-    testing::Values(
-        write_error_case{"FullSmall", false, 300, "No space left on device"},
-        write_error_case{"FullLarge", false, 3 << 20, ""},
-        write_error_case{"ClosedSmall", true, 300, "Bad file descriptor"},
-        write_error_case{"ClosedLarge", true, 3 << 20, ""}),
-    [](const auto &param_info) { return std::string(param_info.param.name); });
+const large_write_case large_write_cases[] = {
+    {"FullLarge", false},
+    {"ClosedLarge", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorLargeWriteError,
+                         testing::ValuesIn(large_write_cases),
+                         case_name<large_write_case>);
 
 // A failed write ends the filter at once, as the exit check would: input
 // without end, into a full device and into a pipe whose reader is gone
@@ -579,63 +587,69 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, SerbianHint,
 
 // Translated messages from a German catalogue, seen through a private
 // mount namespace in which it stands in the real catalogue directory.
-class Translated : public testing::Test {
+// Texts without a translation stay English.
+class TranslitorInGerman : public german_table {
   protected:
-    temp_dir catalogues;
-
-    void SetUp() override
+    std::vector<std::pair<std::string, std::string>>
+    translations() const override
     {
-        SKIP_WITHOUT_NAMESPACES();
-        SKIP_WITHOUT_LOCALE("de_DE.UTF-8", "de_DE", "UTF-8");
-        write_mo_file(
-            catalogues.file("de/LC_MESSAGES/lexora-tools.mo", ""),
-            {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
-             {"Recode Serbian text from Cyrillic to Latin script.\n",
-              "Serbischen Text von kyrillischer in lateinische Schrift "
-              "umsetzen.\n"},
-             {"too many arguments", "zu viele Argumente"},
-             {"error while reading \"%s\"",
-              "Fehler beim Lesen von \xC2\xBB%s\xC2\xAB"},
-             {"standard input", "Standardeingabe"}});
-    }
-
-    run_result run_in_german(std::vector<std::string> args,
-                             const std::string &stdin_path = "")
-    {
-        run_request request;
-        request.program = program;
-        request.args = std::move(args);
-        request.env = locale_env("de_DE.UTF-8");
-        request.binds = {{catalogues.path, "/usr/share/locale"}};
-        request.stdin_path = stdin_path.empty()
-                                 ? catalogues.file("input", "Љубав\n")
-                                 : stdin_path;
-        return run(request);
+        return {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
+                {"Recode Serbian text from Cyrillic to Latin script.\n",
+                 "Serbischen Text von kyrillischer in lateinische Schrift "
+                 "umsetzen.\n"},
+                {"too many arguments", "zu viele Argumente"},
+                {"error while reading \"%s\"",
+                 "Fehler beim Lesen von \xC2\xBB%s\xC2\xAB"},
+                {"standard input", "Standardeingabe"}};
     }
 };
 
-TEST_F(Translated, MessagesComeFromTheCatalogue)
+TEST_P(TranslitorInGerman, Runs)
 {
-    run_result help_run = run_in_german({"--help"});
-    EXPECT_EQ(help_run.out.substr(0, help_run.out.find("The input")),
-              "Aufruf: " + program +
-                  " [OPTION]\n\nSerbischen Text von kyrillischer in "
-                  "lateinische Schrift umsetzen.\n");
-    EXPECT_EQ(help_run.status, 0);
-
-    run_result operand = run_in_german({"-"});
-    EXPECT_EQ(operand.err, program + ": zu viele Argumente\n");
-
-    // The name of the stream is translated on its own.
-    run_result directory = run_in_german({}, "/");
-    EXPECT_EQ(directory.err,
-              program + ": Fehler beim Lesen von \xC2\xBBStandardeingabe"
-                        "\xC2\xAB: Is a directory\n");
-    EXPECT_EQ(directory.status, 1);
-
-    run_result text = run_in_german({});
-    EXPECT_EQ(text.out, "Ljubav\n");
-    EXPECT_EQ(text.status, 0);
+    expect_row(program, GetParam(), catalogue.request());
 }
+
+const std::string german_help = expected_help(
+    "Aufruf: " + program + " [OPTION]\n",
+    "Serbischen Text von kyrillischer in lateinische Schrift umsetzen.\n"
+    "The input text is read from standard input.  The converted text is "
+    "output to\n"
+    "standard output.\n"
+    "\n"
+    "Informative output:\n"
+    "  -h, --help                  display this help and exit\n"
+    "  -V, --version               output version information and exit\n"
+    "\n");
+
+const cli_row german_rows[] = {
+    {"Help", {"--help"}, {}, "", german_help, "", 0},
+    {"Operand", {"-"}, {}, "", "", program + ": zu viele Argumente\n", 1},
+    {"Text", {}, {}, "Љубав\n", "Ljubav\n", "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Translated, TranslitorInGerman,
+                         testing::ValuesIn(german_rows), row_name);
+
+// The name of the stream is translated on its own.
+class TranslitorInGermanFromDirectory : public TranslitorInGerman {};
+
+TEST_P(TranslitorInGermanFromDirectory, Runs)
+{
+    expect_row(program, GetParam(), stdin_from("/", catalogue.request()));
+}
+
+const cli_row german_directory_rows[] = {
+    {"ReadError",
+     {},
+     {},
+     "",
+     "",
+     program + ": Fehler beim Lesen von \xC2\xBBStandardeingabe\xC2\xAB: "
+               "Is a directory\n",
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Translated, TranslitorInGermanFromDirectory,
+                         testing::ValuesIn(german_directory_rows), row_name);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/translitor_support.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -14,36 +15,6 @@ using namespace translitor_test;
 
 const std::string not_valid_multibyte =
     "Invalid or incomplete multibyte or wide character";
-
-struct encoded_case {
-    const char *name;
-    std::string locale;
-    std::string encoding;
-    // Input and output as UTF-8 text, converted to the encoding; raw is
-    // appended to the input as it stands.
-    std::string input;
-    std::string raw;
-    std::string output;
-    std::string err; // after "PROGRAM: "; empty for none
-    int status;
-};
-
-void PrintTo(const encoded_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class Encoded : public testing::TestWithParam<encoded_case> {};
-
-TEST_P(Encoded, ConvertsBothWays)
-{
-    const encoded_case &c = GetParam();
-    NEED_LOCALE(c.locale);
-    run_result r = filter(c.locale, encode(c.input, c.encoding) + c.raw);
-    EXPECT_EQ(r.out, encode(c.output, c.encoding));
-    EXPECT_EQ(r.err, c.err.empty() ? "" : program + ": " + c.err + "\n");
-    EXPECT_EQ(r.status, c.status);
-}
 
 const std::string gb_invalid =
     "input is not valid in \"GB18030\" encoding: " + not_valid_multibyte;
@@ -56,171 +27,195 @@ const std::string to_big5_failed = "error while converting from \"UTF-8\" "
                                    "encoding to \"BIG5-HKSCS\" encoding: " +
                                    not_valid_multibyte;
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, Encoded,
-    testing::Values(
-        // GB18030 holds both scripts: the whole round trip works.
-        encoded_case{"Gb18030RoundTrip", "translitor.GB18030", "GB18030",
-                     "Ђорђе 中文 Џак\nЉУБАВ КЊИГА\nЋирилица ѐ ӯ", "",
-                     "Đorđe 中文 Džak\nLJUBAV KNJIGA\nĆirilica è ū", "", 0},
-        encoded_case{"Gb18030Empty", "translitor.GB18030", "GB18030", "", "",
-                     "", "", 0},
-        encoded_case{"Gb18030NulAndCarriageReturn", "translitor.GB18030",
-                     "GB18030", std::string("Љ\0\r\nЏ\r", 8), "",
-                     std::string("Lj\0\r\nDž\r", 9), "", 0},
-        encoded_case{"Gb18030NoContextAcrossLines", "translitor.GB18030",
-                     "GB18030", "Љ\nА\nЏ", "", "Lj\nA\nDž", "", 0},
-        // A byte that GB18030 does not have, on the third line.
-        encoded_case{"Gb18030InvalidByte", "translitor.GB18030", "GB18030",
-                     "Љубав\nА\n", "\x80x\nmore\n", "Ljubav\nA\n", gb_invalid,
-                     1},
-        // A lead byte followed by the line end.
-        encoded_case{"Gb18030LeadByteBeforeNewline", "translitor.GB18030",
-                     "GB18030", "Џ\n", "\x81\nБ\n", "Dž\n", gb_invalid, 1},
-        // Cut short by the end of the input, which iconv tells apart.
-        encoded_case{"Gb18030IncompleteAtTheEnd", "translitor.GB18030",
-                     "GB18030", "Џ\n", "\x81", "Dž\n",
-                     "input is not valid in \"GB18030\" encoding: Invalid "
-                     "argument",
-                     1},
-        // ISO-8859-5 has the Cyrillic letters, and of the results only
-        // those in ASCII.
-        encoded_case{"Iso88595RoundTrip", "translitor.ISO-8859-5", "ISO-8859-5",
-                     "Љубав ЊИВА\nЩука Ягода Ё\nЈАНУАР", "",
-                     "Ljubav NJIVA\nЩuka Яgoda Ё\nJANUAR", "", 0},
-        encoded_case{"Iso88595NoDj", "translitor.ISO-8859-5", "ISO-8859-5",
-                     "Љубав\nЊива\nЂорђе\nБ\n", "", "Ljubav\nNjiva\n",
-                     to_iso_failed, 1},
-        encoded_case{"Iso88595NoZhOnTheLastLine", "translitor.ISO-8859-5",
-                     "ISO-8859-5", "Љубав\nЏАК", "", "Ljubav\n", to_iso_failed,
-                     1},
-        encoded_case{"Iso88595FirstLine", "translitor.ISO-8859-5", "ISO-8859-5",
-                     "чаша\nБ\n", "", "", to_iso_failed, 1},
-        // An encoding that glibc converts with a shift state.
-        encoded_case{"Big5HkscsRoundTrip", "translitor.BIG5-HKSCS",
-                     "BIG5-HKSCS", "中文 Бук\nЩука Ягода\nok", "",
-                     "中文 Buk\nЩuka Яgoda\nok", "", 0},
-        encoded_case{"Big5HkscsInvalid", "translitor.BIG5-HKSCS", "BIG5-HKSCS",
-                     "中文\nБук\n", "\xA4\nx\n", "中文\nBuk\n", big5_invalid,
-                     1},
-        encoded_case{"Big5HkscsNoZh", "translitor.BIG5-HKSCS", "BIG5-HKSCS",
-                     "中文\nБук\nЖук\nx\n", "", "中文\nBuk\n", to_big5_failed,
-                     1}),
-    [](const auto &param_info) { return std::string(param_info.param.name); });
+// A row in the locale made with the encoding: input and output are given
+// as UTF-8 text and converted to it, and raw is appended to the input as it
+// stands; err follows "PROGRAM: ".
+cli_row encoded(const char *name, const std::string &encoding,
+                const std::string &input, const std::string &raw,
+                const std::string &output, const std::string &err = "")
+{
+    return {name,
+            {},
+            in_locale("translitor." + encoding),
+            encode(input, encoding) + raw,
+            encode(output, encoding),
+            err.empty() ? "" : program + ": " + err + "\n",
+            err.empty() ? 0 : 1};
+}
+
+class TranslitorEncoded : public translitor_table {};
+
+TEST_P(TranslitorEncoded, Runs)
+{
+    expect_row(program, GetParam());
+}
+
+const cli_row encoded_rows[] = {
+    // GB18030 holds both scripts: the whole round trip works.
+    encoded("Gb18030RoundTrip", "GB18030",
+            "Ђорђе 中文 Џак\nЉУБАВ КЊИГА\nЋирилица ѐ ӯ", "",
+            "Đorđe 中文 Džak\nLJUBAV KNJIGA\nĆirilica è ū"),
+    encoded("Gb18030Empty", "GB18030", "", "", ""),
+    encoded("Gb18030NulAndCarriageReturn", "GB18030",
+            std::string("Љ\0\r\nЏ\r", 8), "", std::string("Lj\0\r\nDž\r", 9)),
+    encoded("Gb18030NoContextAcrossLines", "GB18030", "Љ\nА\nЏ", "",
+            "Lj\nA\nDž"),
+    // A byte that GB18030 does not have, on the third line.
+    encoded("Gb18030InvalidByte", "GB18030", "Љубав\nА\n", "\x80x\nmore\n",
+            "Ljubav\nA\n", gb_invalid),
+    // A lead byte followed by the line end.
+    encoded("Gb18030LeadByteBeforeNewline", "GB18030", "Џ\n", "\x81\nБ\n",
+            "Dž\n", gb_invalid),
+    // Cut short by the end of the input, which iconv tells apart.
+    encoded("Gb18030IncompleteAtTheEnd", "GB18030", "Џ\n", "\x81", "Dž\n",
+            "input is not valid in \"GB18030\" encoding: Invalid argument"),
+    // ISO-8859-5 has the Cyrillic letters, and of the results only those in
+    // ASCII.
+    encoded("Iso88595RoundTrip", "ISO-8859-5",
+            "Љубав ЊИВА\nЩука Ягода Ё\nЈАНУАР", "",
+            "Ljubav NJIVA\nЩuka Яgoda Ё\nJANUAR"),
+    encoded("Iso88595NoDj", "ISO-8859-5", "Љубав\nЊива\nЂорђе\nБ\n", "",
+            "Ljubav\nNjiva\n", to_iso_failed),
+    encoded("Iso88595NoZhOnTheLastLine", "ISO-8859-5", "Љубав\nЏАК", "",
+            "Ljubav\n", to_iso_failed),
+    encoded("Iso88595FirstLine", "ISO-8859-5", "чаша\nБ\n", "", "",
+            to_iso_failed),
+    // An encoding that glibc converts with a shift state.
+    encoded("Big5HkscsRoundTrip", "BIG5-HKSCS", "中文 Бук\nЩука Ягода\nok", "",
+            "中文 Buk\nЩuka Яgoda\nok"),
+    encoded("Big5HkscsInvalid", "BIG5-HKSCS", "中文\nБук\n", "\xA4\nx\n",
+            "中文\nBuk\n", big5_invalid),
+    encoded("Big5HkscsNoZh", "BIG5-HKSCS", "中文\nБук\nЖук\nx\n", "",
+            "中文\nBuk\n", to_big5_failed),
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, TranslitorEncoded,
+                         testing::ValuesIn(encoded_rows), row_name);
+
+// Locales whose encoding iconv cannot convert, made from a system charmap
+// under another code set name. The one-way converter is found through
+// GCONV_PATH in a directory beside the locales.
+struct unconvertible_locale {
+    const char *name;
+    const char *code_set;
+};
+
+const unconvertible_locale unconvertible_locales[] = {
+    {"translitor-unknown-code-set", "LEXORA-NO-SUCH-CODE-SET"},
+    {"translitor-one-way", "LEXORA-ONE-WAY"},
+};
+
+const std::string one_way_gconv_dir = test_locale_dir() + "/one-way-gconv";
 
 // The message for an encoding iconv cannot convert, for any input, also
 // none, and before anything is read.
 std::string cannot_convert(const std::string &from, const std::string &to)
 {
-    return "Cannot convert from \"" + from + "\" to \"" + to +
+    return "/usr/local/bin/translitor: Cannot convert from \"" + from +
+           "\" to \"" + to +
            "\". translitor relies on iconv(), and iconv() does not support "
            "this conversion.\n";
 }
 
-class Unconvertible : public testing::Test {
+class TranslitorUnconvertible : public cli_table {
   protected:
-    temp_dir dir;
-
-    std::string make(const std::string &locale, const std::string &source,
-                     const std::string &charmap, const std::string &code_set)
+    void SetUp() override
     {
-        std::string path = dir.path + "/" + locale;
-        std::string why = renamed_charmap(charmap, code_set, path);
-        return why.empty() ? ensure_locale(locale, source, path) : why;
-    }
-
-    void expect_refused(const std::string &locale, const std::string &message,
-                        std::vector<std::string> extra_env = {})
-    {
-        for (const std::string &input : {std::string(), std::string("Љ\n")}) {
-            SCOPED_TRACE("input \"" + input + "\"");
-            run_request request;
-            request.program = program;
-            request.argv0 = "/usr/local/bin/translitor";
-            request.env = locale_env(locale, extra_env);
-            // From a file: the program ends without reading it.
-            request.stdin_path = dir.file("input", input);
-            run_result r = run(request);
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, "/usr/local/bin/translitor: " + message);
-            EXPECT_EQ(r.status, 1);
+        // Whole or not at all for the test processes that run beside.
+        std::filesystem::create_directories(one_way_gconv_dir);
+        std::string modules = one_way_gconv_dir + "/gconv-modules";
+        std::string partial = modules + "." + std::to_string(getpid());
+        write_file(partial,
+                   "module LEXORA-ONE-WAY// INTERNAL " ONE_WAY_GCONV " 1\n");
+        std::filesystem::rename(partial, modules);
+        std::string locale = row_locale(GetParam());
+        for (const unconvertible_locale &l : unconvertible_locales) {
+            if (locale != l.name)
+                continue;
+            temp_dir dir;
+            std::string charmap = dir.path + "/" + l.name;
+            std::string why =
+                renamed_charmap("ISO-8859-5", l.code_set, charmap);
+            if (why.empty())
+                why = ensure_locale(l.name, "ru_RU", charmap);
+            if (!why.empty())
+                GTEST_SKIP() << why;
         }
     }
 };
 
-TEST_F(Unconvertible, UnknownCodeSet)
+TEST_P(TranslitorUnconvertible, Runs)
 {
-    std::string why = make("translitor-unknown-code-set", "ru_RU", "ISO-8859-5",
-                           "LEXORA-NO-SUCH-CODE-SET");
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    expect_refused("translitor-unknown-code-set",
-                   cannot_convert("LEXORA-NO-SUCH-CODE-SET", "UTF-8"));
+    run_request request;
+    request.argv0 = "/usr/local/bin/translitor";
+    expect_row(program, GetParam(), request);
 }
 
-TEST_F(Unconvertible, OnlyTowardsUtf8)
-{
-    // The C library finds the module through GCONV_PATH.
-    write_file(dir.path + "/gconv-modules",
-               "module LEXORA-ONE-WAY// INTERNAL " ONE_WAY_GCONV " 1\n");
-    std::string why =
-        make("translitor-one-way", "ru_RU", "ISO-8859-5", "LEXORA-ONE-WAY");
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    expect_refused("translitor-one-way",
-                   cannot_convert("UTF-8", "LEXORA-ONE-WAY"),
-                   {"GCONV_PATH=" + dir.path});
-}
+const std::vector<std::string> unknown_code_set =
+    in_locale("translitor-unknown-code-set");
+const std::vector<std::string> one_way = with_env(
+    in_locale("translitor-one-way"), {"GCONV_PATH=" + one_way_gconv_dir});
+const std::string unknown_refused =
+    cannot_convert("LEXORA-NO-SUCH-CODE-SET", "UTF-8");
+const std::string one_way_refused = cannot_convert("UTF-8", "LEXORA-ONE-WAY");
+
+const cli_row unconvertible_rows[] = {
+    {"UnknownCodeSetNoInput", {}, unknown_code_set, "", "", unknown_refused, 1},
+    {"UnknownCodeSet", {}, unknown_code_set, "Љ\n", "", unknown_refused, 1},
+    {"OnlyTowardsUtf8NoInput", {}, one_way, "", "", one_way_refused, 1},
+    {"OnlyTowardsUtf8", {}, one_way, "Љ\n", "", one_way_refused, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refused, TranslitorUnconvertible,
+                         testing::ValuesIn(unconvertible_rows), row_name);
 
 // Standard input is read in blocks. These inputs put line ends, letters
 // and the capitals with two forms on every side of the boundaries of the
 // likely block sizes, and hold lines longer than a block.
-class Blocks : public testing::Test {
-  protected:
-    temp_dir dir;
-};
-
-TEST_F(Blocks, Utf8LinesAcrossBoundaries)
+TEST(Blocks, Utf8LinesAcrossBoundaries)
 {
-    for (unsigned shift = 0; shift < 48; shift++) {
+    for (unsigned shift = 0; shift < 48 && !HasFailure(); shift++) {
         SCOPED_TRACE("shift " + std::to_string(shift));
         paired_text text;
         text.add(std::string(shift, 'x') + "\n",
                  std::string(shift, 'x') + "\n");
         paired_text body = prose(700 * 1024, shift, 300 * 1024);
         text.add(body.cyrillic + "ЉА", body.latin + "LJA");
-        std::string path = dir.file("input", text.cyrillic);
-        run_result r = filter_file("C.UTF-8", path);
-        ASSERT_TRUE(r.out == text.latin) << difference(r.out, text.latin);
-        ASSERT_EQ(r.err, "");
-        ASSERT_EQ(r.status, 0);
+        expect_row_from_file({"Utf8",
+                              {},
+                              in_locale("C.UTF-8"),
+                              text.cyrillic,
+                              text.latin,
+                              "",
+                              0});
     }
 }
 
-TEST_F(Blocks, Utf8ThroughAPipe)
+TEST(Blocks, Utf8ThroughAPipe)
 {
     paired_text text = prose(3 << 20, 99, 500 * 1024);
-    run_result r = filter("C.UTF-8", text.cyrillic);
-    EXPECT_TRUE(r.out == text.latin) << difference(r.out, text.latin);
-    EXPECT_EQ(r.status, 0);
+    expect_row(
+        program,
+        {"Utf8", {}, in_locale("C.UTF-8"), text.cyrillic, text.latin, "", 0});
 }
 
-TEST_F(Blocks, Gb18030LinesAcrossBoundaries)
+TEST(Blocks, Gb18030LinesAcrossBoundaries)
 {
     NEED_LOCALE("translitor.GB18030");
-    for (unsigned shift = 0; shift < 6; shift++) {
+    for (unsigned shift = 0; shift < 6 && !HasFailure(); shift++) {
         SCOPED_TRACE("shift " + std::to_string(shift));
         paired_text text;
         text.add(std::string(shift, 'x') + "\n",
                  std::string(shift, 'x') + "\n");
         paired_text body = prose(700 * 1024, shift + 100, 300 * 1024);
         text.add(body.cyrillic, body.latin);
-        std::string path = dir.file("input", encode(text.cyrillic, "GB18030"));
-        std::string want = encode(text.latin, "GB18030");
-        run_result r = filter_file("translitor.GB18030", path);
-        ASSERT_TRUE(r.out == want) << difference(r.out, want);
-        ASSERT_EQ(r.err, "");
-        ASSERT_EQ(r.status, 0);
+        expect_row_from_file({"Gb18030",
+                              {},
+                              in_locale("translitor.GB18030"),
+                              encode(text.cyrillic, "GB18030"),
+                              encode(text.latin, "GB18030"),
+                              "",
+                              0});
     }
 }
 
@@ -228,10 +223,9 @@ TEST_F(Blocks, Gb18030LinesAcrossBoundaries)
 // it can be, and nothing of it written when a byte deep inside fails.
 struct long_line_case {
     const char *name;
-    std::string locale;
-    std::string encoding;
-    std::string bad; // inserted near the end of the long line, raw
-    std::string err; // after "PROGRAM: "; empty for none
+    std::string encoding; // of the locale translitor.ENCODING
+    std::string bad;      // inserted near the end of the long line, raw
+    std::string err;      // after "PROGRAM: "; empty for none
 };
 
 void PrintTo(const long_line_case &c, std::ostream *os)
@@ -244,7 +238,7 @@ class LongLine : public testing::TestWithParam<long_line_case> {};
 TEST_P(LongLine, IsConvertedWhole)
 {
     const long_line_case &c = GetParam();
-    NEED_LOCALE(c.locale);
+    NEED_LOCALE("translitor." + c.encoding);
     paired_text first;
     first.add("ЗИМА text\n", "ZIMA text\n");
     paired_text line;
@@ -266,32 +260,30 @@ TEST_P(LongLine, IsConvertedWhole)
     input += "\n";
     if (c.bad.empty())
         want += "\n";
-    temp_dir dir;
-    run_result r = filter_file(c.locale, dir.file("input", input));
-    EXPECT_TRUE(r.out == want) << difference(r.out, want);
-    EXPECT_EQ(r.err, c.err.empty() ? "" : program + ": " + c.err + "\n");
-    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    expect_row_from_file({c.name,
+                          {},
+                          in_locale("translitor." + c.encoding),
+                          input,
+                          want,
+                          c.err.empty() ? "" : program + ": " + c.err + "\n",
+                          c.err.empty() ? 0 : 1});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, LongLine,
-    testing::Values(
-        long_line_case{"Iso88595", "translitor.ISO-8859-5", "ISO-8859-5", "",
-                       ""},
-        long_line_case{"Iso88595Unconvertible", "translitor.ISO-8859-5",
-                       "ISO-8859-5", "\xB6", to_iso_failed},
-        long_line_case{"Gb18030", "translitor.GB18030", "GB18030", "", ""},
-        long_line_case{"Gb18030Invalid", "translitor.GB18030", "GB18030",
-                       "\x80", gb_invalid},
-        long_line_case{"Big5Hkscs", "translitor.BIG5-HKSCS", "BIG5-HKSCS", "",
-                       ""}),
-    [](const auto &param_info) { return std::string(param_info.param.name); });
+const long_line_case long_line_cases[] = {
+    {"Iso88595", "ISO-8859-5", "", ""},
+    {"Iso88595Unconvertible", "ISO-8859-5", "\xB6", to_iso_failed},
+    {"Gb18030", "GB18030", "", ""},
+    {"Gb18030Invalid", "GB18030", "\x80", gb_invalid},
+    {"Big5Hkscs", "BIG5-HKSCS", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, LongLine, testing::ValuesIn(long_line_cases),
+                         case_name<long_line_case>);
 
 struct late_error_case {
     const char *name;
-    std::string locale;
-    std::string encoding;
-    std::string bad; // put at the start of the line that holds offset
+    std::string encoding; // of the locale translitor.ENCODING
+    std::string bad;      // put at the start of the line that holds offset
     size_t offset;
     std::string err;
     const std::vector<piece> *pieces = &ascii_words;
@@ -309,7 +301,7 @@ class LateError : public testing::TestWithParam<late_error_case> {};
 TEST_P(LateError, EarlierBlocksAreWritten)
 {
     const late_error_case &c = GetParam();
-    NEED_LOCALE(c.locale);
+    NEED_LOCALE("translitor." + c.encoding);
     paired_text text = prose(600 * 1024, 5, 0, *c.pieces);
     std::string input = encode(text.cyrillic, c.encoding);
     std::string latin = encode(text.latin, c.encoding);
@@ -321,29 +313,28 @@ TEST_P(LateError, EarlierBlocksAreWritten)
     for (size_t i = 0; i < lines; i++)
         kept = latin.find('\n', kept) + 1;
     input.insert(line_start, c.bad);
-    temp_dir dir;
-    run_result r = filter_file(c.locale, dir.file("input", input));
-    std::string want = latin.substr(0, kept);
-    EXPECT_TRUE(r.out == want) << difference(r.out, want);
-    EXPECT_EQ(r.err, program + ": " + c.err + "\n");
-    EXPECT_EQ(r.status, 1);
+    expect_row_from_file({c.name,
+                          {},
+                          in_locale("translitor." + c.encoding),
+                          input,
+                          latin.substr(0, kept),
+                          program + ": " + c.err + "\n",
+                          1});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, LateError,
-    testing::Values(
-        late_error_case{"Iso88595At128KiB", "translitor.ISO-8859-5",
-                        "ISO-8859-5", "\xB6", 128 * 1024, to_iso_failed},
-        late_error_case{"Iso88595After256KiB", "translitor.ISO-8859-5",
-                        "ISO-8859-5", "\xB6", 256 * 1024 + 3, to_iso_failed},
-        late_error_case{"Iso88595Late", "translitor.ISO-8859-5", "ISO-8859-5",
-                        "\xB6", 500000, to_iso_failed},
-        late_error_case{"Gb18030At64KiB", "translitor.GB18030", "GB18030",
-                        "\x80", 64 * 1024, gb_invalid},
-        late_error_case{"Gb18030Late", "translitor.GB18030", "GB18030", "\x80",
-                        400000, gb_invalid},
-        late_error_case{"Big5HkscsLate", "translitor.BIG5-HKSCS", "BIG5-HKSCS",
-                        "\xA4\n", 300000, big5_invalid, &russian_words}),
-    [](const auto &param_info) { return std::string(param_info.param.name); });
+const late_error_case late_error_cases[] = {
+    {"Iso88595At128KiB", "ISO-8859-5", "\xB6", 128 * 1024, to_iso_failed},
+    {"Iso88595After256KiB", "ISO-8859-5", "\xB6", 256 * 1024 + 3,
+     to_iso_failed},
+    {"Iso88595Late", "ISO-8859-5", "\xB6", 500000, to_iso_failed},
+    {"Gb18030At64KiB", "GB18030", "\x80", 64 * 1024, gb_invalid},
+    {"Gb18030Late", "GB18030", "\x80", 400000, gb_invalid},
+    {"Big5HkscsLate", "BIG5-HKSCS", "\xA4\n", 300000, big5_invalid,
+     &russian_words},
+};
+
+INSTANTIATE_TEST_SUITE_P(Offsets, LateError,
+                         testing::ValuesIn(late_error_cases),
+                         case_name<late_error_case>);
 
 } // namespace

@@ -1,5 +1,5 @@
-// What the translitor tests share: running the filter in a locale, making
-// the locales, and building inputs whose transliteration is known.
+// What the translitor tests share: rows in a locale, making the locales,
+// and building inputs whose transliteration is known.
 #pragma once
 
 #include "tests/harness.h"
@@ -17,37 +17,21 @@ namespace translitor_test {
 
 inline const std::string program = TRANSLITOR_BIN;
 
-// The environment for a locale: C.UTF-8 comes with the system, the others
-// are made under test_locale_dir().
+// A row's settings for a locale: C.UTF-8 comes with the system, the
+// others are made under test_locale_dir().
+inline std::vector<std::string> in_locale(const std::string &locale)
+{
+    std::vector<std::string> env = {"LC_ALL=" + locale};
+    if (locale != "C.UTF-8")
+        env.push_back("LOCPATH=" + test_locale_dir());
+    return env;
+}
+
+// The whole environment for a locale, with extra settings.
 inline std::vector<std::string> locale_env(const std::string &locale,
                                            std::vector<std::string> extra = {})
 {
-    extra.push_back("LC_ALL=" + locale);
-    if (locale != "C.UTF-8")
-        extra.push_back("LOCPATH=" + test_locale_dir());
-    return base_env(extra);
-}
-
-inline run_result filter(const std::string &locale, const std::string &input,
-                         std::vector<std::string> extra_env = {})
-{
-    run_request request;
-    request.program = program;
-    request.env = locale_env(locale, std::move(extra_env));
-    request.input = input;
-    return run(request);
-}
-
-// Standard input read from a file, so that every read but the last returns
-// as many bytes as were asked for.
-inline run_result filter_file(const std::string &locale,
-                              const std::string &path)
-{
-    run_request request;
-    request.program = program;
-    request.env = locale_env(locale);
-    request.stdin_path = path;
-    return run(request);
+    return base_env(with_env(std::move(extra), in_locale(locale)));
 }
 
 // The locales made with localedef, by the name the tests use.
@@ -84,6 +68,39 @@ inline std::string make_locale(const std::string &name)
         if (name == l.name)
             return ensure_locale(l.name, l.source, l.charmap);
     return "no recipe for the locale " + name;
+}
+
+// The locale a row sets with LC_ALL, or "C", the harness's.
+inline std::string row_locale(const cli_row &row)
+{
+    std::string locale = "C";
+    for (const std::string &setting : row.env)
+        if (setting.rfind("LC_ALL=", 0) == 0)
+            locale = setting.substr(7);
+    return locale;
+}
+
+// Rows run by translitor, each skipped when the locale that it names
+// cannot be made here.
+class translitor_table : public cli_table {
+  protected:
+    void SetUp() override
+    {
+        std::string locale = row_locale(GetParam());
+        if (locale != "C" && locale != "POSIX")
+            NEED_LOCALE(locale);
+    }
+};
+
+// Runs the row with its input in a file as standard input, so that every
+// read but the last returns as many bytes as were asked for.
+inline void expect_row_from_file(const cli_row &row, run_request request = {})
+{
+    temp_dir dir;
+    request.stdin_path = dir.file("input", row.input);
+    cli_row from_file = row;
+    from_file.input.clear();
+    expect_row(program, from_file, request);
 }
 
 // A copy of a system charmap under another <code_set_name>, written to
@@ -128,19 +145,6 @@ inline std::string encode(const std::string &text, const std::string &to,
         throw std::runtime_error("cannot convert the text to " + to);
     out.resize(out.size() - out_left);
     return out;
-}
-
-// Where two long texts first differ, for a readable failure.
-inline std::string difference(const std::string &got, const std::string &want)
-{
-    size_t i = 0;
-    while (i < got.size() && i < want.size() && got[i] == want[i])
-        i++;
-    if (i == got.size() && i == want.size())
-        return "";
-    return "first difference at byte " + std::to_string(i) + " of " +
-           std::to_string(got.size()) + " (expected " +
-           std::to_string(want.size()) + " bytes)";
 }
 
 // A text and its transliteration, built side by side from pieces whose

@@ -131,8 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "msgid_plural needs msgstr[N]"},
         bad_po_case{"stray_text", "msgid \"a\" x\nmsgstr \"b\"\n",
                     "unexpected text"}),
-    [](const testing::TestParamInfo<bad_po_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<bad_po_case>);
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "translitor/transliterate.h"
+#include "translitor/transliterate_examples.h"
 #include "translitor/transliterate_model.h"
+#include "tests/harness.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,39 +84,32 @@ TEST(CyrillicToLatinTable, EachLetterAloneGivesItsEntry)
     }
 }
 
-struct example {
-    const char *input;
-    const char *output;
-};
-
-class WorkedExample : public testing::TestWithParam<example> {};
+class WorkedExample
+    : public testing::TestWithParam<transliterate_examples::worked_example> {};
 
 TEST_P(WorkedExample, IsTransliterated)
 {
-    EXPECT_EQ(transliterate(GetParam().input), GetParam().output);
+    EXPECT_EQ(transliterate(GetParam().cyrillic), GetParam().latin);
+    // The checking rule below agrees with them too.
+    EXPECT_EQ(transliterate_model::transliterate(GetParam().cyrillic),
+              GetParam().latin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, WorkedExample,
-    testing::Values(example{"Љубав", "Ljubav"}, example{"ЉУБАВ", "LJUBAV"},
-                    example{"Њива", "Njiva"}, example{"ЊИВА", "NJIVA"},
-                    example{"КЊИГА", "KNJIGA"}, example{"Књига", "Knjiga"},
-                    example{"Џак", "Džak"}, example{"ЏАК", "DŽAK"},
-                    example{"АЉ", "ALJ"}, example{"АЉа", "ALJa"},
-                    example{"XЉ", "XLJ"}, example{"ЉZ", "LJZ"},
-                    example{"Љ[", "Lj["}, example{"aЉ", "aLj"},
-                    example{"Ља", "Lja"}, example{"ЉЯ", "LJЯ"},
-                    example{"ЏЁ", "DŽЁ"}, example{"ЉӢ", "LJĪ"},
-                    example{"Љӣ", "Ljī"}, example{"ŽЉ", "ŽLj"},
-                    example{"Љ А", "Lj A"}, example{"ЉЉ", "LJLJ"},
-                    example{"ЉљЉ", "LjljLj"}, example{"ЉЊЏ", "LJNJDŽ"},
-                    example{"Љ\n", "Lj\n"}, example{"Џ.", "Dž."}));
+    testing::ValuesIn(transliterate_examples::worked_examples),
+    case_name<transliterate_examples::worked_example>);
 
 struct edge_case {
     const char *name;
     std::string input;
     std::string output;
 };
+
+void PrintTo(const edge_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class EdgeCase : public testing::TestWithParam<edge_case> {};
 
@@ -180,9 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         edge_case{"nul_bytes", std::string("\xD0\0\xD0\xB0\0", 5),
                   std::string("\xD0\0a\0", 4)},
         edge_case{"carriage_return", "Џ\r\n", "Dž\r\n"}),
-    [](const testing::TestParamInfo<edge_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<edge_case>);
 
 // Input length, output bytes and the capacity rule: the returned block is
 // exactly as long as its contents.
@@ -371,6 +365,11 @@ struct block_case {
     bool unchanged; // no lead byte 0xD0 to 0xD3 in it
 };
 
+void PrintTo(const block_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Block : public testing::TestWithParam<block_case> {};
 
 TEST_P(Block, EqualsTheModel)
@@ -411,9 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
         block_case{"dense_cyrillic", repeated("ЉУБАВ љубав Џак џеп ", 700),
                    false},
         block_case{"capacity_filled", repeated("Џџ", 500), false}),
-    [](const testing::TestParamInfo<block_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<block_case>);
 
 // Every cut that cyrillic_to_latin_cut offers, at every prefix of a line,
 // gives the bytes of the whole line; and it offers the last place where the
@@ -422,6 +419,11 @@ struct cut_case {
     const char *name;
     std::string line;
 };
+
+void PrintTo(const cut_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Cut : public testing::TestWithParam<cut_case> {};
 
@@ -459,8 +461,6 @@ INSTANTIATE_TEST_SUITE_P(
         cut_case{"line_ends_and_controls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
         cut_case{"long_mixed",
                  repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 400)}),
-    [](const testing::TestParamInfo<cut_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+    case_name<cut_case>);
 
 } // namespace

@@ -302,6 +302,10 @@ struct signal_row {
     const char *name;
     const char *tool;
     int signal_number;
+    // The signal goes to pagefetch's whole process group, as a closed
+    // terminal sends SIGHUP, and reaches the tool well before pagefetch can
+    // pass anything on: pagefetch is held stopped meanwhile.
+    bool whole_group = false;
 };
 
 void PrintTo(const signal_row &row, std::ostream *os)
@@ -338,7 +342,7 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0)
+        if (chdir(cwd.c_str()) != 0 || (row.whole_group && setpgid(0, 0) != 0))
             _exit(125);
         int out = open((dir.path + "/out").c_str(),
                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -365,10 +369,18 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
     // The tool has had time to connect and to set up its own handlers.
     struct timespec pause = {1, 0};
     nanosleep(&pause, nullptr);
-    ASSERT_EQ(kill(pid, row.signal_number), 0);
-
     struct timespec sent, ended;
-    clock_gettime(CLOCK_MONOTONIC, &sent);
+    if (row.whole_group) {
+        ASSERT_EQ(kill(pid, SIGSTOP), 0);
+        ASSERT_EQ(kill(-pid, row.signal_number), 0);
+        struct timespec heard = {1, 500 * 1000 * 1000};
+        nanosleep(&heard, nullptr);
+        clock_gettime(CLOCK_MONOTONIC, &sent);
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+    } else {
+        ASSERT_EQ(kill(pid, row.signal_number), 0);
+        clock_gettime(CLOCK_MONOTONIC, &sent);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     clock_gettime(CLOCK_MONOTONIC, &ended);
@@ -385,11 +397,18 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
 }
 
 const signal_row signal_rows[] = {
-    {"WgetHangup", "wget", SIGHUP}, {"WgetTerminate", "wget", SIGTERM},
-    {"WgetQuit", "wget", SIGQUIT},  {"WgetUser1", "wget", SIGUSR1},
-    {"CurlHangup", "curl", SIGHUP}, {"CurlTerminate", "curl", SIGTERM},
-    {"CurlQuit", "curl", SIGQUIT},  {"CurlAlarm", "curl", SIGALRM},
+    {"WgetHangup", "wget", SIGHUP},
+    {"WgetTerminate", "wget", SIGTERM},
+    {"WgetQuit", "wget", SIGQUIT},
+    {"WgetUser1", "wget", SIGUSR1},
+    {"CurlHangup", "curl", SIGHUP},
+    {"CurlTerminate", "curl", SIGTERM},
+    {"CurlQuit", "curl", SIGQUIT},
+    {"CurlAlarm", "curl", SIGALRM},
     {"LynxHangup", "lynx", SIGHUP},
+    {"WgetHangupToGroup", "wget", SIGHUP, true},
+    {"CurlHangupToGroup", "curl", SIGHUP, true},
+    {"LynxHangupToGroup", "lynx", SIGHUP, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(

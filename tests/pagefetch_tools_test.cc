@@ -178,18 +178,23 @@ std::vector<tool_row> tool_rows()
         "pagefetch: error writing the temporary file in \"{tmpdir}\": No "
         "space left on device\n";
     // lynx exits with 0 whatever the server answers, and after a body that
-    // was cut short: pagefetch then delivers what lynx wrote. wget and curl
-    // report both as failures, and pagefetch delivers FILE.
+    // was cut short. Its record of the server's answers tells pagefetch of
+    // an HTTP error, and FILE is delivered as with wget and curl; of a cut
+    // body it records only "200 OK", so pagefetch delivers what lynx wrote.
     return {
         {"WgetDocument", "wget", "{server}/doc", doc, true},
         {"WgetDocumentWithProgress", "wget", "{server}/doc", doc, false},
         {"WgetNotFound", "wget", "{server}/missing", file, true},
         {"WgetNotFoundWithProgress", "wget", "{server}/missing", file, false,
          "ERROR 404: Not Found.\n"},
+        {"WgetServerError", "wget", "{server}/broken", file, false,
+         "ERROR 500: Internal Server Error.\n"},
         {"WgetRedirect", "wget", "{server}/redirect", doc, true},
         {"WgetRefused", "wget", "{refused}/doc", file, false,
          "Connection refused"},
         {"WgetCutShort", "wget", "{server}/short", file, true},
+        {"WgetCutShortWithProgress", "wget", "{server}/short", file, false,
+         "Connection closed at byte 31. Giving up.\n"},
         {"WgetUserAgent", "wget", "{server}/agent", "pagefetch\n", true},
         {"WgetGlob", "wget", "{server}/{doc,agent}[1-2]", file, true},
         {"WgetLooksLikeVersion", "wget", "--version", file, true},
@@ -234,15 +239,19 @@ std::vector<tool_row> tool_rows()
 
         {"LynxDocument", "lynx", "{server}/doc", doc, true},
         {"LynxDocumentWithProgress", "lynx", "{server}/doc", doc, false},
-        {"LynxNotFound", "lynx", "{server}/missing", SERVER_ERROR_PAGE, true},
+        {"LynxNotFound", "lynx", "{server}/missing", file, true},
+        {"LynxNotFoundWithProgress", "lynx", "{server}/missing", file, false,
+         "pagefetch: the server answered \"HTTP/1.1 404 Not Found\"\n"},
+        {"LynxServerError", "lynx", "{server}/broken", file, false,
+         "pagefetch: the server answered \"HTTP/1.1 500 Internal Server "
+         "Error\"\n"},
         {"LynxRedirect", "lynx", "{server}/redirect", doc, true},
         {"LynxRefused", "lynx", "{refused}/doc", file, true},
         {"LynxRefusedWithProgress", "lynx", "{refused}/doc", file, false,
          "lynx: Can't access startfile"},
         {"LynxCutShort", "lynx", "{server}/short", SERVER_SHORT_SENT, true},
         {"LynxUserAgent", "lynx", "{server}/agent", "pagefetch\n", true},
-        {"LynxGlob", "lynx", "{server}/{doc,agent}[1-2]", SERVER_ERROR_PAGE,
-         true},
+        {"LynxGlob", "lynx", "{server}/{doc,agent}[1-2]", file, true},
         {"LynxLooksLikeVersion", "lynx", "--version", file, true},
         {"LynxLooksLikeOutput", "lynx", "-o{written}", file, true},
         {"LynxLooksLikeLongOutput", "lynx", "--output-document={written}", file,

@@ -49,6 +49,35 @@ struct tool_row {
     const char *reason = "";
     const char *tmpdir = "";
     int seconds = 20; // a generous upper bound on the whole run
+    // pagefetch starts with descriptor 3 open on a file of the caller's,
+    // which no tool may write.
+    bool caller_descriptor_3 = false;
+};
+
+// Descriptor 3 open, and inherited, on path while the object lives; what
+// was there before is put back.
+struct descriptor_3 {
+    int saved = -1;
+    explicit descriptor_3(const std::string &path)
+    {
+        saved = fcntl(3, F_DUPFD_CLOEXEC, 10);
+        int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+        if (fd != 3) {
+            dup2(fd, 3);
+            close(fd);
+        }
+    }
+    ~descriptor_3()
+    {
+        if (saved >= 0) {
+            dup2(saved, 3);
+            close(saved);
+        } else {
+            close(3);
+        }
+    }
+    descriptor_3(const descriptor_3 &) = delete;
+    descriptor_3 &operator=(const descriptor_3 &) = delete;
 };
 
 void PrintTo(const tool_row &row, std::ostream *os)
@@ -133,10 +162,18 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
         args.insert(args.begin(), "-q");
     run_request s = pagefetch_request(dir.path, args, env);
     s.timeout_seconds = row.seconds + 30;
+    std::string callers = dir.file("callers", "the caller's own\n");
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    run_result r = run(s);
+    run_result r;
+    if (row.caller_descriptor_3) {
+        descriptor_3 inherited(callers);
+        r = run(s);
+    } else {
+        r = run(s);
+    }
     clock_gettime(CLOCK_MONOTONIC, &end);
+    EXPECT_EQ(read_file(callers), "the caller's own\n");
     if (mounted)
         umount(tmpdir.c_str());
 
@@ -242,6 +279,10 @@ std::vector<tool_row> tool_rows()
         {"LynxNotFound", "lynx", "{server}/missing", file, true},
         {"LynxNotFoundWithProgress", "lynx", "{server}/missing", file, false,
          "pagefetch: the server answered \"HTTP/1.1 404 Not Found\"\n"},
+        {"LynxNotFoundCallerDescriptor3", "lynx", "{server}/missing", file,
+         true, "", "", 20, true},
+        {"LynxRedirectCallerDescriptor3", "lynx", "{server}/redirect", doc,
+         true, "", "", 20, true},
         {"LynxServerError", "lynx", "{server}/broken", file, false,
          "pagefetch: the server answered \"HTTP/1.1 500 Internal Server "
          "Error\"\n"},

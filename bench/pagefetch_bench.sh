@@ -63,7 +63,7 @@ ln -s "$wget" "$work/wget-only/wget"
 # the fetch, no tool at all for the copy. Everything else is named by path.
 # wget gets the options that pagefetch gives it.
 fetch_path=$work/wget-only
-wget_options="--no-verbose --output-document - --timeout 30 --tries 1 --user-agent pagefetch --"
+wget_options="--no-show-progress --output-document - --timeout 30 --tries 1 --user-agent pagefetch --"
 large_pagefetch="$pagefetch -q $large_url $work/small-file"
 large_wget="$wget $wget_options $large_url"
 small_pagefetch="$pagefetch -q $small_url $work/small-file"

@@ -3,6 +3,7 @@
 #include "pagefetch/copy_file.h"
 #include "support/support.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <error.h>
 #include <fcntl.h>
@@ -183,18 +184,94 @@ static void pump(const char *tool, int out, int err, int capture, download *d)
     }
 }
 
-void run_download(const char *const *argv, const execute_row *row, download *d)
+// A file for the tool's record of the server's answers, seen by the tool
+// as ANSWERS_FD. Made first, so that no descriptor of ours made afterwards
+// can land on ANSWERS_FD; *saved keeps what was there, as point_at does,
+// or is -1 when record itself is ANSWERS_FD.
+static int open_answers(const char *dir, int *record, int *saved)
+{
+    *saved = -1;
+    *record = open_capture_file(dir);
+    if (*record < 0)
+        return -1;
+    if (*record == ANSWERS_FD)
+        return fcntl(ANSWERS_FD, F_SETFD, 0);
+    return point_at(ANSWERS_FD, *record, saved);
+}
+
+static void answers_back(int record, int *saved)
+{
+    if (record == ANSWERS_FD)
+        fcntl(ANSWERS_FD, F_SETFD, FD_CLOEXEC);
+    else if (record >= 0)
+        point_back(ANSWERS_FD, saved);
+}
+
+// Keeps the last "STATUS=" line of the record when its code, after the
+// first space, is not a success. Lines too long for the buffer are cut; a
+// status line is far shorter.
+static void read_answers(int record, download *d)
+{
+    d->error_answer[0] = '\0';
+    static const char key[] = "STATUS=";
+    char line[sizeof d->error_answer];
+    size_t length = 0;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t n = pread(record, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // At the end a last line without "\n" counts as well.
+        if (n <= 0)
+            buffer[0] = '\n';
+        for (ssize_t i = 0; i < (n > 0 ? n : 1); i++) {
+            if (buffer[i] != '\n') {
+                if (length < sizeof line - 1)
+                    line[length++] = buffer[i];
+                continue;
+            }
+            // lynx ends the line with a space.
+            while (length > 0 && isspace((unsigned char)line[length - 1]))
+                length--;
+            line[length] = '\0';
+            length = 0;
+            if (strncmp(line, key, sizeof key - 1) != 0)
+                continue;
+            const char *answer = line + sizeof key - 1;
+            const char *code = strchr(answer, ' ');
+            bool success = code != nullptr && code[1] == '2';
+            strcpy(d->error_answer, success ? "" : answer);
+        }
+        if (n <= 0)
+            return;
+        offset += n;
+    }
+}
+
+void run_download(const char *const *argv, const execute_row *row, bool answers,
+                  download *d)
 {
     const char *tool = argv[0];
     d->status = CAPTURE_FAILED;
     d->document = -1;
     d->problem = nullptr;
     d->words_length = 0;
+    d->error_answer[0] = '\0';
     d->directory = temporary_directory();
+    int record = -1, saved_record = -1;
+    if (answers && open_answers(d->directory, &record, &saved_record) != 0) {
+        note_problem(d, N_("cannot create a temporary file in \"%s\""),
+                     d->directory);
+        close_if_open(&record);
+        return;
+    }
     int capture = open_capture_file(d->directory);
     if (capture < 0) {
         note_problem(d, N_("cannot create a temporary file in \"%s\""),
                      d->directory);
+        answers_back(record, &saved_record);
+        close_if_open(&record);
         return;
     }
     int out[2] = {-1, -1}, err[2] = {-1, -1};
@@ -212,6 +289,8 @@ void run_download(const char *const *argv, const execute_row *row, download *d)
         close_if_open(&err[0]);
         close_if_open(&err[1]);
         close_if_open(&capture);
+        answers_back(record, &saved_record);
+        close_if_open(&record);
         return;
     }
     int started =
@@ -219,6 +298,7 @@ void run_download(const char *const *argv, const execute_row *row, download *d)
                     row->stderr_to_null, row->kill_on_fatal_signal);
     point_back(STDERR_FILENO, &saved_err);
     point_back(STDOUT_FILENO, &saved_out);
+    answers_back(record, &saved_record);
     close_if_open(&out[1]);
     close_if_open(&err[1]);
     if (started == 0)
@@ -233,6 +313,12 @@ void run_download(const char *const *argv, const execute_row *row, download *d)
     while (keep_words(err[0], d) > 0) {
     }
     close_if_open(&err[0]);
+    if (record >= 0) {
+        read_answers(record, d);
+        close_if_open(&record);
+        if (status == 0 && d->error_answer[0] != '\0')
+            status = CAPTURE_FAILED;
+    }
     if (d->problem != nullptr || status != 0) {
         close(capture);
         d->status = d->problem != nullptr ? CAPTURE_FAILED : status;
@@ -271,6 +357,8 @@ void explain_failure(const download *d, bool with_tool_words)
             // Standard error is where failures would be told.
         }
     }
+    if (with_tool_words && d->error_answer[0] != '\0')
+        error(0, 0, _("the server answered \"%s\""), d->error_answer);
     if (d->problem != nullptr)
         error(0, d->problem_errno, _(d->problem), d->problem_subject);
 }

@@ -15,9 +15,15 @@ struct execute_row {
     bool exit_on_failure;
 };
 
-// The status of a download whose output could not be held: a failure, and
-// not one that hands over to the next tool.
+// The status of a download whose output could not be held, or whose
+// server answered with an error that the tool did not count as a failure:
+// a failure, and not one that hands over to the next tool.
 enum { CAPTURE_FAILED = 1 };
+
+// Where a tool that records the server's answers in a file (lynx
+// -error_file) is given one, when run_download is asked for it:
+// "/dev/fd/3".
+enum { ANSWERS_FD = 3 };
 
 struct download {
     int status;   // the tool's status, or CAPTURE_FAILED
@@ -33,13 +39,20 @@ struct download {
     // What the tool wrote to its standard error, up to the buffer's size.
     char words[16384];
     size_t words_length;
+    // The server's last answer that the tool recorded, such as "HTTP/1.1
+    // 404 Not Found", when it was an error; else empty.
+    char error_answer[256];
 };
 
 // Runs the download vector argv with row's flags, its standard output and
 // standard error each a pipe that pagefetch reads: the document goes to the
 // capture file, the diagnostics to *d. A capture file that cannot be made
-// or written makes the download fail, and the tool is stopped.
-void run_download(const char *const *argv, const execute_row *row, download *d);
+// or written makes the download fail, and the tool is stopped. With
+// answers, the tool finds on ANSWERS_FD a file for its record of the
+// server's answers, lines of "STATUS=HTTP/1.1 404 Not Found"; when the
+// last one is not a success (2xx), the download has failed.
+void run_download(const char *const *argv, const execute_row *row, bool answers,
+                  download *d);
 
 // Copies the document of a download that succeeded to standard output. A
 // failure to do so ends the process with status 1, after " failed.\n" when

@@ -129,20 +129,24 @@ static void fetch_with_wget(const char *url, download *d)
 {
     if (!probe_wget())
         return not_run(d);
-    // --no-verbose: errors but no progress bar. An option and its value
-    // share a line.
+    // --no-show-progress: the messages without the progress bar. With
+    // --no-verbose wget would say nothing of a body cut short. An option and
+    // its value share a line.
     // clang-format off
     const char *const argv[] = {
-        "wget", "--no-verbose",
+        "wget", "--no-show-progress",
         "--output-document", "-",
         "--timeout", "30",
         "--tries", "1",
         "--user-agent", "pagefetch",
         "--", url, nullptr};
     // clang-format on
-    run_download(argv, &DOWNLOAD, d);
+    run_download(argv, &DOWNLOAD, false, d);
 }
 
+// lynx exits with 0 after an HTTP error such as 404, printing the error
+// page; -error_file records the server's answers, which tell pagefetch.
+// The file is pagefetch's own, on descriptor ANSWERS_FD.
 static void fetch_with_lynx(const char *url, download *d)
 {
     if (!probe_lynx())
@@ -151,9 +155,11 @@ static void fetch_with_lynx(const char *url, download *d)
     const char *const argv[] = {
         "lynx", "-useragent=pagefetch", "-source",
         "-connect_timeout=30", "-read_timeout=30",
+        "-error_file=/dev/fd/3",
         "--", url, nullptr};
     // clang-format on
-    run_download(argv, &DOWNLOAD, d);
+    static_assert(ANSWERS_FD == 3);
+    run_download(argv, &DOWNLOAD, true, d);
 }
 
 // --fail makes an HTTP error a failure rather than a document, --location
@@ -173,7 +179,7 @@ static void fetch_with_curl(const char *url, download *d)
         "--user-agent", "pagefetch",
         "--", url, nullptr};
     // clang-format on
-    run_download(argv, &DOWNLOAD, d);
+    run_download(argv, &DOWNLOAD, false, d);
 }
 
 static void fetch_to_stdout(const char *url, const char *file)

@@ -279,6 +279,29 @@ static int reap(pid_t pid, int *wait_status)
     return 0;
 }
 
+// A terminal that closes sends SIGHUP to the whole foreground process
+// group, so the child hears it directly as well as through us. wget takes
+// it as an order to write ./wget-log and go on; we stop the child
+// ourselves with SIGTERM, so it starts with SIGHUP ignored (wget then sets
+// no handler for it), as under nohup. posix_spawn passes on only an ignored
+// disposition, so ours is SIG_IGN during the spawn, while SIGHUP is
+// blocked: Linux keeps a blocked signal pending even when it is ignored,
+// and installing our handler afterwards lets it through. Setting SIG_IGN
+// discards a SIGHUP already pending, so then the child starts as usual and
+// is stopped as soon as the handler runs. Only a SIGHUP that arrives
+// between the look and the switch, a few instructions, is lost.
+static void ignore_hangup_in_child(void)
+{
+    sigset_t pending;
+    if (sigismember(&child.caught_set, SIGHUP) != 1 ||
+        sigpending(&pending) != 0 || sigismember(&pending, SIGHUP) == 1)
+        return;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, nullptr);
+}
+
 int start_child(const char *program_file, const char *const *child_argv,
                 bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
                 bool kill_on_fatal_signal)
@@ -319,6 +342,7 @@ int start_child(const char *program_file, const char *const *child_argv,
         // during the spawn is held and then stops the child.
         sigprocmask(SIG_BLOCK, &child.caught_set, &child.original_mask);
         child.kill_on_fatal_signal = true;
+        ignore_hangup_in_child();
     }
 
     err = spawn_child(&child.pid, program_file, child_argv, stdin_from_null,

@@ -698,4 +698,69 @@ TEST(execute, without_kill_on_fatal_signal_child_survives)
     EXPECT_EQ(reap_leftovers(), 1);
 }
 
+// A child that we stop ourselves on a fatal signal starts with SIGHUP
+// ignored, whatever our own disposition, which is as before afterwards. A
+// child that we leave alone keeps the default.
+TEST(execute, child_we_stop_ourselves_ignores_hangup)
+{
+    for (bool kill_on_fatal_signal : {true, false}) {
+        disposition hangup(SIGHUP, SIG_DFL);
+        temp_dir dir;
+        std::string out_path = dir.path + "/status";
+        int out_fd = open_file(out_path, O_WRONLY | O_CREAT | O_TRUNC);
+        outcome o;
+        {
+            fd_redirect out(STDOUT_FILENO, out_fd);
+            flags f;
+            f.kill_on_fatal_signal = kill_on_fatal_signal;
+            o = run_execute({"cat", "/proc/self/status"}, f);
+        }
+        close(out_fd);
+        EXPECT_EQ(o.status, 0);
+        std::string status = read_file(out_path);
+        EXPECT_EQ(status_mask(status, "SigIgn") & bit(SIGHUP),
+                  kill_on_fatal_signal ? bit(SIGHUP) : 0u)
+            << kill_on_fatal_signal;
+        struct sigaction now;
+        sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
+}
+
+void own_process_group()
+{
+    setpgid(0, 0);
+}
+
+// A closed terminal signals the whole process group. The hangup that
+// reaches the child directly, here while we are held stopped, does nothing
+// to it; it hears of it only as our SIGTERM, and we die of the hangup.
+TEST(execute, hangup_to_the_whole_group_reaches_child_as_sigterm)
+{
+    subreaper reaper;
+    temp_dir dir;
+    std::string got = dir.path + "/got";
+    std::string traps;
+    for (const char *name : {"HUP", "TERM"})
+        traps += std::string("trap 'echo ") + name + " >> " + got +
+                 "; exit 0' " + name + "; ";
+    waiting_caller caller(true, own_process_group,
+                          traps + "echo $$ > '" + dir.path +
+                              "/shell'; sleep 60 & wait; exit 1; ");
+    ASSERT_GT(caller.pid, 0);
+    ASSERT_TRUE(
+        eventually([&] { return !read_file(dir.path + "/shell").empty(); }));
+    struct timespec pause = {0, 100 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    ASSERT_EQ(kill(caller.pid, SIGSTOP), 0);
+    ASSERT_EQ(kill(-caller.pid, SIGHUP), 0);
+    struct timespec heard = {0, 300 * 1000 * 1000};
+    nanosleep(&heard, nullptr);
+    ASSERT_EQ(kill(caller.pid, SIGCONT), 0);
+    int status = caller.wait_status();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+    EXPECT_EQ(read_file(got), "TERM\n");
+    reap_leftovers();
+}
+
 } // namespace

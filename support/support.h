@@ -89,7 +89,9 @@ enum { CANNOT_RUN_STATUS = 127 };
 // SIGTERM, and SIGKILL when it is still there two seconds later. Once the
 // child is reaped the signal takes its usual effect here, which ends the
 // process unless it has a handler. Signals ignored on entry stay ignored,
-// here and in the child. With exit_on_failure, failing to start or to wait
+// here and in the child; the child also starts with SIGHUP ignored, so that
+// a closed terminal, which signals the whole process group, reaches it only
+// as our SIGTERM. With exit_on_failure, failing to start or to wait
 // for the child ends the process with a message naming child_label. One
 // call at a time: the signal handling is process-wide.
 int execute(const char *child_label, const char *program_file,

@@ -135,7 +135,7 @@ void write_stand_in(const std::string &dir, const stand_in &tool,
 std::vector<std::string> download_options(const std::string &tool)
 {
     if (tool == "wget")
-        return {"--no-verbose",
+        return {"--no-show-progress",
                 "--output-document",
                 "-",
                 "--timeout",
@@ -146,8 +146,9 @@ std::vector<std::string> download_options(const std::string &tool)
                 "pagefetch",
                 "--"};
     if (tool == "lynx")
-        return {"-useragent=pagefetch", "-source", "-connect_timeout=30",
-                "-read_timeout=30", "--"};
+        return {"-useragent=pagefetch",  "-source",
+                "-connect_timeout=30",   "-read_timeout=30",
+                "-error_file=/dev/fd/3", "--"};
     if (tool == "curl")
         return {"--silent",  "--show-error",
                 "--fail",    "--location",

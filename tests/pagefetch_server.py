@@ -8,6 +8,7 @@ to standard output, and serves until its standard input reaches end of file
 Paths:
   /doc          200 with DOCUMENT
   /missing      404 with an error page
+  /broken       500 with an error page
   /redirect     302 to /doc
   /short        Content-Length larger than the bytes sent, then the
                 connection is closed; asked for a range (a resumed
@@ -58,6 +59,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         if path == "/doc":
             self.send_body(200, DOCUMENT)
+        elif path == "/broken":
+            self.send_body(500, ERROR_PAGE)
         elif path == "/redirect":
             self.send_body(302, b"moved\n", [("Location", "/doc")])
         elif path == "/agent":

@@ -49,6 +49,35 @@ struct tool_row {
     const char *reason = "";
     const char *tmpdir = "";
     int seconds = 20; // a generous upper bound on the whole run
+    // pagefetch starts with descriptor 3 open on a file of the caller's,
+    // which no tool may write.
+    bool caller_descriptor_3 = false;
+};
+
+// Descriptor 3 open, and inherited, on path while the object lives; what
+// was there before is put back.
+struct descriptor_3 {
+    int saved = -1;
+    explicit descriptor_3(const std::string &path)
+    {
+        saved = fcntl(3, F_DUPFD_CLOEXEC, 10);
+        int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+        if (fd != 3) {
+            dup2(fd, 3);
+            close(fd);
+        }
+    }
+    ~descriptor_3()
+    {
+        if (saved >= 0) {
+            dup2(saved, 3);
+            close(saved);
+        } else {
+            close(3);
+        }
+    }
+    descriptor_3(const descriptor_3 &) = delete;
+    descriptor_3 &operator=(const descriptor_3 &) = delete;
 };
 
 void PrintTo(const tool_row &row, std::ostream *os)
@@ -133,10 +162,18 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
         args.insert(args.begin(), "-q");
     run_request s = pagefetch_request(dir.path, args, env);
     s.timeout_seconds = row.seconds + 30;
+    std::string callers = dir.file("callers", "the caller's own\n");
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    run_result r = run(s);
+    run_result r;
+    if (row.caller_descriptor_3) {
+        descriptor_3 inherited(callers);
+        r = run(s);
+    } else {
+        r = run(s);
+    }
     clock_gettime(CLOCK_MONOTONIC, &end);
+    EXPECT_EQ(read_file(callers), "the caller's own\n");
     if (mounted)
         umount(tmpdir.c_str());
 
@@ -178,18 +215,23 @@ std::vector<tool_row> tool_rows()
         "pagefetch: error writing the temporary file in \"{tmpdir}\": No "
         "space left on device\n";
     // lynx exits with 0 whatever the server answers, and after a body that
-    // was cut short: pagefetch then delivers what lynx wrote. wget and curl
-    // report both as failures, and pagefetch delivers FILE.
+    // was cut short. Its record of the server's answers tells pagefetch of
+    // an HTTP error, and FILE is delivered as with wget and curl; of a cut
+    // body it records only "200 OK", so pagefetch delivers what lynx wrote.
     return {
         {"WgetDocument", "wget", "{server}/doc", doc, true},
         {"WgetDocumentWithProgress", "wget", "{server}/doc", doc, false},
         {"WgetNotFound", "wget", "{server}/missing", file, true},
         {"WgetNotFoundWithProgress", "wget", "{server}/missing", file, false,
          "ERROR 404: Not Found.\n"},
+        {"WgetServerError", "wget", "{server}/broken", file, false,
+         "ERROR 500: Internal Server Error.\n"},
         {"WgetRedirect", "wget", "{server}/redirect", doc, true},
         {"WgetRefused", "wget", "{refused}/doc", file, false,
          "Connection refused"},
         {"WgetCutShort", "wget", "{server}/short", file, true},
+        {"WgetCutShortWithProgress", "wget", "{server}/short", file, false,
+         "Connection closed at byte 31. Giving up.\n"},
         {"WgetUserAgent", "wget", "{server}/agent", "pagefetch\n", true},
         {"WgetGlob", "wget", "{server}/{doc,agent}[1-2]", file, true},
         {"WgetLooksLikeVersion", "wget", "--version", file, true},
@@ -234,15 +276,23 @@ std::vector<tool_row> tool_rows()
 
         {"LynxDocument", "lynx", "{server}/doc", doc, true},
         {"LynxDocumentWithProgress", "lynx", "{server}/doc", doc, false},
-        {"LynxNotFound", "lynx", "{server}/missing", SERVER_ERROR_PAGE, true},
+        {"LynxNotFound", "lynx", "{server}/missing", file, true},
+        {"LynxNotFoundWithProgress", "lynx", "{server}/missing", file, false,
+         "pagefetch: the server answered \"HTTP/1.1 404 Not Found\"\n"},
+        {"LynxNotFoundCallerDescriptor3", "lynx", "{server}/missing", file,
+         true, "", "", 20, true},
+        {"LynxRedirectCallerDescriptor3", "lynx", "{server}/redirect", doc,
+         true, "", "", 20, true},
+        {"LynxServerError", "lynx", "{server}/broken", file, false,
+         "pagefetch: the server answered \"HTTP/1.1 500 Internal Server "
+         "Error\"\n"},
         {"LynxRedirect", "lynx", "{server}/redirect", doc, true},
         {"LynxRefused", "lynx", "{refused}/doc", file, true},
         {"LynxRefusedWithProgress", "lynx", "{refused}/doc", file, false,
          "lynx: Can't access startfile"},
         {"LynxCutShort", "lynx", "{server}/short", SERVER_SHORT_SENT, true},
         {"LynxUserAgent", "lynx", "{server}/agent", "pagefetch\n", true},
-        {"LynxGlob", "lynx", "{server}/{doc,agent}[1-2]", SERVER_ERROR_PAGE,
-         true},
+        {"LynxGlob", "lynx", "{server}/{doc,agent}[1-2]", file, true},
         {"LynxLooksLikeVersion", "lynx", "--version", file, true},
         {"LynxLooksLikeOutput", "lynx", "-o{written}", file, true},
         {"LynxLooksLikeLongOutput", "lynx", "--output-document={written}", file,
@@ -302,6 +352,10 @@ struct signal_row {
     const char *name;
     const char *tool;
     int signal_number;
+    // The signal goes to pagefetch's whole process group, as a closed
+    // terminal sends SIGHUP, and reaches the tool well before pagefetch can
+    // pass anything on: pagefetch is held stopped meanwhile.
+    bool whole_group = false;
 };
 
 void PrintTo(const signal_row &row, std::ostream *os)
@@ -338,7 +392,7 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0)
+        if (chdir(cwd.c_str()) != 0 || (row.whole_group && setpgid(0, 0) != 0))
             _exit(125);
         int out = open((dir.path + "/out").c_str(),
                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -365,10 +419,18 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
     // The tool has had time to connect and to set up its own handlers.
     struct timespec pause = {1, 0};
     nanosleep(&pause, nullptr);
-    ASSERT_EQ(kill(pid, row.signal_number), 0);
-
     struct timespec sent, ended;
-    clock_gettime(CLOCK_MONOTONIC, &sent);
+    if (row.whole_group) {
+        ASSERT_EQ(kill(pid, SIGSTOP), 0);
+        ASSERT_EQ(kill(-pid, row.signal_number), 0);
+        struct timespec heard = {1, 500 * 1000 * 1000};
+        nanosleep(&heard, nullptr);
+        clock_gettime(CLOCK_MONOTONIC, &sent);
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+    } else {
+        ASSERT_EQ(kill(pid, row.signal_number), 0);
+        clock_gettime(CLOCK_MONOTONIC, &sent);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     clock_gettime(CLOCK_MONOTONIC, &ended);
@@ -385,11 +447,18 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
 }
 
 const signal_row signal_rows[] = {
-    {"WgetHangup", "wget", SIGHUP}, {"WgetTerminate", "wget", SIGTERM},
-    {"WgetQuit", "wget", SIGQUIT},  {"WgetUser1", "wget", SIGUSR1},
-    {"CurlHangup", "curl", SIGHUP}, {"CurlTerminate", "curl", SIGTERM},
-    {"CurlQuit", "curl", SIGQUIT},  {"CurlAlarm", "curl", SIGALRM},
+    {"WgetHangup", "wget", SIGHUP},
+    {"WgetTerminate", "wget", SIGTERM},
+    {"WgetQuit", "wget", SIGQUIT},
+    {"WgetUser1", "wget", SIGUSR1},
+    {"CurlHangup", "curl", SIGHUP},
+    {"CurlTerminate", "curl", SIGTERM},
+    {"CurlQuit", "curl", SIGQUIT},
+    {"CurlAlarm", "curl", SIGALRM},
     {"LynxHangup", "lynx", SIGHUP},
+    {"WgetHangupToGroup", "wget", SIGHUP, true},
+    {"CurlHangupToGroup", "curl", SIGHUP, true},
+    {"LynxHangupToGroup", "lynx", SIGHUP, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(

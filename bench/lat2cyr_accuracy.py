@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Accuracy of Latin-to-Cyrillic conversion on real translations.
 
     bench/lat2cyr_accuracy.py [BUILD-DIR] [--show-failures N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Latin-to-Cyrillic engine run alone, for the benchmarks.
 //
 //   lat2cyr_bench convert DATADIR [po]   standard input to standard output,

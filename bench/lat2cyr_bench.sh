@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed and memory of the Latin-to-Cyrillic engine on Latin Serbian prose,
 # beside ICU's uconv -x Latin-Cyrillic.
 # Usage: bench/lat2cyr_bench.sh [BUILD-DIR] [MEGABYTES]   (build, 64)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pagefetch's costs next to what it stands in for:
 #
 #   1. a 64 MB document from a loopback HTTP server: pagefetch (which probes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time of each program next to a minimal C program that does
 # nothing but exit. Goal: each program within 1.15x of it.
 #

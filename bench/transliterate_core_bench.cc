@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of cyrillic_to_latin alone on generated text: dense Serbian Cyrillic
 // prose, English ASCII text and a mix of the two. Prints MB/s; under
 // callgrind (see translitor_bench.py) the instruction count of the

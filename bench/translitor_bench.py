@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Speed and memory of translitor next to cat and ICU's uconv.
 
     bench/translitor_bench.py [BUILD-DIR] [--translitor PATH] [--before PATH]

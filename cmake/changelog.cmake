@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUTPUT, the package's change log in Debian's format, from NEWS:
 # each entry "* Version V (YYYY-MM-DD)" and its text become a stanza signed
 # by MAINTAINER on that day, so that the log is the same in every build.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Everything that turns the built programs into a package: the message
 # catalogues, the manual pages, the install layout, the Debian package and
 # the tarball, and the tests of all of these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line frame that every program of the package runs: start-up,
 // options, --help, --version and the usage-error line. What differs between
 // programs is data in their program_frame.

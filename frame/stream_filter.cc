@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream driver of translitor and lat2cyr.
 //
 // The driver has two pieces that know the transformation: the per-block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream driver of the two script filters: it reads standard input,
 // converts between the locale's encoding and UTF-8 where needed, hands
 // blocks of UTF-8 text to the program's transform and writes the results.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts the input whole and in pieces cut where lat2cyr_cut allows, as
 // plain text and as a PO file, and checks that both give the same bytes.
 // The first byte chooses the mode and how much of the line the simulated

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang in BUILD_DIR and runs each for SECONDS
 # (default 60) over a copy of its seed corpus; further arguments go to cmake.
 # Exits non-zero when the build fails or the fuzzer finds a failing input;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks cyrillic_to_latin against the reference model of the scan and the
 // capital-neighbour rule; that a block of lines gives the bytes of its lines
 // transliterated one by one; that the parts of a block cut where

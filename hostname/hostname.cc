@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hostname: prints the machine's host name in one of four forms.
 
 #include "frame/frame.h"

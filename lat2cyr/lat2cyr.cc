@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lat2cyr: copies standard input to standard output with Serbian Latin text
 // in Cyrillic script, in the encoding of the current locale. The stream
 // driver does the reading, the conversions and the writing; this file loads

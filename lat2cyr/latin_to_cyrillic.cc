@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serbian Latin to Cyrillic script, on UTF-8 bytes.
 //
 // The text is read as chunks, the runs between white space. A chunk that

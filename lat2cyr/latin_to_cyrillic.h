@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serbian Latin to Cyrillic script, on UTF-8 bytes, with the knowledge of
 // which tokens stay Latin and where lj, nj and dž are two letters.
 #pragma once

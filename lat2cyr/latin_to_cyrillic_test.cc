@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lat2cyr/latin_to_cyrillic.h"
 
 #include "lat2cyr/lexicon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and looking up what lat2cyr knows: kept words, mappings and the
 // fragments in which lj, nj and dž are two letters.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lookups that the conversion makes in a lexicon.
 #pragma once
 

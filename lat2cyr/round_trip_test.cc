@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Properties: Cyrillic text taken to Latin by translitor's core comes back
 // unchanged, and converting a line in pieces cut where lat2cyr_cut allows
 // gives the same bytes as converting it at once.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on each package it has made, to make it reproducible: two
 # builds of the same sources with the same SOURCE_DATE_EPOCH give the same
 # bytes, whatever directory and file system they are built in.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack after it has installed the files of a binary package into
 # its staging directory, before it makes the package: adds the files that
 # belong to one kind of package only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A download's output, held by pagefetch until the tool has finished: the
 // document in a file without a name in the temporary directory, and the
 // tool's own diagnostics in memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies to descriptor 1 what the download tools did not deliver: the local
 // FILE, or the captured output of a download that succeeded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pagefetch: writes the document at a URL to standard output through the
 // first of wget, lynx and curl that is installed and works, or the local FILE
 // when none of them delivers.

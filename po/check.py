@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks translations against the message template.
 
     po/check.py [--latin] [--language LANGUAGE] TEMPLATE PO...

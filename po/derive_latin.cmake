@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes OUTPUT, the Latin-script twin of the Serbian Cyrillic PO file INPUT,
 # by running TRANSLITOR over it, and names the language sr@latin in its
 # header. Run in a UTF-8 locale, as the PO file is UTF-8.

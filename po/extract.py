@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Finds the translatable texts of lexora-tools and writes the message
 template po/lexora-tools.pot.
 

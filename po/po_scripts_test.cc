@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripts that make and check the catalogue sources: check.py catches
 // what breaks a translated program, extract.py a template that no longer
 // matches the code.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reading and writing PO files and C string literals, with the standard
 library alone. Shared by extract.py and check.py."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // die against the C library's error(1, ...) that it stands for: the same
 // bytes on both streams and the same end, run in forked processes.
 #include "support/support.h"

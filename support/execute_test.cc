@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // execute against real children: /bin/sh one-liners, files on PATH that
 // cannot run, signals sent to the child and to the waiting process.
 #include "support/support.h"

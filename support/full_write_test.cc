@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // full_write against real descriptors: a pipe whose writer is interrupted
 // by a timer while a slow reader drains it, and descriptors that fail.
 #include "support/support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package's utility library.
 //
 // Functions whose names begin with "x" never fail: when memory is exhausted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs speaking Serbian in both scripts from the installed
 // catalogues.
 

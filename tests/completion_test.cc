@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell completion: the completion functions called as bash calls
 // them, and the installed completions in a real interactive bash with
 // bash-completion, typed into through a terminal.

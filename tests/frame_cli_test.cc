@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line frame, seen through hostname: option precedence, the
 // usage-error line, --help and --version layout, failures to write standard
 // output, and translated messages from a real catalogue.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built programs the way a user does: a real environment, standard
 // input, standard output and standard error, and the exit status.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hostname's four forms under host names and host tables that the test
 // controls: each run gets its own UTS namespace with the name set, and a
 // mount namespace in which /etc/hosts and /etc/nsswitch.conf are the test's.

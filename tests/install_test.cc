@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package as a packager meets it: the install layout, the hardened
 // programs, the Debian package and the tarball, and their reproducibility.
 

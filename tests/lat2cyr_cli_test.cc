@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lat2cyr as a user runs it: the command line, the dictionary option, PO
 // files, bytes that are not UTF-8, unreadable input and unwritable output,
 // locales whose encoding is not UTF-8, and the way back from translitor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs must start as fast as C programs: their only run-time
 // dependency is the C library.
 

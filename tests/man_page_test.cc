@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual pages: each renders without a warning in every locale and on
 // every device that man uses, and describes what the program's help lists.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tests of the package: the install layout, the hardened programs, the
 # Debian package and the tarball; the translated programs; the manual pages;
 # the shell completion. The tests of the catalogue tools live beside them,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the package share: the installed files, installing and
 // packaging the build, and running the system's tools.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pagefetch's tests: the chain of tools through recording stand-ins, the copy
 # of the local file, and the real wget, lynx and curl against a loopback
 # HTTP server.

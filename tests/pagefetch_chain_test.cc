@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pagefetch's choice among wget, lynx and curl, seen through recording
 // stand-ins: which tools it starts, with which command lines, in which
 // order, what reaches standard output and standard error, and the status.

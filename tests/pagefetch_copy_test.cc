@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy of the local FILE that pagefetch makes when no tool delivers:
 // byte for byte, through standard output's descriptor, with a message
 // naming the file for every failure.

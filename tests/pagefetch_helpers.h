@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What pagefetch's tests share: recording stand-ins for the download tools,
 // the exact command lines that pagefetch gives them, and a loopback HTTP
 // server.

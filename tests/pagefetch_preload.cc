@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into pagefetch with LD_PRELOAD by its tests, to arrange from outside
 // what pagefetch itself never does:
 //

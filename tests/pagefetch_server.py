@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A loopback HTTP server for pagefetch's tests and benchmark.
 
 Listens on 127.0.0.1 on a free port, prints the port on a line of its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pagefetch with the real wget, lynx and curl against a loopback HTTP
 // server on 127.0.0.1, inside a network namespace that has the loopback
 // interface alone. Each run's search path holds only the tool under test,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translations of a PO file as lines of text, for the round-trip
 // tests of lat2cyr.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the package and runs its whole test suite.
 #
 #   tests/run.sh [CMAKE-OPTION...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 lexora_gtest(translitor_cli_test translitor_cli_test.cc)
 # The catalogues as the build makes them, for the translated messages.
 target_compile_definitions(translitor_cli_test PRIVATE

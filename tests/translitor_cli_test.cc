@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // translitor as a user runs it in a UTF-8 locale: the transliteration of
 // whole inputs, the command line, unreadable input and unwritable output.
 

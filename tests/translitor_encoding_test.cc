@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // translitor in locales whose encoding is not UTF-8, made with localedef:
 // the conversions both ways, their failures on exactly the failing line,
 // encodings that iconv cannot convert, and inputs whose lines straddle the

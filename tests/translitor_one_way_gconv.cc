@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A converter module for the C library's iconv that only knows the way from
 // its encoding, LEXORA-ONE-WAY, to the library's internal form, so that
 // iconv_open succeeds towards UTF-8 and fails back from it: no converter of

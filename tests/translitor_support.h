@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the translitor tests share: rows in a locale, making the locales,
 // and building inputs whose transliteration is known.
 #pragma once

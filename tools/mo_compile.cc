@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mo_compile: compiles a PO translation file into the MO catalogue that the C
 // library's message lookup reads.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mo_compile, the build's catalogue writer: what it writes the C library
 // reads, and what it cannot read it rejects.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes GNU MO message catalogues, the binary form in which the C library's
 // message lookup reads translations. Shared by the build, which compiles the
 // package's catalogues, and by the tests, which write small ones of their own.

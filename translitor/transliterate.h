@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serbian Cyrillic to Latin script, on UTF-8 bytes.
 #pragma once
 

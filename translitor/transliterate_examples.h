@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worked examples of the transliteration, each a whole text: the unit
 // tests give them to the core, the command-line tests to the filter.
 #pragma once

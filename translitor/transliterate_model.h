@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A reference model of the transliteration for the tests and the fuzz
 // target: the replacements written out from the alphabet, and the scan and
 // the capital-neighbour rule applied one byte or letter at a time, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "translitor/transliterate.h"
 #include "translitor/transliterate_examples.h"
 #include "translitor/transliterate_model.h"

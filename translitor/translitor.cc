@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // translitor: copies standard input to standard output with Serbian Cyrillic
 // letters in Latin script, in the encoding of the current locale. The
 // stream driver does the reading, the conversions and the writing; this

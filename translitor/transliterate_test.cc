@@ -299,7 +299,11 @@ TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
     const char *letters[] = {
         "Љ", "Њ", "Џ", "џ", "Ӣ", "ӯ", "\xD3\x80", "\xD3\xB0", "Ж", "љ", "Ё",
     };
-    const char *neighbours[] = {"", "A", "Ж", "Ӣ", "ж"};
+    // Neighbours: capitals of each kind and the bytes just outside the
+    // ASCII capitals, a small letter after 0xD3, and a Latin letter whose
+    // second byte lies among those of the Cyrillic capitals.
+    const char *neighbours[] = {"",  "A", "Z", "@", "[", "Ж",
+                                "Ӣ", "Ӯ", "ӣ", "ж", "é", "Љ"};
     const std::string filler = "абвгд ЂЖ x ђурђевдан Ћ ЉУ љњ ";
     std::string body;
     while (body.size() < 200)

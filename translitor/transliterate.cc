@@ -365,12 +365,10 @@ static unsigned char *scan_portable(const unsigned char *start,
 // The first goes to the lead byte's position, the second stays, or the
 // position is dropped for a one-byte replacement; the kept bytes are then
 // packed together, 8 at a time. A lead byte at the block's last position is
-// left to the next block. The four letters that the rule decides or whose
-// output is longer than their input (Љ, Њ, Џ, џ) are marked in the second
-// byte; in a block that holds one, the rule is taken at every position at
-// once, their bytes come from lookups keyed by the low four bits, and the
-// third byte of Dž and dž is stored after the bytes packed before it. The
-// letters after 0xD3, rare in any text, are written one by one.
+// left to the next block. The few letters whose output is longer than
+// their input or depends on their neighbours are marked in the second byte;
+// the bytes are then packed piece by piece around them, and they are written
+// one by one.
 
 // One 16-byte slice, twice, for both halves of a 32-byte register.
 struct wide_vector {
@@ -390,30 +388,24 @@ enum {
     SLICE_COUNT,
 };
 
-// The second byte of a letter left to the rule or longer than two bytes.
+// The second byte of a letter left to the rule or longer than two bytes; the
+// letters after 0xD3 are marked too.
 enum { WIDE_MARK = 0xFF };
 
 struct wide_tables {
     wide_vector first[SLICE_COUNT];  // first replacement byte, 0 when empty
     wide_vector second[SLICE_COUNT]; // second byte, 0 for one byte
-    // For the marked letters, keyed by the low four bits: their second and
-    // third bytes, 0 for none, and what turns them into those of the
-    // all-capitals form.
-    wide_vector marked_second, marked_third, capitals_second, capitals_third;
     wide_vector lead_bits, d0, d1, d3, flip, continuation_bias, mark;
-    // For the rule: the bias that moves the ASCII capitals to the lowest
-    // signed bytes and the bound above them, the bound above the second
-    // bytes of U+0400 to U+042F, the second bytes of Ӣ and Ӯ.
-    wide_vector capital_bias, capital_bound, basic_bound, macron_i, macron_u;
     // Per 8-bit mask of kept bytes, the positions of the kept bytes in
     // order, for the low and for the high 8 bytes of 16.
     unsigned char pack_low[256][8];
     unsigned char pack_high[256][8];
-    // The letters after 0xD3 by code point minus U+04C0: the bytes,
-    // NUL-padded, and their number; a letter without a replacement has its
-    // own two bytes.
-    unsigned char after_d3_bytes[64][4];
-    unsigned char after_d3_length[64];
+    // The marked letters by code point minus U+0400, in their ordinary and
+    // in their all-capitals form (the same for those without one): the
+    // bytes, NUL-padded, and their number. After 0xD3 a letter without a
+    // replacement has its own two bytes.
+    unsigned char marked_bytes[2][256][4];
+    unsigned char marked_length[2][256];
 };
 
 static constexpr wide_vector wide_splat(unsigned char b)
@@ -422,15 +414,6 @@ static constexpr wide_vector wide_splat(unsigned char b)
     for (int k = 0; k < 32; k++)
         v.of[k] = b;
     return v;
-}
-
-// Sets entry low of a slice keyed by the low four bits, in both halves;
-// two letters that share the key must agree on it, or the build fails.
-static constexpr void set_by_low_bits(wide_vector &v, int low, unsigned char b)
-{
-    if (v.of[low] != 0 && v.of[low] != b)
-        abort();
-    v.of[low] = v.of[low + 16] = b;
 }
 
 static constexpr wide_tables make_wide_tables()
@@ -447,26 +430,9 @@ static constexpr wide_tables make_wide_tables()
             const unsigned char *entry =
                 cyrillic_to_latin_table[code_point - 0x400];
             unsigned char first = entry[0], second = entry[1];
-            bool ruled = has_all_capitals_form(code_point);
-            if (first != 0 && (ruled || entry[2] != 0)) {
+            if (first != 0 &&
+                (has_all_capitals_form(code_point) || entry[2] != 0))
                 second = WIDE_MARK;
-                // The capitals apply only where the lead byte is 0xD0.
-                if (ruled && leads[s] != 0xD0)
-                    abort(); // fails the build
-                const unsigned char *form =
-                    ruled ? all_capitals_form(code_point) : entry;
-                set_by_low_bits(t.marked_second, low, entry[1]);
-                set_by_low_bits(t.marked_third, low, entry[2]);
-                if (ruled) {
-                    set_by_low_bits(t.capitals_second, low,
-                                    (unsigned char)(form[1] ^ entry[1]));
-                    set_by_low_bits(t.capitals_third, low,
-                                    (unsigned char)(form[2] ^ entry[2]));
-                }
-                // A marked letter has a second byte, which is never 0.
-                if (entry[1] == 0)
-                    abort(); // fails the build
-            }
             t.first[s].of[low] = t.first[s].of[low + 16] = first;
             t.second[s].of[low] = t.second[s].of[low + 16] = second;
         }
@@ -478,28 +444,33 @@ static constexpr wide_tables make_wide_tables()
     t.flip = wide_splat(0x80);
     t.continuation_bias = wide_splat(0x40);
     t.mark = wide_splat(WIDE_MARK);
-    t.capital_bias = wide_splat(0x80 - 0x41);
-    t.capital_bound = wide_splat(0x80 + 26);
-    t.basic_bound = wide_splat(0xB0);
-    t.macron_i = wide_splat(0xA2);
-    t.macron_u = wide_splat(0xAE);
-    for (unsigned int i = 0; i < 64; i++) {
-        unsigned int code_point = 0x4C0 + i;
+    for (unsigned int i = 0; i < 256; i++) {
+        unsigned int code_point = 0x400 + i;
         unsigned char own[4] = {(unsigned char)(0xC0 | code_point >> 6),
                                 (unsigned char)(0x80 | (code_point & 0x3F))};
         const unsigned char *entry =
-            code_point <= 0x4EF ? cyrillic_to_latin_table[code_point - 0x400]
-                                : own;
-        if (entry[0] == 0)
+            code_point <= 0x4EF ? cyrillic_to_latin_table[i] : own;
+        if (code_point >= 0x4C0 && entry[0] == 0)
             entry = own;
-        if (has_all_capitals_form(code_point) || entry[3] != 0)
-            abort(); // fails the build
-        int n = 0;
-        while (n < 3 && entry[n] != 0) {
-            t.after_d3_bytes[i][n] = entry[n];
-            n++;
+        else if (code_point < 0x4C0 &&
+                 (entry[0] == 0 ||
+                  !(has_all_capitals_form(code_point) || entry[2] != 0)))
+            continue;
+        if (entry[3] != 0)
+            abort(); // no NUL among the four bytes: fails the build
+
+        for (int capitals = 0; capitals < 2; capitals++) {
+            const unsigned char *form =
+                capitals && has_all_capitals_form(code_point)
+                    ? all_capitals_form(code_point)
+                    : entry;
+            int n = 0;
+            while (n < 3 && form[n] != 0) {
+                t.marked_bytes[capitals][i][n] = form[n];
+                n++;
+            }
+            t.marked_length[capitals][i] = (unsigned char)n;
         }
-        t.after_d3_length[i] = (unsigned char)n;
     }
     for (int m = 0; m < 256; m++) {
         int n = 0;
@@ -518,14 +489,19 @@ static constexpr wide_tables make_wide_tables()
 
 static constexpr wide_tables wide = make_wide_tables();
 
-// Writes a letter after 0xD3 met in the wide scan: four bytes, of which the
-// returned number count.
-static inline size_t write_after_d3(const unsigned char *letter,
-                                    unsigned char *out)
+// Writes a letter marked in the wide scan, with four bytes after it in the
+// input and at least one before it, without branches, as they would go
+// wrong half of the time. Writes four bytes and returns how many count.
+static inline size_t write_marked_letter(const unsigned char *input,
+                                         const unsigned char *letter,
+                                         unsigned char *out)
 {
-    unsigned int index = code_point_of(letter[0], letter[1]) - 0x4C0;
-    memcpy(out, wide.after_d3_bytes[index], 4);
-    return wide.after_d3_length[index];
+    unsigned int index = code_point_of(letter[0], letter[1]) - 0x400;
+    // Only the byte two before may lie outside the input.
+    unsigned int capitals = capital_neighbour_bytes(
+        letter - input >= 2 ? letter[-2] : 0, letter[-1], letter[2], letter[3]);
+    memcpy(out, wide.marked_bytes[capitals][index], 4);
+    return wide.marked_length[capitals][index];
 }
 
 #define WIDE_TARGET __attribute__((target("avx2,popcnt")))
@@ -574,70 +550,19 @@ static inline WIDE_TARGET unsigned char *wide_pack(__m128i v, uint32_t kept,
     return out + __builtin_popcount(high);
 }
 
-// Bytes 0x41 to 0x5A: all ones there, else zero.
-static inline WIDE_TARGET __m256i wide_ascii_capital(const wide_tables *w,
-                                                     __m256i b)
-{
-    // Moved to the 26 lowest signed bytes.
-    return _mm256_cmpgt_epi8(
-        _mm256_load_si256((const __m256i *)w->capital_bound.of),
-        _mm256_add_epi8(
-            b, _mm256_load_si256((const __m256i *)w->capital_bias.of)));
-}
-
-// The two bytes b, c of a character from the capital set, as in
-// is_cyrillic_capital: all ones there, else zero.
-static inline WIDE_TARGET __m256i wide_cyrillic_capital(const wide_tables *w,
-                                                        __m256i b, __m256i c)
-{
-    // As signed bytes, 0x80 to 0xAF are those below 0xB0.
-    __m256i basic = _mm256_and_si256(
-        _mm256_cmpeq_epi8(b, _mm256_load_si256((const __m256i *)w->d0.of)),
-        _mm256_cmpgt_epi8(_mm256_load_si256((const __m256i *)w->basic_bound.of),
-                          c));
-    __m256i macron = _mm256_and_si256(
-        _mm256_cmpeq_epi8(b, _mm256_load_si256((const __m256i *)w->d3.of)),
-        _mm256_or_si256(
-            _mm256_cmpeq_epi8(
-                c, _mm256_load_si256((const __m256i *)w->macron_i.of)),
-            _mm256_cmpeq_epi8(
-                c, _mm256_load_si256((const __m256i *)w->macron_u.of))));
-    return _mm256_or_si256(basic, macron);
-}
-
-// The capital-neighbour rule (capital_neighbour_bytes) for a letter whose
-// second byte is at each of the 32 positions from at: all ones where a
-// capital stands before or after it. Reads from three bytes before at to
-// 34 after it. The constants come from w, read from memory where they
-// are used: built in registers, as the compiler does with known constants,
-// they cost three instructions each.
-static inline WIDE_TARGET __m256i
-wide_capital_neighbour(const wide_tables *w, const unsigned char *at)
-{
-    __m256i before_previous = _mm256_loadu_si256((const __m256i *)(at - 3));
-    __m256i previous = _mm256_loadu_si256((const __m256i *)(at - 2));
-    __m256i next = _mm256_loadu_si256((const __m256i *)(at + 1));
-    __m256i after_next = _mm256_loadu_si256((const __m256i *)(at + 2));
-    return _mm256_or_si256(
-        _mm256_or_si256(wide_ascii_capital(w, previous),
-                        wide_ascii_capital(w, next)),
-        _mm256_or_si256(wide_cyrillic_capital(w, before_previous, previous),
-                        wide_cyrillic_capital(w, next, after_next)));
-}
-
 enum {
     WIDE_BLOCK = 32,
-    // Enough input left for a block's loads and for the rule, which reads
-    // up to three bytes past the block, and, since the
+    // Enough input left for a block's loads and for the letters rewritten
+    // after it, which read up to four bytes past the block, and, since the
     // output never exceeds one and a half times the input consumed, for its
     // output of at most 48 bytes and the 16-byte stores past it.
     WIDE_MARGIN = 2 * WIDE_BLOCK,
 };
 
-// The wide scan from in, a position at least three bytes into the input
-// that the cursor lands on, while WIDE_MARGIN bytes remain. Returns where it
-// stopped.
-static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *in,
+// The wide scan from in, a position after the first input byte that the
+// cursor lands on, while WIDE_MARGIN bytes remain. Returns where it stopped.
+static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
+                                                  const unsigned char *in,
                                                   const unsigned char *end,
                                                   unsigned char **dst)
 {
@@ -648,10 +573,9 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *in,
             d1_byte = WIDE_LOAD(d1), d3_byte = WIDE_LOAD(d3),
             flip = WIDE_LOAD(flip), bias = WIDE_LOAD(continuation_bias),
             mark = WIDE_LOAD(mark);
-    const wide_tables *tables = &wide;
     __asm__(""
-            : "+r"(tables), "+x"(lead_bits), "+x"(d0_byte), "+x"(d1_byte),
-              "+x"(d3_byte), "+x"(flip), "+x"(bias), "+x"(mark));
+            : "+x"(lead_bits), "+x"(d0_byte), "+x"(d1_byte), "+x"(d3_byte),
+              "+x"(flip), "+x"(bias), "+x"(mark));
     while (end - in >= WIDE_MARGIN) {
         __m256i v = _mm256_loadu_si256((const __m256i *)in);
         uint32_t leads = (uint32_t)_mm256_movemask_epi8(
@@ -696,63 +620,31 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *in,
         __m256i unchanged = _mm256_and_si256(
             _mm256_cmpeq_epi8(first_at_lead, zero), not_second);
         __m256i result =
-            _mm256_or_si256(_mm256_and_si256(v, unchanged), first_at_lead);
+            _mm256_or_si256(_mm256_and_si256(v, unchanged),
+                            _mm256_or_si256(first_at_lead, second));
         uint32_t dropped = (uint32_t)_mm256_movemask_epi8(
             _mm256_andnot_si256(not_second, _mm256_cmpeq_epi8(second, zero)));
-        __m256i is_marked = _mm256_cmpeq_epi8(second, mark);
         // Continuation bytes after 0xD3 have bit 7 of index clear. Such a
-        // pair without a replacement is written unchanged, too; but not at
-        // the first position, where the cursor landed because the 0xD3
-        // before it has been written already.
-        uint32_t after_d3 =
-            (uint32_t)_mm256_movemask_epi8(_mm256_andnot_si256(index, d3)) &
-            ~1u;
+        // pair without a replacement is marked too, and written unchanged;
+        // but not at the first position, where the cursor landed because
+        // the 0xD3 before it has been written already.
+        uint32_t marked = (uint32_t)_mm256_movemask_epi8(
+                              _mm256_or_si256(_mm256_cmpeq_epi8(second, mark),
+                                              _mm256_andnot_si256(index, d3))) &
+                          ~1u;
         uint32_t last_lead = leads & 0x80000000u;
         uint32_t kept = ~(dropped | last_lead);
-        // The letters with a third byte, and those after 0xD3: the bytes
-        // before each are packed, then the letter's last bytes written.
-        uint32_t one_by_one = after_d3;
-        alignas(32) unsigned char third[32];
-        if (!_mm256_testz_si256(is_marked, is_marked)) {
-            __m256i capitals =
-                _mm256_and_si256(_mm256_and_si256(is_marked, d0),
-                                 wide_capital_neighbour(tables, in));
-            __m256i marked_second = _mm256_xor_si256(
-                _mm256_shuffle_epi8(WIDE_LOAD(marked_second), index),
-                _mm256_and_si256(
-                    capitals,
-                    _mm256_shuffle_epi8(WIDE_LOAD(capitals_second), index)));
-            __m256i marked_third = _mm256_xor_si256(
-                _mm256_shuffle_epi8(WIDE_LOAD(marked_third), index),
-                _mm256_and_si256(
-                    capitals,
-                    _mm256_shuffle_epi8(WIDE_LOAD(capitals_third), index)));
-            second = _mm256_blendv_epi8(second, marked_second, is_marked);
-            _mm256_store_si256((__m256i *)third, marked_third);
-            one_by_one |= (uint32_t)_mm256_movemask_epi8(_mm256_andnot_si256(
-                _mm256_cmpeq_epi8(marked_third, zero), is_marked));
-        }
-        result = _mm256_or_si256(result, second);
         __m128i low_half = _mm256_castsi256_si128(result);
         __m128i high_half = _mm256_extracti128_si256(result, 1);
-        while (one_by_one != 0) {
-            int at = __builtin_ctz(one_by_one);
-            one_by_one &= one_by_one - 1;
-            uint32_t through = (2u << at) - 1;
-            if (after_d3 >> at & 1) {
-                // The bytes before the letter, then the letter itself.
-                uint32_t before = kept & (through >> 2);
-                out = wide_pack(low_half, before & 0xFFFF, out);
-                out = wide_pack(high_half, before >> 16, out);
-                out += write_after_d3(in + at - 1, out);
-            } else {
-                // The bytes through the second one, then the third.
-                uint32_t before = kept & through;
-                out = wide_pack(low_half, before & 0xFFFF, out);
-                out = wide_pack(high_half, before >> 16, out);
-                *out++ = third[at];
-            }
-            kept &= ~through;
+        while (marked != 0) {
+            // The bytes before a marked letter, then the letter itself.
+            int at = __builtin_ctz(marked);
+            marked &= marked - 1;
+            uint32_t before = kept & ((1u << (at - 1)) - 1);
+            out = wide_pack(low_half, before & 0xFFFF, out);
+            out = wide_pack(high_half, before >> 16, out);
+            out += write_marked_letter(input, in + at - 1, out);
+            kept &= ~((2u << at) - 1);
         }
         out = wide_pack(low_half, kept & 0xFFFF, out);
         out = wide_pack(high_half, kept >> 16, out);
@@ -810,9 +702,9 @@ static unsigned char *scan(const unsigned char *start, const unsigned char *in,
 {
 #if defined(HAVE_WIDE_SCAN)
     if (end - in > WIDE_MARGIN && wide_scan_supported()) {
-        // The wide blocks read up to three bytes before them, so the first
-        // bytes or letters of the input go first.
-        while (in - start < 3) {
+        // The wide blocks read the byte before them, so the first byte or
+        // letter of the input goes first.
+        if (in == start) {
             if (letter_at(in)) {
                 out += write_letter(start, in, end, out);
                 in += 2;
@@ -820,7 +712,7 @@ static unsigned char *scan(const unsigned char *start, const unsigned char *in,
                 *out++ = *in++;
             }
         }
-        in = scan_wide(in, end, &out);
+        in = scan_wide(start, in, end, &out);
     }
 #endif
     return scan_portable(start, in, end, out);

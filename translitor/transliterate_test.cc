@@ -326,6 +326,34 @@ TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
     }
 }
 
+TEST(CyrillicToLatin, FirstLetterAfterARunOfAnyLength)
+{
+    // The search for the first lead byte passes long runs many bytes at a
+    // time, ASCII faster than other bytes; the letter that ends a run must
+    // be found wherever it stands, and its neighbour before it seen.
+    struct run_kind {
+        const char *name;
+        const char *unit; // repeated and cut to the run's length
+    } kinds[] = {
+        {.name = "ASCII", .unit = "plain text "},
+        {.name = "ASCII capitals", .unit = "ABCXYZ"},
+        {.name = "Latin letters", .unit = "caf\xC3\xA9 na\xC3\xAFve "},
+        {.name = "Greek", .unit = "\xCE\xB1\xCE\xB2 "},
+    };
+    for (const run_kind &kind : kinds) {
+        std::string unit = kind.unit;
+        for (size_t length = 0; length < 420; length++) {
+            std::string run;
+            while (run.size() < length)
+                run += unit;
+            std::string in =
+                run.substr(0, length) + "Љубав Џ" + std::string(100, 'x') + "љ";
+            ASSERT_EQ(transliterate(in), by_the_rule(in))
+                << kind.name << " run of " << length << " bytes";
+        }
+    }
+}
+
 TEST(CyrillicToLatin, RuleMatchesTheWorkedExamples)
 {
     // The checking rule above agrees with the hand-written examples.

@@ -664,11 +664,27 @@ static bool wide_scan_supported(void)
 }
 
 // The first lead byte from in on, 64 bytes at a time, while 64 remain.
+// ASCII, which holds no lead byte, is passed 128 bytes at a time, tested
+// for bit 7 alone.
 static WIDE_TARGET const unsigned char *find_lead_wide(const unsigned char *in,
                                                        const unsigned char *end)
 {
     __m256i lead_bits = WIDE_LOAD(lead_bits), d0_byte = WIDE_LOAD(d0);
     while (end - in >= 2 * WIDE_BLOCK) {
+        if (end - in >= 4 * WIDE_BLOCK) {
+            __m256i any = _mm256_or_si256(
+                _mm256_or_si256(
+                    _mm256_loadu_si256((const __m256i *)in),
+                    _mm256_loadu_si256((const __m256i *)(in + WIDE_BLOCK))),
+                _mm256_or_si256(
+                    _mm256_loadu_si256((const __m256i *)(in + 2 * WIDE_BLOCK)),
+                    _mm256_loadu_si256(
+                        (const __m256i *)(in + 3 * WIDE_BLOCK))));
+            if (_mm256_movemask_epi8(any) == 0) {
+                in += 4 * WIDE_BLOCK;
+                continue;
+            }
+        }
         __m256i a = _mm256_loadu_si256((const __m256i *)in);
         __m256i b = _mm256_loadu_si256((const __m256i *)(in + WIDE_BLOCK));
         __m256i leads = _mm256_or_si256(

@@ -294,7 +294,11 @@ TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
     const char *letters[] = {
         "Љ", "Њ", "Џ", "џ", "Ӣ", "ӯ", "\xD3\x80", "\xD3\xB0", "Ж", "љ", "Ё",
     };
-    const char *neighbours[] = {"", "A", "Ж", "Ӣ", "ж"};
+    // Neighbours: capitals of each kind and the bytes just outside the
+    // ASCII capitals, a small letter after 0xD3, and a Latin letter whose
+    // second byte lies among those of the Cyrillic capitals.
+    const char *neighbours[] = {"",  "A", "Z", "@", "[", "Ж",
+                                "Ӣ", "Ӯ", "ӣ", "ж", "é", "Љ"};
     const std::string filler = "абвгд ЂЖ x ђурђевдан Ћ ЉУ љњ ";
     std::string body;
     while (body.size() < 200)
@@ -313,6 +317,34 @@ TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
                         << "\" and \"" << after << "\" at offset " << offset;
                 }
             }
+        }
+    }
+}
+
+TEST(CyrillicToLatin, FirstLetterAfterARunOfAnyLength)
+{
+    // The search for the first lead byte passes long runs many bytes at a
+    // time, ASCII faster than other bytes; the letter that ends a run must
+    // be found wherever it stands, and its neighbour before it seen.
+    struct run_kind {
+        const char *name;
+        const char *unit; // repeated and cut to the run's length
+    } kinds[] = {
+        {.name = "ASCII", .unit = "plain text "},
+        {.name = "ASCII capitals", .unit = "ABCXYZ"},
+        {.name = "Latin letters", .unit = "caf\xC3\xA9 na\xC3\xAFve "},
+        {.name = "Greek", .unit = "\xCE\xB1\xCE\xB2 "},
+    };
+    for (const run_kind &kind : kinds) {
+        std::string unit = kind.unit;
+        for (size_t length = 0; length < 420; length++) {
+            std::string run;
+            while (run.size() < length)
+                run += unit;
+            std::string in =
+                run.substr(0, length) + "Љубав Џ" + std::string(100, 'x') + "љ";
+            ASSERT_EQ(transliterate(in), by_the_rule(in))
+                << kind.name << " run of " << length << " bytes";
         }
     }
 }

@@ -1009,6 +1009,49 @@ size_t plain_small_letters(const unsigned char *p, bool *pair, bool *digraph)
 }
 #endif
 
+// Writes a word of fast_word that has lj, nj or dž in it: ASCII letters
+// without q, w, x, y, and Č Ć Đ Š Ž, at most longest_word bytes. small is
+// the word in small letters, or the word itself when it has no capital.
+// The same letters as write_letters, without decoding each one.
+void write_digraph_word(scan *s, const unsigned char *word, size_t length,
+                        const unsigned char *small)
+{
+    output *out = s->out;
+    if (out->capacity - out->length < 2 * length) {
+        out->capacity = out->capacity * 2 + 2 * length;
+        out->data = (char *)xrealloc(out->data, out->capacity);
+    }
+    unsigned char *w = (unsigned char *)out->data + out->length;
+    for (size_t i = 0; i < length;) {
+        unsigned char b = word[i];
+        if (b >= 0x80) {
+            uint32_t cyrillic = diacritic_letter(b, word[i + 1]);
+            w[0] = (unsigned char)(0xC0 | cyrillic >> 6);
+            w[1] = (unsigned char)(0x80 | (cyrillic & 0x3F));
+            w += 2;
+            i += 2;
+            continue;
+        }
+        size_t d = digraph_length_at(small + i, small + length);
+        if (d && !lexicon_two_letters(s->lexicon, small, length, i, d)) {
+            uint32_t letter = small[i] == 'l'   ? 0x459
+                              : small[i] == 'n' ? 0x45A
+                                                : 0x45F;
+            if (b < 'a')
+                letter = cyrillic_capital(letter);
+            w[0] = (unsigned char)(0xC0 | letter >> 6);
+            w[1] = (unsigned char)(0x80 | (letter & 0x3F));
+            w += 2;
+            i += d;
+            continue;
+        }
+        memcpy(w, ascii_bytes[b], 2);
+        w += 2;
+        i++;
+    }
+    out->length = (char *)w - out->data;
+}
+
 // The common chunk: a Serbian word in small letters, with a capital first
 // letter or in capitals, perhaps followed by . , ; : ! or ?. It is
 // converted here in one pass when no rule or entry could apply to it;
@@ -1128,7 +1171,11 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
         out->length = (char *)w - out->data;
         return q;
     }
-    write_letters(s, p, word_end, true);
+    size_t length = word_end - p;
+    unsigned char lower[longest_word];
+    if (capitals)
+        lower_word(p, length, lower);
+    write_digraph_word(s, p, length, capitals ? lower : p);
     put(out, word_end, q - word_end);
     return q;
 }

@@ -17,14 +17,19 @@ struct lat2cyr_lexicon {
         uint32_t key, key_length, value, value_length;
     } * words;
     size_t word_count, word_capacity;
-    size_t mapping_count;    // words with a value
-    uint64_t first_bytes[4]; // the first bytes of the words, as bits
+    size_t mapping_count; // words with a value
+    // A filter of the words by first byte, last byte and length, as bits:
+    // most words of running text find their bit clear and skip the lookup.
+    uint64_t word_filter[64];
     // Each digraph inside a fragment, filed under the digraph with the
     // bytes just before and after it.
     struct fragment_slot {
         uint32_t hash, fragment, fragment_length, digraph_offset;
     } * fragments;
     size_t fragment_count, fragment_capacity;
+    // The fragments' keys as bits: most digraphs of running text find
+    // their bit clear and are one letter without a probe.
+    uint64_t fragment_filter[64];
 };
 
 // The lists a line of a file adds to.

@@ -58,13 +58,19 @@ static bool same(const lat2cyr_lexicon *lexicon, uint32_t offset,
            memcmp(lexicon->arena + offset, bytes, length) == 0;
 }
 
+static size_t word_filter_bit(const unsigned char *word, size_t length)
+{
+    return (word[0] * 131u + word[length - 1] * 7u + length * 1031u) & 4095;
+}
+
 const lat2cyr_lexicon::word_slot *
 lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   size_t length)
 {
-    // Most words of running text start with a byte no entry starts with.
-    if (length == 0 ||
-        !(lexicon->first_bytes[word[0] >> 6] >> (word[0] & 63) & 1))
+    if (length == 0)
+        return nullptr;
+    size_t bit = word_filter_bit(word, length);
+    if (!(lexicon->word_filter[bit >> 6] >> (bit & 63) & 1))
         return nullptr;
     size_t mask = lexicon->word_capacity - 1;
     for (size_t i = lexicon_hash(word, length, 0) & mask;; i = (i + 1) & mask) {
@@ -112,8 +118,8 @@ static void insert_word(lat2cyr_lexicon *lexicon, const char *key,
     }
     lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
     if (slot->key_length == 0) {
-        unsigned char first = (unsigned char)key[0];
-        lexicon->first_bytes[first >> 6] |= (uint64_t)1 << (first & 63);
+        size_t bit = word_filter_bit((const unsigned char *)key, key_length);
+        lexicon->word_filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
         slot->key = store(lexicon, key, key_length);
         slot->key_length = (uint32_t)key_length;
         lexicon->word_count++;
@@ -132,24 +138,17 @@ uint32_t digraph_key(const unsigned char *before, const unsigned char *digraph,
     unsigned char key[5];
     size_t n = 0;
     key[n++] = before ? *before : 0;
-    memcpy(key + n, digraph, digraph_length);
-    n += digraph_length;
+    for (size_t i = 0; i < digraph_length; i++)
+        key[n++] = digraph[i];
     key[n++] = after ? *after : 0;
     return lexicon_hash(key, n, 0x9E3779B9u);
-}
-
-size_t digraph_length_at(const unsigned char *p, const unsigned char *end)
-{
-    if (end - p >= 2 && (p[0] == 'l' || p[0] == 'n') && p[1] == 'j')
-        return 2;
-    if (end - p >= 3 && p[0] == 'd' && p[1] == 0xC5 && p[2] == 0xBE)
-        return 3;
-    return 0;
 }
 
 static void insert_fragment_slot(lat2cyr_lexicon *lexicon,
                                  lat2cyr_lexicon::fragment_slot slot)
 {
+    lexicon->fragment_filter[slot.hash >> 6 & 63] |= (uint64_t)1
+                                                     << (slot.hash & 63);
     size_t mask = lexicon->fragment_capacity - 1;
     size_t i = slot.hash & mask;
     while (lexicon->fragments[i].fragment_length != 0)
@@ -205,6 +204,8 @@ bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
                                 position + digraph_length < length
                                     ? word + position + digraph_length
                                     : nullptr);
+    if (!(lexicon->fragment_filter[hash >> 6 & 63] >> (hash & 63) & 1))
+        return false;
     size_t mask = lexicon->fragment_capacity - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const lat2cyr_lexicon::fragment_slot *slot = &lexicon->fragments[i];

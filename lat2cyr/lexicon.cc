@@ -58,20 +58,10 @@ static bool same(const lat2cyr_lexicon *lexicon, uint32_t offset,
            memcmp(lexicon->arena + offset, bytes, length) == 0;
 }
 
-static size_t word_filter_bit(const unsigned char *word, size_t length)
-{
-    return (word[0] * 131u + word[length - 1] * 7u + length * 1031u) & 4095;
-}
-
 const lat2cyr_lexicon::word_slot *
-lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
-                  size_t length)
+lexicon_probe_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                   size_t length)
 {
-    if (length == 0)
-        return nullptr;
-    size_t bit = word_filter_bit(word, length);
-    if (!(lexicon->word_filter[bit >> 6] >> (bit & 63) & 1))
-        return nullptr;
     size_t mask = lexicon->word_capacity - 1;
     for (size_t i = lexicon_hash(word, length, 0) & mask;; i = (i + 1) & mask) {
         const lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
@@ -118,7 +108,7 @@ static void insert_word(lat2cyr_lexicon *lexicon, const char *key,
     }
     lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
     if (slot->key_length == 0) {
-        size_t bit = word_filter_bit((const unsigned char *)key, key_length);
+        size_t bit = lexicon_word_bit((const unsigned char *)key, key_length);
         lexicon->word_filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
         slot->key = store(lexicon, key, key_length);
         slot->key_length = (uint32_t)key_length;
@@ -147,8 +137,6 @@ uint32_t digraph_key(const unsigned char *before, const unsigned char *digraph,
 static void insert_fragment_slot(lat2cyr_lexicon *lexicon,
                                  lat2cyr_lexicon::fragment_slot slot)
 {
-    lexicon->fragment_filter[slot.hash >> 6 & 63] |= (uint64_t)1
-                                                     << (slot.hash & 63);
     size_t mask = lexicon->fragment_capacity - 1;
     size_t i = slot.hash & mask;
     while (lexicon->fragments[i].fragment_length != 0)
@@ -181,6 +169,9 @@ static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
                     insert_fragment_slot(lexicon, old[j]);
             free(old);
         }
+        size_t bit = lexicon_fragment_bit(p > start ? p[-1] : 0, *p,
+                                          p + n < end ? p[n] : 0);
+        lexicon->fragment_filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
         insert_fragment_slot(
             lexicon, {
                          .hash = digraph_key(p > start ? p - 1 : nullptr, p, n,
@@ -193,19 +184,15 @@ static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
     }
 }
 
-bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
-                         const unsigned char *word, size_t length,
-                         size_t position, size_t digraph_length)
+bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
+                             const unsigned char *word, size_t length,
+                             size_t position, size_t digraph_length)
 {
-    if (lexicon->fragment_count == 0)
-        return false;
     uint32_t hash = digraph_key(position > 0 ? word + position - 1 : nullptr,
                                 word + position, digraph_length,
                                 position + digraph_length < length
                                     ? word + position + digraph_length
                                     : nullptr);
-    if (!(lexicon->fragment_filter[hash >> 6 & 63] >> (hash & 63) & 1))
-        return false;
     size_t mask = lexicon->fragment_capacity - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const lat2cyr_lexicon::fragment_slot *slot = &lexicon->fragments[i];

@@ -64,8 +64,9 @@ struct scan {
     // line, else (finding cut points) more of the line may follow.
     const unsigned char *end;
     bool final;
-    bool po_string; // inside a PO string: backslash escapes are units
-    output *out;    // null when only finding cut points
+    bool po_string;    // inside a PO string: backslash escapes are units
+    output *out;       // null when only finding cut points
+    size_t cut_output; // the output's length at the last cut point
     bool incomplete;
     // The last lookup of the lexicon and its result.
     const unsigned char *looked_up, *looked_up_end;
@@ -1223,9 +1224,18 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
     return p;
 }
 
-// Converts the text from p to s->end, or (without output) finds its last
-// cut point: the offset from cut_base just after white space at the top
-// level, before anything that needs more of the line to decide.
+// Notes a cut point at offset, and how much output lies before it.
+void mark_cut(scan *s, size_t *cut, size_t offset)
+{
+    if (!cut)
+        return;
+    *cut = offset;
+    s->cut_output = s->out ? s->out->length : 0;
+}
+
+// Converts the text from p to s->end, and (with cut) finds its last cut
+// point: the offset from cut_base just after white space at the top level,
+// before anything that needs more of the line to decide.
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut)
 {
@@ -1236,8 +1246,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             q++;
         put(s->out, p, q - p);
         if (q == end) {
-            if (cut)
-                *cut = end - cut_base;
+            mark_cut(s, cut, end - cut_base);
             return;
         }
         state->long_chunk = false;
@@ -1254,8 +1263,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             else
                 put(out, p, n);
             p += n;
-            if (cut)
-                *cut = p - cut_base;
+            mark_cut(s, cut, p - cut_base);
             continue;
         }
         const unsigned char *fast = fast_word(s, p, end);
@@ -1271,8 +1279,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             put(s->out, p, chunk_end - p);
             if (chunk_end == end) {
                 state->long_chunk = true;
-                if (cut)
-                    *cut = end - cut_base;
+                mark_cut(s, cut, end - cut_base);
             }
             p = chunk_end;
             continue;
@@ -1374,6 +1381,7 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
             .final = final || closed,
             .po_string = true,
             .out = out,
+            .cut_output = 0,
             .incomplete = false,
             .looked_up = nullptr,
             .looked_up_end = nullptr,
@@ -1421,6 +1429,7 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
             .final = true,
             .po_string = false,
             .out = &out,
+            .cut_output = 0,
             .incomplete = false,
             .looked_up = nullptr,
             .looked_up_end = nullptr,
@@ -1472,6 +1481,7 @@ size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
             .final = false,
             .po_string = false,
             .out = nullptr,
+            .cut_output = 0,
             .incomplete = false,
             .looked_up = nullptr,
             .looked_up_end = nullptr,
@@ -1481,5 +1491,59 @@ size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
     } else {
         convert_po_line(lexicon, &copy, p, end, end, false, nullptr, &cut, p);
     }
+    return cut;
+}
+
+size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
+                             const lat2cyr_state *state, lat2cyr_state *after,
+                             const char *text, size_t length, char **buffer,
+                             size_t *capacity, size_t *output_length)
+{
+    *after = *state;
+    if (state->po) {
+        // PO lines are cut by what their keywords say, then converted.
+        size_t cut = lat2cyr_cut(lexicon, state, text, length);
+        if (cut != 0)
+            *output_length = latin_to_cyrillic_into(lexicon, after, text, cut,
+                                                    buffer, capacity);
+        return cut;
+    }
+    output out = {
+        .data = *buffer,
+        .length = 0,
+        .capacity = *capacity,
+    };
+    if (out.capacity < length * 2 + 16) {
+        free(out.data);
+        out.capacity = length * 2 + 16;
+        out.data = (char *)xmalloc(out.capacity);
+    }
+    const unsigned char *p = (const unsigned char *)text;
+    scan s = {
+        .lexicon = lexicon,
+        .end = p + length,
+        .final = false,
+        .po_string = false,
+        .out = &out,
+        .cut_output = 0,
+        .incomplete = false,
+        .looked_up = nullptr,
+        .looked_up_end = nullptr,
+        .looked_up_slot = nullptr,
+    };
+    size_t cut = 0;
+    convert_text(&s, after, p, p, &cut);
+    *buffer = out.data;
+    *capacity = out.capacity;
+    if (cut == 0) {
+        *after = *state;
+        return 0;
+    }
+    // What latin_to_cyrillic_into does at the end of a block; the scan
+    // stopped at the last cut or touched nothing of the state after it.
+    after->mid_line = text[cut - 1] != '\n';
+    if (!after->mid_line)
+        after->long_chunk = false;
+    *output_length = s.cut_output;
     return cut;
 }

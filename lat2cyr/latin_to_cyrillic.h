@@ -105,3 +105,13 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
 // (more of the line is needed). n is found with the bytes of text alone.
 size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
                    const char *text, size_t length);
+
+// lat2cyr_cut and the conversion of what it allows, in one scan where it
+// can: returns n as lat2cyr_cut does and, when n > 0, the bytes that
+// latin_to_cyrillic_into gives for text[0, n) in *buffer (as there),
+// *output_length of them, with *after the state it leaves. The state
+// itself is not changed.
+size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
+                             const lat2cyr_state *state, lat2cyr_state *after,
+                             const char *text, size_t length, char **buffer,
+                             size_t *capacity, size_t *output_length);

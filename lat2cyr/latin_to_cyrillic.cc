@@ -905,9 +905,10 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
     write_letters(s, word, end, has_digraph);
 }
 
-// What fast_word needs to know of an ASCII byte: 0 for no letter.
+// What fast_word needs to know of an ASCII byte: a letter and which, a
+// mark that may end a word, white space.
 constexpr unsigned char kind_letter = 1, kind_capital = 2, kind_foreign = 4,
-                        kind_numeral = 8;
+                        kind_numeral = 8, kind_mark = 16, kind_space = 32;
 struct kind_table {
     unsigned char kinds[128];
 };
@@ -927,6 +928,11 @@ constexpr kind_table make_kind_table()
             kind |= kind_numeral;
         table.kinds[b] = kind;
     }
+    for (const char *mark = ".,;:!?"; *mark; mark++)
+        table.kinds[(unsigned char)*mark] = kind_mark;
+    for (int b = '\t'; b <= '\r'; b++)
+        table.kinds[b] = kind_space;
+    table.kinds[' '] = kind_space;
     return table;
 }
 constexpr kind_table ascii_kind = make_kind_table();
@@ -1013,15 +1019,12 @@ size_t plain_small_letters(const unsigned char *p, bool *pair, bool *digraph)
 // Writes a word of fast_word that has lj, nj or dž in it: ASCII letters
 // without q, w, x, y, and Č Ć Đ Š Ž, at most longest_word bytes. small is
 // the word in small letters, or the word itself when it has no capital.
-// The same letters as write_letters, without decoding each one.
-void write_digraph_word(scan *s, const unsigned char *word, size_t length,
-                        const unsigned char *small)
+// The same letters as write_letters, without decoding each one, at the
+// end of the output, where fast_word has made room; returns their end.
+unsigned char *write_digraph_word(scan *s, const unsigned char *word,
+                                  size_t length, const unsigned char *small)
 {
     output *out = s->out;
-    if (out->capacity - out->length < 2 * length) {
-        out->capacity = out->capacity * 2 + 2 * length;
-        out->data = (char *)xrealloc(out->data, out->capacity);
-    }
     unsigned char *w = (unsigned char *)out->data + out->length;
     for (size_t i = 0; i < length;) {
         unsigned char b = word[i];
@@ -1050,7 +1053,7 @@ void write_digraph_word(scan *s, const unsigned char *word, size_t length,
         w += 2;
         i++;
     }
-    out->length = (char *)w - out->data;
+    return w;
 }
 
 // The common chunk: a Serbian word in small letters, with a capital first
@@ -1101,7 +1104,7 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
 #endif
         if (b < 0x80) {
             unsigned char kind = ascii_kind.kinds[b];
-            if (kind == 0)
+            if (!(kind & kind_letter))
                 break;
             if (kind & kind_foreign)
                 return nullptr;
@@ -1142,10 +1145,10 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     if (letters == 0)
         return nullptr;
     const unsigned char *word_end = q;
-    while (q < end && (*q == '.' || *q == ',' || *q == ';' || *q == ':' ||
-                       *q == '!' || *q == '?'))
+    while (q < end && *q < 0x80 && (ascii_kind.kinds[*q] & kind_mark))
         q++;
-    if (q == end ? !s->final : !(*q == ' ' || (*q >= '\t' && *q <= '\r')))
+    if (q == end ? !s->final
+                 : !(*q < 0x80 && (ascii_kind.kinds[*q] & kind_space)))
         return nullptr;
     if ((size_t)(q - p) > lat2cyr_long_chunk ||
         (digraph && (size_t)(word_end - p) > longest_word))
@@ -1176,8 +1179,10 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     unsigned char lower[longest_word];
     if (capitals)
         lower_word(p, length, lower);
-    write_digraph_word(s, p, length, capitals ? lower : p);
-    put(out, word_end, q - word_end);
+    w = write_digraph_word(s, p, length, capitals ? lower : p);
+    for (const unsigned char *r = word_end; r < q; r++)
+        *w++ = *r;
+    out->length = (char *)w - out->data;
     return q;
 }
 

@@ -29,14 +29,14 @@ lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     return lexicon_probe_word(lexicon, word, length);
 }
 
-// The length of the small-letter lj, nj or dž at p, else 0.
+// The length of the small-letter lj, nj or dž at p (before end), else 0.
 // Inline: the letter writer asks it of every letter of such a word.
 inline size_t digraph_length_at(const unsigned char *p,
                                 const unsigned char *end)
 {
-    if (end - p >= 2 && (p[0] == 'l' || p[0] == 'n') && p[1] == 'j')
+    if ((p[0] == 'l' || p[0] == 'n') && end - p >= 2 && p[1] == 'j')
         return 2;
-    if (end - p >= 3 && p[0] == 'd' && p[1] == 0xC5 && p[2] == 0xBE)
+    if (p[0] == 'd' && end - p >= 3 && p[1] == 0xC5 && p[2] == 0xBE)
         return 3;
     return 0;
 }

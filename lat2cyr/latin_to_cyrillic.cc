@@ -1060,9 +1060,11 @@ unsigned char *write_digraph_word(scan *s, const unsigned char *word,
 // letter or in capitals, perhaps followed by . , ; : ! or ?. It is
 // converted here in one pass when no rule or entry could apply to it;
 // returns its end then, else null and nothing is written. The checks are
-// those of latin_prefix and convert_word for such a word.
-const unsigned char *fast_word(scan *s, const unsigned char *p,
-                               const unsigned char *end)
+// those of latin_prefix and convert_word for such a word. Always inlined:
+// it runs once for nearly every word, and the call cost a fifteenth of
+// the instructions.
+[[gnu::always_inline]] inline const unsigned char *
+fast_word(scan *s, const unsigned char *p, const unsigned char *end)
 {
     const unsigned char *q = p;
     size_t letters = 0, capitals = 0;

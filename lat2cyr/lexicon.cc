@@ -128,8 +128,8 @@ uint32_t digraph_key(const unsigned char *before, const unsigned char *digraph,
     unsigned char key[5];
     size_t n = 0;
     key[n++] = before ? *before : 0;
-    for (size_t i = 0; i < digraph_length; i++)
-        key[n++] = digraph[i];
+    memcpy(key + n, digraph, digraph_length);
+    n += digraph_length;
     key[n++] = after ? *after : 0;
     return lexicon_hash(key, n, 0x9E3779B9u);
 }

@@ -1410,6 +1410,41 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
         *cut = line_end - cut_base;
 }
 
+// A scan of text outside PO strings up to end.
+scan text_scan(const lat2cyr_lexicon *lexicon, const unsigned char *end,
+               bool final, output *out)
+{
+    return {
+        .lexicon = lexicon,
+        .end = end,
+        .final = final,
+        .po_string = false,
+        .out = out,
+        .cut_output = 0,
+        .incomplete = false,
+        .looked_up = nullptr,
+        .looked_up_end = nullptr,
+        .looked_up_slot = nullptr,
+    };
+}
+
+// The output in the caller's buffer, replaced when it has no room for
+// twice the input, what most text needs.
+output reused_output(char *buffer, size_t capacity, size_t input_length)
+{
+    output out = {
+        .data = buffer,
+        .length = 0,
+        .capacity = capacity,
+    };
+    if (out.capacity < input_length * 2 + 16) {
+        free(out.data);
+        out.capacity = input_length * 2 + 16;
+        out.data = (char *)xmalloc(out.capacity);
+    }
+    return out;
+}
+
 } // namespace
 
 size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
@@ -1417,31 +1452,11 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
                               size_t input_length, char **buffer,
                               size_t *capacity)
 {
-    output out = {
-        .data = *buffer,
-        .length = 0,
-        .capacity = *capacity,
-    };
-    if (out.capacity < input_length * 2 + 16) {
-        free(out.data);
-        out.capacity = input_length * 2 + 16;
-        out.data = (char *)xmalloc(out.capacity);
-    }
+    output out = reused_output(*buffer, *capacity, input_length);
     const unsigned char *p = (const unsigned char *)input;
     const unsigned char *end = p + input_length;
     if (!state->po) {
-        scan s = {
-            .lexicon = lexicon,
-            .end = end,
-            .final = true,
-            .po_string = false,
-            .out = &out,
-            .cut_output = 0,
-            .incomplete = false,
-            .looked_up = nullptr,
-            .looked_up_end = nullptr,
-            .looked_up_slot = nullptr,
-        };
+        scan s = text_scan(lexicon, end, true, &out);
         convert_text(&s, state, p, p, nullptr);
     } else {
         while (p < end) {
@@ -1482,18 +1497,7 @@ size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
     const unsigned char *end = p + length;
     size_t cut = 0;
     if (!state->po) {
-        scan s = {
-            .lexicon = lexicon,
-            .end = end,
-            .final = false,
-            .po_string = false,
-            .out = nullptr,
-            .cut_output = 0,
-            .incomplete = false,
-            .looked_up = nullptr,
-            .looked_up_end = nullptr,
-            .looked_up_slot = nullptr,
-        };
+        scan s = text_scan(lexicon, end, false, nullptr);
         convert_text(&s, &copy, p, p, &cut);
     } else {
         convert_po_line(lexicon, &copy, p, end, end, false, nullptr, &cut, p);
@@ -1515,29 +1519,9 @@ size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
                                                     buffer, capacity);
         return cut;
     }
-    output out = {
-        .data = *buffer,
-        .length = 0,
-        .capacity = *capacity,
-    };
-    if (out.capacity < length * 2 + 16) {
-        free(out.data);
-        out.capacity = length * 2 + 16;
-        out.data = (char *)xmalloc(out.capacity);
-    }
+    output out = reused_output(*buffer, *capacity, length);
     const unsigned char *p = (const unsigned char *)text;
-    scan s = {
-        .lexicon = lexicon,
-        .end = p + length,
-        .final = false,
-        .po_string = false,
-        .out = &out,
-        .cut_output = 0,
-        .incomplete = false,
-        .looked_up = nullptr,
-        .looked_up_end = nullptr,
-        .looked_up_slot = nullptr,
-    };
+    scan s = text_scan(lexicon, p + length, false, &out);
     size_t cut = 0;
     convert_text(&s, after, p, p, &cut);
     *buffer = out.data;

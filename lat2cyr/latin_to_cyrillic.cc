@@ -1299,6 +1299,24 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
     }
 }
 
+// A scan up to end, of a PO string or of other text.
+scan new_scan(const lat2cyr_lexicon *lexicon, const unsigned char *end,
+              bool final, bool po_string, output *out)
+{
+    return {
+        .lexicon = lexicon,
+        .end = end,
+        .final = final,
+        .po_string = po_string,
+        .out = out,
+        .cut_output = 0,
+        .incomplete = false,
+        .looked_up = nullptr,
+        .looked_up_end = nullptr,
+        .looked_up_slot = nullptr,
+    };
+}
+
 // The closing quote of a PO string that starts at p, else end.
 const unsigned char *string_end(const unsigned char *p,
                                 const unsigned char *end)
@@ -1382,18 +1400,7 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
     if (string) {
         const unsigned char *close = string_end(p, line_end);
         bool closed = close < line_end;
-        scan s = {
-            .lexicon = lexicon,
-            .end = close,
-            .final = final || closed,
-            .po_string = true,
-            .out = out,
-            .cut_output = 0,
-            .incomplete = false,
-            .looked_up = nullptr,
-            .looked_up_end = nullptr,
-            .looked_up_slot = nullptr,
-        };
+        scan s = new_scan(lexicon, close, final || closed, true, out);
         convert_text(&s, state, p, cut_base, cut);
         if (cut) {
             if (closed && !s.incomplete)
@@ -1408,24 +1415,6 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
     put(out, p, line_end - p);
     if (cut)
         *cut = line_end - cut_base;
-}
-
-// A scan of text outside PO strings up to end.
-scan text_scan(const lat2cyr_lexicon *lexicon, const unsigned char *end,
-               bool final, output *out)
-{
-    return {
-        .lexicon = lexicon,
-        .end = end,
-        .final = final,
-        .po_string = false,
-        .out = out,
-        .cut_output = 0,
-        .incomplete = false,
-        .looked_up = nullptr,
-        .looked_up_end = nullptr,
-        .looked_up_slot = nullptr,
-    };
 }
 
 // The output in the caller's buffer, replaced when it has no room for
@@ -1456,7 +1445,7 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
     const unsigned char *p = (const unsigned char *)input;
     const unsigned char *end = p + input_length;
     if (!state->po) {
-        scan s = text_scan(lexicon, end, true, &out);
+        scan s = new_scan(lexicon, end, true, false, &out);
         convert_text(&s, state, p, p, nullptr);
     } else {
         while (p < end) {
@@ -1497,7 +1486,7 @@ size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
     const unsigned char *end = p + length;
     size_t cut = 0;
     if (!state->po) {
-        scan s = text_scan(lexicon, end, false, nullptr);
+        scan s = new_scan(lexicon, end, false, false, nullptr);
         convert_text(&s, &copy, p, p, &cut);
     } else {
         convert_po_line(lexicon, &copy, p, end, end, false, nullptr, &cut, p);
@@ -1521,7 +1510,7 @@ size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
     }
     output out = reused_output(*buffer, *capacity, length);
     const unsigned char *p = (const unsigned char *)text;
-    scan s = text_scan(lexicon, p + length, false, &out);
+    scan s = new_scan(lexicon, p + length, false, false, &out);
     size_t cut = 0;
     convert_text(&s, after, p, p, &cut);
     *buffer = out.data;

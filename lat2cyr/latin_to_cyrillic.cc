@@ -18,7 +18,8 @@
 //
 // Every decision depends on the chunk alone, or on a span of markup that
 // starts in it, so white space outside such spans is where a long line can
-// be cut (lat2cyr_cut); the same scan, without output, finds those points.
+// be cut (lat2cyr_cut); the same scan finds those points, converting as it
+// goes or (without output) not.
 
 #include "lat2cyr/latin_to_cyrillic.h"
 

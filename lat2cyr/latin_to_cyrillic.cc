@@ -1087,7 +1087,8 @@ fast_word(scan *s, const unsigned char *p, const unsigned char *end)
     while (q < end) {
         unsigned char b = *q;
 #ifdef __SSE2__
-        if (b >= 'a' && end - q >= 17 && (!w || w_limit - w >= 32)) {
+        if (b >= 'a' && b <= 'z' && end - q >= 17 &&
+            (!w || w_limit - w >= 32)) {
             size_t run = plain_small_letters(q, &pair, &digraph);
             if (run >= 2) {
                 if (previous)

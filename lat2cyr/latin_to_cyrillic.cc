@@ -931,9 +931,8 @@ constexpr kind_table make_kind_table()
     }
     for (const char *mark = ".,;:!?"; *mark; mark++)
         table.kinds[(unsigned char)*mark] = kind_mark;
-    for (int b = '\t'; b <= '\r'; b++)
-        table.kinds[b] = kind_space;
-    table.kinds[' '] = kind_space;
+    for (const char *space = " \t\n\v\f\r"; *space; space++)
+        table.kinds[(unsigned char)*space] = kind_space;
     return table;
 }
 constexpr kind_table ascii_kind = make_kind_table();

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine's tests share: the shipped lists and conversions.
 #pragma once
 

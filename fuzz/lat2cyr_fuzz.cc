@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Converts the input whole and in pieces cut where lat2cyr_cut allows, as
-// plain text and as a PO file, and checks that both give the same bytes.
+// plain text and as a PO file, and checks that both give the same bytes,
+// and that lat2cyr_cut_converted gives each piece's cut, bytes and state.
 // The first byte chooses the mode and how much of the line the simulated
 // driver sees at a time; the lexicon is the shipped one.
 
@@ -81,10 +82,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         size_t cut = lat2cyr_cut(shipped(), &state, text + start, seen - start);
         if (cut > seen - start)
             abort();
+        // The one-scan form must find the same cut, bytes and state.
+        lat2cyr_state after;
+        char *scanned = nullptr;
+        size_t capacity = 0, scanned_length = 0;
+        if (lat2cyr_cut_converted(shipped(), &state, &after, text + start,
+                                  seen - start, &scanned, &capacity,
+                                  &scanned_length) != cut)
+            abort();
         if (cut) {
-            pieces += convert(&state, text + start, cut);
+            std::string piece = convert(&state, text + start, cut);
+            if (piece != std::string(scanned, scanned_length) ||
+                memcmp(&after, &state, sizeof state) != 0)
+                abort();
+            pieces += piece;
             start += cut;
         }
+        free(scanned);
     }
     if (pieces != whole)
         abort();

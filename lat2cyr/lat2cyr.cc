@@ -81,10 +81,25 @@ static struct {
     char *data;
     size_t capacity;
 } converted;
+// A block that the cut rule has converted already, in the scan that found
+// where it ends: the driver transforms it next, and gets these bytes.
+static struct {
+    const char *block;
+    size_t length, output_length;
+    lat2cyr_state after;
+} ready;
 
 static const char *convert_block(const char *block, size_t length,
                                  size_t *result_length)
 {
+    if (ready.block != nullptr && block == ready.block &&
+        length == ready.length) {
+        ready.block = nullptr;
+        state = ready.after;
+        *result_length = ready.output_length;
+        return converted.data;
+    }
+    ready.block = nullptr;
     *result_length = latin_to_cyrillic_into(
         &lexicon, &state, block, length, &converted.data, &converted.capacity);
     return converted.data;
@@ -94,11 +109,19 @@ static const char *convert_block(const char *block, size_t length,
 // where the conversion allows inside the unfinished line.
 static size_t conversion_cut(const char *text, size_t length, size_t fresh)
 {
+    ready.block = nullptr;
     const char *last_newline =
         (const char *)memrchr(text + fresh, '\n', length - fresh);
     if (last_newline != nullptr)
         return (size_t)(last_newline + 1 - text);
-    return lat2cyr_cut(&lexicon, &state, text, length);
+    size_t cut = lat2cyr_cut_converted(
+        &lexicon, &state, &ready.after, text, length, &converted.data,
+        &converted.capacity, &ready.output_length);
+    if (cut != 0) {
+        ready.block = text;
+        ready.length = cut;
+    }
+    return cut;
 }
 
 static const stream_filter conversion = {

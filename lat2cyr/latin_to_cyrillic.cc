@@ -19,7 +19,8 @@
 //
 // Every decision depends on the chunk alone, or on a span of markup that
 // starts in it, so white space outside such spans is where a long line can
-// be cut (lat2cyr_cut); the same scan, without output, finds those points.
+// be cut (lat2cyr_cut); the same scan finds those points, converting as it
+// goes or (without output) not.
 
 #include "lat2cyr/latin_to_cyrillic.h"
 
@@ -65,8 +66,9 @@ struct scan {
     // line, else (finding cut points) more of the line may follow.
     const unsigned char *end;
     bool final;
-    bool po_string; // inside a PO string: backslash escapes are units
-    output *out;    // null when only finding cut points
+    bool po_string;    // inside a PO string: backslash escapes are units
+    output *out;       // null when only finding cut points
+    size_t cut_output; // the output's length at the last cut point
     bool incomplete;
     // The last lookup of the lexicon and its result.
     const unsigned char *looked_up, *looked_up_end;
@@ -905,9 +907,10 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
     write_letters(s, word, end, has_digraph);
 }
 
-// What fast_word needs to know of an ASCII byte: 0 for no letter.
+// What fast_word needs to know of an ASCII byte: a letter and which, a
+// mark that may end a word, white space.
 constexpr unsigned char kind_letter = 1, kind_capital = 2, kind_foreign = 4,
-                        kind_numeral = 8;
+                        kind_numeral = 8, kind_mark = 16, kind_space = 32;
 struct kind_table {
     unsigned char kinds[128];
 };
@@ -927,6 +930,10 @@ constexpr kind_table make_kind_table()
             kind |= kind_numeral;
         table.kinds[b] = kind;
     }
+    for (const char *mark = ".,;:!?"; *mark; mark++)
+        table.kinds[(unsigned char)*mark] = kind_mark;
+    for (const char *space = " \t\n\v\f\r"; *space; space++)
+        table.kinds[(unsigned char)*space] = kind_space;
     return table;
 }
 constexpr kind_table ascii_kind = make_kind_table();
@@ -1010,13 +1017,55 @@ size_t plain_small_letters(const unsigned char *p, bool *pair, bool *digraph)
 }
 #endif
 
+// Writes a word of fast_word that has lj, nj or dž in it: ASCII letters
+// without q, w, x, y, and Č Ć Đ Š Ž, at most longest_word bytes. small is
+// the word in small letters, or the word itself when it has no capital.
+// The same letters as write_letters, without decoding each one, at the
+// end of the output, where fast_word has made room; returns their end.
+unsigned char *write_digraph_word(scan *s, const unsigned char *word,
+                                  size_t length, const unsigned char *small)
+{
+    output *out = s->out;
+    unsigned char *w = (unsigned char *)out->data + out->length;
+    for (size_t i = 0; i < length;) {
+        unsigned char b = word[i];
+        if (b >= 0x80) {
+            uint32_t cyrillic = diacritic_letter(b, word[i + 1]);
+            w[0] = (unsigned char)(0xC0 | cyrillic >> 6);
+            w[1] = (unsigned char)(0x80 | (cyrillic & 0x3F));
+            w += 2;
+            i += 2;
+            continue;
+        }
+        size_t d = digraph_length_at(small + i, small + length);
+        if (d && !lexicon_two_letters(s->lexicon, small, length, i, d)) {
+            uint32_t letter = small[i] == 'l'   ? 0x459
+                              : small[i] == 'n' ? 0x45A
+                                                : 0x45F;
+            if (b < 'a')
+                letter = cyrillic_capital(letter);
+            w[0] = (unsigned char)(0xC0 | letter >> 6);
+            w[1] = (unsigned char)(0x80 | (letter & 0x3F));
+            w += 2;
+            i += d;
+            continue;
+        }
+        memcpy(w, ascii_bytes[b], 2);
+        w += 2;
+        i++;
+    }
+    return w;
+}
+
 // The common chunk: a Serbian word in small letters, with a capital first
 // letter or in capitals, perhaps followed by . , ; : ! or ?. It is
 // converted here in one pass when no rule or entry could apply to it;
 // returns its end then, else null and nothing is written. The checks are
-// those of latin_prefix and convert_word for such a word.
-const unsigned char *fast_word(scan *s, const unsigned char *p,
-                               const unsigned char *end)
+// those of latin_prefix and convert_word for such a word. Always inlined:
+// it runs once for nearly every word, and the call cost a fifteenth of
+// the instructions.
+[[gnu::always_inline]] inline const unsigned char *
+fast_word(scan *s, const unsigned char *p, const unsigned char *end)
 {
     const unsigned char *q = p;
     size_t letters = 0, capitals = 0;
@@ -1038,7 +1087,8 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     while (q < end) {
         unsigned char b = *q;
 #ifdef __SSE2__
-        if (b >= 'a' && end - q >= 17 && (!w || w_limit - w >= 32)) {
+        if (b >= 'a' && b <= 'z' && end - q >= 17 &&
+            (!w || w_limit - w >= 32)) {
             size_t run = plain_small_letters(q, &pair, &digraph);
             if (run >= 2) {
                 if (previous)
@@ -1058,7 +1108,7 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
 #endif
         if (b < 0x80) {
             unsigned char kind = ascii_kind.kinds[b];
-            if (kind == 0)
+            if (!(kind & kind_letter))
                 break;
             if (kind & kind_foreign)
                 return nullptr;
@@ -1099,10 +1149,10 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
     if (letters == 0)
         return nullptr;
     const unsigned char *word_end = q;
-    while (q < end && (*q == '.' || *q == ',' || *q == ';' || *q == ':' ||
-                       *q == '!' || *q == '?'))
+    while (q < end && *q < 0x80 && (ascii_kind.kinds[*q] & kind_mark))
         q++;
-    if (q == end ? !s->final : !(*q == ' ' || (*q >= '\t' && *q <= '\r')))
+    if (q == end ? !s->final
+                 : !(*q < 0x80 && (ascii_kind.kinds[*q] & kind_space)))
         return nullptr;
     if ((size_t)(q - p) > lat2cyr_long_chunk ||
         (digraph && (size_t)(word_end - p) > longest_word))
@@ -1129,8 +1179,14 @@ const unsigned char *fast_word(scan *s, const unsigned char *p,
         out->length = (char *)w - out->data;
         return q;
     }
-    write_letters(s, p, word_end, true);
-    put(out, word_end, q - word_end);
+    size_t length = word_end - p;
+    unsigned char lower[longest_word];
+    if (capitals)
+        lower_word(p, length, lower);
+    w = write_digraph_word(s, p, length, capitals ? lower : p);
+    for (const unsigned char *r = word_end; r < q; r++)
+        *w++ = *r;
+    out->length = (char *)w - out->data;
     return q;
 }
 
@@ -1177,9 +1233,18 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
     return p;
 }
 
-// Converts the text from p to s->end, or (without output) finds its last
-// cut point: the offset from cut_base just after white space at the top
-// level, before anything that needs more of the line to decide.
+// Notes a cut point at offset, and how much output lies before it.
+void mark_cut(scan *s, size_t *cut, size_t offset)
+{
+    if (!cut)
+        return;
+    *cut = offset;
+    s->cut_output = s->out ? s->out->length : 0;
+}
+
+// Converts the text from p to s->end, and (with cut) finds its last cut
+// point: the offset from cut_base just after white space at the top level,
+// before anything that needs more of the line to decide.
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut)
 {
@@ -1190,8 +1255,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             q++;
         put(s->out, p, q - p);
         if (q == end) {
-            if (cut)
-                *cut = end - cut_base;
+            mark_cut(s, cut, end - cut_base);
             return;
         }
         state->long_chunk = false;
@@ -1208,8 +1272,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             else
                 put(out, p, n);
             p += n;
-            if (cut)
-                *cut = p - cut_base;
+            mark_cut(s, cut, p - cut_base);
             continue;
         }
         const unsigned char *fast = fast_word(s, p, end);
@@ -1225,8 +1288,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             put(s->out, p, chunk_end - p);
             if (chunk_end == end) {
                 state->long_chunk = true;
-                if (cut)
-                    *cut = end - cut_base;
+                mark_cut(s, cut, end - cut_base);
             }
             p = chunk_end;
             continue;
@@ -1237,6 +1299,24 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
         if (s->incomplete)
             return;
     }
+}
+
+// A scan up to end, of a PO string or of other text.
+scan new_scan(const lat2cyr_lexicon *lexicon, const unsigned char *end,
+              bool final, bool po_string, output *out)
+{
+    return {
+        .lexicon = lexicon,
+        .end = end,
+        .final = final,
+        .po_string = po_string,
+        .out = out,
+        .cut_output = 0,
+        .incomplete = false,
+        .looked_up = nullptr,
+        .looked_up_end = nullptr,
+        .looked_up_slot = nullptr,
+    };
 }
 
 // The closing quote of a PO string that starts at p, else end.
@@ -1322,17 +1402,7 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
     if (string) {
         const unsigned char *close = string_end(p, line_end);
         bool closed = close < line_end;
-        scan s = {
-            .lexicon = lexicon,
-            .end = close,
-            .final = final || closed,
-            .po_string = true,
-            .out = out,
-            .incomplete = false,
-            .looked_up = nullptr,
-            .looked_up_end = nullptr,
-            .looked_up_slot = nullptr,
-        };
+        scan s = new_scan(lexicon, close, final || closed, true, out);
         convert_text(&s, state, p, cut_base, cut);
         if (cut) {
             if (closed && !s.incomplete)
@@ -1349,6 +1419,23 @@ void convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
         *cut = line_end - cut_base;
 }
 
+// The output in the caller's buffer, replaced when it has no room for
+// twice the input, what most text needs.
+output reused_output(char *buffer, size_t capacity, size_t input_length)
+{
+    output out = {
+        .data = buffer,
+        .length = 0,
+        .capacity = capacity,
+    };
+    if (out.capacity < input_length * 2 + 16) {
+        free(out.data);
+        out.capacity = input_length * 2 + 16;
+        out.data = (char *)xmalloc(out.capacity);
+    }
+    return out;
+}
+
 } // namespace
 
 size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
@@ -1356,30 +1443,11 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
                               size_t input_length, char **buffer,
                               size_t *capacity)
 {
-    output out = {
-        .data = *buffer,
-        .length = 0,
-        .capacity = *capacity,
-    };
-    if (out.capacity < input_length * 2 + 16) {
-        free(out.data);
-        out.capacity = input_length * 2 + 16;
-        out.data = (char *)xmalloc(out.capacity);
-    }
+    output out = reused_output(*buffer, *capacity, input_length);
     const unsigned char *p = (const unsigned char *)input;
     const unsigned char *end = p + input_length;
     if (!state->po) {
-        scan s = {
-            .lexicon = lexicon,
-            .end = end,
-            .final = true,
-            .po_string = false,
-            .out = &out,
-            .incomplete = false,
-            .looked_up = nullptr,
-            .looked_up_end = nullptr,
-            .looked_up_slot = nullptr,
-        };
+        scan s = new_scan(lexicon, end, true, false, &out);
         convert_text(&s, state, p, p, nullptr);
     } else {
         while (p < end) {
@@ -1420,20 +1488,44 @@ size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
     const unsigned char *end = p + length;
     size_t cut = 0;
     if (!state->po) {
-        scan s = {
-            .lexicon = lexicon,
-            .end = end,
-            .final = false,
-            .po_string = false,
-            .out = nullptr,
-            .incomplete = false,
-            .looked_up = nullptr,
-            .looked_up_end = nullptr,
-            .looked_up_slot = nullptr,
-        };
+        scan s = new_scan(lexicon, end, false, false, nullptr);
         convert_text(&s, &copy, p, p, &cut);
     } else {
         convert_po_line(lexicon, &copy, p, end, end, false, nullptr, &cut, p);
     }
+    return cut;
+}
+
+size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
+                             const lat2cyr_state *state, lat2cyr_state *after,
+                             const char *text, size_t length, char **buffer,
+                             size_t *capacity, size_t *output_length)
+{
+    *after = *state;
+    if (state->po) {
+        // PO lines are cut by what their keywords say, then converted.
+        size_t cut = lat2cyr_cut(lexicon, state, text, length);
+        if (cut != 0)
+            *output_length = latin_to_cyrillic_into(lexicon, after, text, cut,
+                                                    buffer, capacity);
+        return cut;
+    }
+    output out = reused_output(*buffer, *capacity, length);
+    const unsigned char *p = (const unsigned char *)text;
+    scan s = new_scan(lexicon, p + length, false, false, &out);
+    size_t cut = 0;
+    convert_text(&s, after, p, p, &cut);
+    *buffer = out.data;
+    *capacity = out.capacity;
+    if (cut == 0) {
+        *after = *state;
+        return 0;
+    }
+    // What latin_to_cyrillic_into does at the end of a block; the scan
+    // stopped at the last cut or touched nothing of the state after it.
+    after->mid_line = text[cut - 1] != '\n';
+    if (!after->mid_line)
+        after->long_chunk = false;
+    *output_length = s.cut_output;
     return cut;
 }

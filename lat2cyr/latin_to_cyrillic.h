@@ -18,14 +18,19 @@ struct lat2cyr_lexicon {
         uint32_t key, key_length, value, value_length;
     } * words;
     size_t word_count, word_capacity;
-    size_t mapping_count;    // words with a value
-    uint64_t first_bytes[4]; // the first bytes of the words, as bits
+    size_t mapping_count; // words with a value
+    // A filter of the words by first byte, last byte and length, as bits:
+    // most words of running text find their bit clear and skip the lookup.
+    uint64_t word_filter[64];
     // Each digraph inside a fragment, filed under the digraph with the
     // bytes just before and after it.
     struct fragment_slot {
         uint32_t hash, fragment, fragment_length, digraph_offset;
     } * fragments;
     size_t fragment_count, fragment_capacity;
+    // The fragments' keys as bits: most digraphs of running text find
+    // their bit clear and are one letter without a probe.
+    uint64_t fragment_filter[64];
 };
 
 // The lists a line of a file adds to.
@@ -101,3 +106,13 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
 // (more of the line is needed). n is found with the bytes of text alone.
 size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
                    const char *text, size_t length);
+
+// lat2cyr_cut and the conversion of what it allows, in one scan where it
+// can: returns n as lat2cyr_cut does and, when n > 0, the bytes that
+// latin_to_cyrillic_into gives for text[0, n) in *buffer (as there),
+// *output_length of them, with *after the state it leaves. The state
+// itself is not changed.
+size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
+                             const lat2cyr_state *state, lat2cyr_state *after,
+                             const char *text, size_t length, char **buffer,
+                             size_t *capacity, size_t *output_length);

@@ -99,6 +99,27 @@ const conversion_case digraph_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Digraphs, conversion, testing::ValuesIn(digraph_cases),
                          case_name);
 
+// Common words with lj, nj or dž are written at once: capitals and
+// Č Ć Đ Š Ž beside the digraph, marks after the word, and digraphs whose
+// neighbours some fragment shares without the fragment matching.
+const conversion_case word_digraph_cases[] = {
+    {"capital_diacritic_before", "Šljiva", "Шљива"},
+    {"capitals_with_diacritic", "ŠLJIVA", "ШЉИВА"},
+    {"diacritics_around", "šljunčić Đurđevdanjski", "шљунчић Ђурђевдањски"},
+    {"dz_before_diacritics", "džačić", "џачић"},
+    {"digraph_at_the_end", "konj", "коњ"},
+    {"marks_after", "ljubav, konj. Džep! NJEGOŠ?", "љубав, коњ. Џеп! ЊЕГОШ?"},
+    {"two_in_a_word", "ljiljan, Njonja", "љиљан, Њоња"},
+    {"fragment_in_capitals", "NADŽIVETI", "НАДЖИВЕТИ"},
+    {"fragment_capital_first", "Injekcija Odživeti", "Инјекција Одживети"},
+    {"fragment_before_a_mark", "konjunkcija;", "конјункција;"},
+    {"fragment_neighbours_only", "konjušnica Poštovanje.",
+     "коњушница Поштовање."},
+};
+
+INSTANTIATE_TEST_SUITE_P(WordDigraphs, conversion,
+                         testing::ValuesIn(word_digraph_cases), case_name);
+
 // ------------------------------------------------------ tokens kept Latin
 
 const conversion_case latin_cases[] = {

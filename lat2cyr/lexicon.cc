@@ -60,13 +60,9 @@ static bool same(const lat2cyr_lexicon *lexicon, uint32_t offset,
 }
 
 const lat2cyr_lexicon::word_slot *
-lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
-                  size_t length)
+lexicon_probe_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                   size_t length)
 {
-    // Most words of running text start with a byte no entry starts with.
-    if (length == 0 ||
-        !(lexicon->first_bytes[word[0] >> 6] >> (word[0] & 63) & 1))
-        return nullptr;
     size_t mask = lexicon->word_capacity - 1;
     for (size_t i = lexicon_hash(word, length, 0) & mask;; i = (i + 1) & mask) {
         const lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
@@ -113,8 +109,8 @@ static void insert_word(lat2cyr_lexicon *lexicon, const char *key,
     }
     lat2cyr_lexicon::word_slot *slot = &lexicon->words[i];
     if (slot->key_length == 0) {
-        unsigned char first = (unsigned char)key[0];
-        lexicon->first_bytes[first >> 6] |= (uint64_t)1 << (first & 63);
+        size_t bit = lexicon_word_bit((const unsigned char *)key, key_length);
+        lexicon->word_filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
         slot->key = store(lexicon, key, key_length);
         slot->key_length = (uint32_t)key_length;
         lexicon->word_count++;
@@ -137,15 +133,6 @@ uint32_t digraph_key(const unsigned char *before, const unsigned char *digraph,
     n += digraph_length;
     key[n++] = after ? *after : 0;
     return lexicon_hash(key, n, 0x9E3779B9u);
-}
-
-size_t digraph_length_at(const unsigned char *p, const unsigned char *end)
-{
-    if (end - p >= 2 && (p[0] == 'l' || p[0] == 'n') && p[1] == 'j')
-        return 2;
-    if (end - p >= 3 && p[0] == 'd' && p[1] == 0xC5 && p[2] == 0xBE)
-        return 3;
-    return 0;
 }
 
 static void insert_fragment_slot(lat2cyr_lexicon *lexicon,
@@ -183,6 +170,9 @@ static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
                     insert_fragment_slot(lexicon, old[j]);
             free(old);
         }
+        size_t bit = lexicon_fragment_bit(p > start ? p[-1] : 0, *p,
+                                          p + n < end ? p[n] : 0);
+        lexicon->fragment_filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
         insert_fragment_slot(
             lexicon, {
                          .hash = digraph_key(p > start ? p - 1 : nullptr, p, n,
@@ -195,12 +185,10 @@ static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
     }
 }
 
-bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
-                         const unsigned char *word, size_t length,
-                         size_t position, size_t digraph_length)
+bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
+                             const unsigned char *word, size_t length,
+                             size_t position, size_t digraph_length)
 {
-    if (lexicon->fragment_count == 0)
-        return false;
     uint32_t hash = digraph_key(position > 0 ? word + position - 1 : nullptr,
                                 word + position, digraph_length,
                                 position + digraph_length < length

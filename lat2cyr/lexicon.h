@@ -6,21 +6,73 @@
 
 uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed);
 
-// The entry of exactly these bytes, or null.
-const lat2cyr_lexicon::word_slot *
-lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
-                  size_t length);
+// The bit of a word in the lexicon's word filter.
+inline size_t lexicon_word_bit(const unsigned char *word, size_t length)
+{
+    return (word[0] * 131u + word[length - 1] * 7u + length * 1031u) & 4095;
+}
 
-// The length of the small-letter lj, nj or dž at p, else 0.
-size_t digraph_length_at(const unsigned char *p, const unsigned char *end);
+const lat2cyr_lexicon::word_slot *
+lexicon_probe_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                   size_t length);
+
+// The entry of exactly these bytes, or null. Inline, as the conversion
+// asks it of nearly every word and the filter answers most.
+inline const lat2cyr_lexicon::word_slot *
+lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                  size_t length)
+{
+    if (length == 0)
+        return nullptr;
+    size_t bit = lexicon_word_bit(word, length);
+    if (!(lexicon->word_filter[bit >> 6] >> (bit & 63) & 1))
+        return nullptr;
+    return lexicon_probe_word(lexicon, word, length);
+}
+
+// The length of the small-letter lj, nj or dž at p (before end), else 0.
+// Inline: the letter writer asks it of every letter of such a word.
+inline size_t digraph_length_at(const unsigned char *p,
+                                const unsigned char *end)
+{
+    if ((p[0] == 'l' || p[0] == 'n') && end - p >= 2 && p[1] == 'j')
+        return 2;
+    if (p[0] == 'd' && end - p >= 3 && p[1] == 0xC5 && p[2] == 0xBE)
+        return 3;
+    return 0;
+}
 
 // The key fragments are filed under: the byte before a digraph (null at
 // the start), the digraph, and the byte after it (null at the end).
 uint32_t digraph_key(const unsigned char *before, const unsigned char *digraph,
                      size_t digraph_length, const unsigned char *after);
 
+// The bit in the lexicon's fragment filter of a digraph (by its first
+// letter) between the bytes before and after it, 0 where there is none.
+inline size_t lexicon_fragment_bit(unsigned before, unsigned first,
+                                   unsigned after)
+{
+    return (before * 0x9E3779B1u ^ first * 0x85EBCA77u ^ after * 0xC2B2AE3Du) >>
+           20;
+}
+
+bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
+                             const unsigned char *word, size_t length,
+                             size_t position, size_t digraph_length);
+
 // Whether the digraph at position of word (in small letters) lies inside a
-// fragment of the digraph list, and so is two letters.
-bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
-                         const unsigned char *word, size_t length,
-                         size_t position, size_t digraph_length);
+// fragment of the digraph list, and so is two letters. Inline, as the
+// filter answers for most digraphs of running text.
+inline bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+                                const unsigned char *word, size_t length,
+                                size_t position, size_t digraph_length)
+{
+    size_t bit = lexicon_fragment_bit(
+        position > 0 ? word[position - 1] : 0, word[position],
+        position + digraph_length < length ? word[position + digraph_length]
+                                           : 0);
+    if (!(lexicon->fragment_filter[bit >> 6] >> (bit & 63) & 1))
+        return false;
+    return lexicon_probe_fragments(lexicon, word, length, position,
+                                   digraph_length);
+}

@@ -271,7 +271,8 @@ TEST(RoundTrip, SystemCataloguesComeBack)
 
 // Converts text the way a driver with a bounded buffer does: it sees the
 // line grow by random amounts, and whenever lat2cyr_cut allows, converts
-// the part before the cut and forgets it.
+// the part before the cut and forgets it. Each time lat2cyr_cut_converted
+// must give the same cut, bytes and state in its one scan.
 std::string convert_in_pieces(const std::string &text, bool po,
                               std::mt19937 &random)
 {
@@ -296,10 +297,21 @@ std::string convert_in_pieces(const std::string &text, bool po,
         size_t cut =
             lat2cyr_cut(&shipped(), &state, text.data() + start, seen - start);
         EXPECT_LE(cut, seen - start);
+        lat2cyr_state after;
+        char *converted = nullptr;
+        size_t capacity = 0, converted_length = 0;
+        EXPECT_EQ(lat2cyr_cut_converted(
+                      &shipped(), &state, &after, text.data() + start,
+                      seen - start, &converted, &capacity, &converted_length),
+                  cut);
         if (cut) {
-            out += convert(text.substr(start, cut), &state);
+            std::string piece = convert(text.substr(start, cut), &state);
+            EXPECT_EQ(std::string(converted, converted_length), piece);
+            EXPECT_EQ(memcmp(&after, &state, sizeof state), 0);
+            out += piece;
             start += cut;
         }
+        free(converted);
     }
     return out;
 }

@@ -296,6 +296,25 @@ unsigned long long bit(int signal_number)
 
 void ignore_handler(int) {}
 
+// The /proc status of a child started as execute starts it, which shows
+// the signals it started with blocked, ignored and caught.
+std::string child_status(bool kill_on_fatal_signal)
+{
+    temp_dir dir;
+    std::string out_path = dir.path + "/status";
+    int out_fd = open_file(out_path, O_WRONLY | O_CREAT | O_TRUNC);
+    outcome o;
+    {
+        fd_redirect out(STDOUT_FILENO, out_fd);
+        flags f;
+        f.kill_on_fatal_signal = kill_on_fatal_signal;
+        o = run_execute({"cat", "/proc/self/status"}, f);
+    }
+    close(out_fd);
+    EXPECT_EQ(o.status, 0);
+    return read_file(out_path);
+}
+
 // The child starts with our signal mask, not with the fatal signals blocked
 // around the spawn; handlers do not leak; ignored signals stay ignored,
 // except SIGPIPE. Our own state is as before.
@@ -310,19 +329,7 @@ TEST(execute, signal_state_of_child_and_of_caller)
     ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &original), 0);
     sigprocmask(SIG_SETMASK, nullptr, &before);
 
-    temp_dir dir;
-    std::string out_path = dir.path + "/status";
-    int out_fd = open_file(out_path, O_WRONLY | O_CREAT | O_TRUNC);
-    outcome o;
-    {
-        fd_redirect out(STDOUT_FILENO, out_fd);
-        flags f;
-        f.kill_on_fatal_signal = true;
-        o = run_execute({"cat", "/proc/self/status"}, f);
-    }
-    close(out_fd);
-    EXPECT_EQ(o.status, 0);
-    std::string status = read_file(out_path);
+    std::string status = child_status(true);
     unsigned long long fatal = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
     unsigned long long blocked = status_mask(status, "SigBlk");
     unsigned long long ignored = status_mask(status, "SigIgn");
@@ -706,19 +713,7 @@ TEST(execute, child_we_stop_ourselves_ignores_hangup)
 {
     for (bool kill_on_fatal_signal : {true, false}) {
         disposition hangup(SIGHUP, SIG_DFL);
-        temp_dir dir;
-        std::string out_path = dir.path + "/status";
-        int out_fd = open_file(out_path, O_WRONLY | O_CREAT | O_TRUNC);
-        outcome o;
-        {
-            fd_redirect out(STDOUT_FILENO, out_fd);
-            flags f;
-            f.kill_on_fatal_signal = kill_on_fatal_signal;
-            o = run_execute({"cat", "/proc/self/status"}, f);
-        }
-        close(out_fd);
-        EXPECT_EQ(o.status, 0);
-        std::string status = read_file(out_path);
+        std::string status = child_status(kill_on_fatal_signal);
         EXPECT_EQ(status_mask(status, "SigIgn") & bit(SIGHUP),
                   kill_on_fatal_signal ? bit(SIGHUP) : 0u)
             << kill_on_fatal_signal;

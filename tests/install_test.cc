@@ -71,31 +71,33 @@ INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
 void expect_programs_run(const std::string &prefix_dir)
 {
     run_request request;
-    request.program = prefix_dir + "/bin/translitor";
     request.argv0 = "translitor";
-    request.env = base_env({"LC_ALL=C.UTF-8"});
-    request.input = "Љубав, ЊИВА и Џак\n";
-    run_result r = run(request);
-    EXPECT_EQ(r.out, "Ljubav, NJIVA i Džak\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-
+    expect_row(prefix_dir + "/bin/translitor",
+               {"translitor",
+                {},
+                {"LC_ALL=C.UTF-8"},
+                "Љубав, ЊИВА и Џак\n",
+                "Ljubav, NJIVA i Džak\n",
+                "",
+                0},
+               request);
     // lat2cyr finds the word lists it was packaged with.
-    request = run_request();
-    request.program = prefix_dir + "/bin/lat2cyr";
     request.argv0 = "lat2cyr";
-    request.env = base_env({"LC_ALL=C.UTF-8"});
-    request.input = "Ljubav i konjunkcija, GNOME\n";
-    r = run(request);
-    EXPECT_EQ(r.out, "Љубав и конјункција, GNOME\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    expect_row(prefix_dir + "/bin/lat2cyr",
+               {"lat2cyr",
+                {},
+                {"LC_ALL=C.UTF-8"},
+                "Ljubav i konjunkcija, GNOME\n",
+                "Љубав и конјункција, GNOME\n",
+                "",
+                0},
+               request);
 
     request = run_request();
     request.program = prefix_dir + "/libexec/lexora-tools/hostname";
     request.argv0 = "hostname";
     request.args = {"--version"};
-    r = run(request);
+    run_result r = run(request);
     EXPECT_TRUE(r.out.starts_with("hostname (ORVEN lexora-tools) 0.21\n"))
         << r.out;
     EXPECT_EQ(r.status, 0) << r.err;

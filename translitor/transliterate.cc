@@ -554,9 +554,11 @@ static inline WIDE_TARGET unsigned char *wide_pack(__m128i v, uint32_t kept,
 enum {
     WIDE_BLOCK = 32,
     // Enough input left for a block's loads and for the letters rewritten
-    // after it, which read up to four bytes past the block, and, since the
-    // output never exceeds one and a half times the input consumed, for its
-    // output of at most 48 bytes and the 16-byte stores past it.
+    // after it, which read up to four bytes past the block; and, since the
+    // output never exceeds one and a half times the input consumed, room
+    // for at least 95 more bytes of output: the block's output of at most
+    // 48 bytes, the 16-byte stores past it and the 32 bytes moved behind a
+    // marked letter, which end within 80 bytes of the block's output.
     WIDE_MARGIN = 2 * WIDE_BLOCK,
 };
 
@@ -635,20 +637,25 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
                           ~1u;
         uint32_t last_lead = leads & 0x80000000u;
         uint32_t kept = ~(dropped | last_lead);
-        __m128i low_half = _mm256_castsi256_si128(result);
-        __m128i high_half = _mm256_extracti128_si256(result, 1);
+        unsigned char *block_out = out;
+        out = wide_pack(_mm256_castsi256_si128(result), kept & 0xFFFF, out);
+        out = wide_pack(_mm256_extracti128_si256(result, 1), kept >> 16, out);
+        // A marked letter holds two bytes of the packed output, its lead
+        // byte's and its second byte's: they are overwritten with the
+        // letter, and the bytes after it moved up when it is longer. The
+        // packed bytes after a letter are fewer than 32, and all of them
+        // move with one load and one store.
         while (marked != 0) {
-            // The bytes before a marked letter, then the letter itself.
             int at = __builtin_ctz(marked);
             marked &= marked - 1;
-            uint32_t before = kept & ((1u << (at - 1)) - 1);
-            out = wide_pack(low_half, before & 0xFFFF, out);
-            out = wide_pack(high_half, before >> 16, out);
-            out += write_marked_letter(input, in + at - 1, out);
-            kept &= ~((2u << at) - 1);
+            unsigned char *letter_out =
+                block_out + __builtin_popcount(kept & ((1u << (at - 1)) - 1));
+            __m256i after = _mm256_loadu_si256((const __m256i *)(letter_out + 2));
+            size_t length = write_marked_letter(input, in + at - 1, letter_out);
+            _mm256_storeu_si256((__m256i *)(letter_out + length), after);
+            block_out += length - 2;
+            out += length - 2;
         }
-        out = wide_pack(low_half, kept & 0xFFFF, out);
-        out = wide_pack(high_half, kept >> 16, out);
         in += WIDE_BLOCK - (last_lead >> 31);
     }
     *dst = out;

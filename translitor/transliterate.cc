@@ -185,32 +185,60 @@ static constexpr bool is_ascii_capital(unsigned char b)
 }
 
 // A two-byte character from the capital set: U+0400 to U+042F, Ӣ or Ӯ.
-// Bitwise on purpose: the wide scan's letters want no branches here.
 static constexpr bool is_cyrillic_capital(unsigned char b, unsigned char c)
 {
-    unsigned int basic = (unsigned int)(b == 0xD0) & (unsigned int)(c >= 0x80) &
-                         (unsigned int)(c <= 0xAF);
-    unsigned int macron =
-        (unsigned int)(b == 0xD3) &
-        ((unsigned int)(c == 0xA2) | (unsigned int)(c == 0xAE));
-    return (basic | macron) != 0;
+    return (b == 0xD0 && c >= 0x80 && c <= 0xAF) ||
+           (b == 0xD3 && (c == 0xA2 || c == 0xAE));
 }
+
+// The capital set by byte, so that the rule takes a few loads and no
+// branches: in ends, bit 0 marks the ASCII capitals, and bit k the bytes
+// that end a capital after the lead byte whose bit in starts is k.
+struct capital_classes {
+    unsigned char ends[256];
+    unsigned char starts[256];
+};
+
+static constexpr capital_classes make_capital_classes()
+{
+    capital_classes t{};
+    unsigned int bit = 2;
+    for (unsigned int b = 0; b < 256; b++) {
+        if (is_ascii_capital((unsigned char)b))
+            t.ends[b] = 1;
+        bool leads_capital = false;
+        for (unsigned int c = 0; c < 256; c++) {
+            if (is_cyrillic_capital((unsigned char)b, (unsigned char)c)) {
+                t.ends[c] = (unsigned char)(t.ends[c] | bit);
+                leads_capital = true;
+            }
+        }
+        if (leads_capital) {
+            if (bit > 0x80)
+                abort(); // more lead bytes than bits: fails the build
+            t.starts[b] = (unsigned char)bit;
+            bit <<= 1;
+        }
+    }
+    return t;
+}
+
+static constexpr capital_classes capital_class = make_capital_classes();
 
 // The capital-neighbour rule on the two bytes before a letter and the two
 // after it: whether a capital stands right before or right after it. A byte
 // outside the input is given as 0, which is no capital and no part of one.
-// Bitwise, so that all four tests run without branches.
 static inline bool capital_neighbour_bytes(unsigned char before_previous,
                                            unsigned char previous,
                                            unsigned char next,
                                            unsigned char after_next)
 {
-    unsigned int capitals =
-        (unsigned int)is_ascii_capital(next) |
-        (unsigned int)is_cyrillic_capital(next, after_next) |
-        (unsigned int)is_ascii_capital(previous) |
-        (unsigned int)is_cyrillic_capital(before_previous, previous);
-    return capitals != 0;
+    const capital_classes &t = capital_class;
+    unsigned int before =
+        t.ends[previous] & (1u | t.starts[before_previous]);
+    unsigned int after =
+        (t.ends[next] & 1u) | (t.ends[after_next] & t.starts[next]);
+    return (before | after) != 0;
 }
 
 // The rule for the letter at letter, with the input from start to end.

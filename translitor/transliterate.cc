@@ -592,7 +592,8 @@ static inline size_t write_marked_letter(const unsigned char *input,
 static inline WIDE_TARGET unsigned char *wide_pack(__m128i v, uint32_t kept,
                                                    unsigned char *out)
 {
-    uint32_t low = kept & 0xFF, high = kept >> 8 & 0xFF;
+    // As size_t, so that the table's offset goes into the address.
+    size_t low = kept & 0xFF, high = kept >> 8 & 0xFF;
     __m128i order = _mm_unpacklo_epi64(
         _mm_loadl_epi64((const __m128i *)wide.pack_low[low]),
         _mm_loadl_epi64((const __m128i *)wide.pack_high[high]));
@@ -638,7 +639,9 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
               "+x"(flip), "+x"(bias), "+x"(code_bias), "+x"(small_code),
               "+x"(small_literal), "+x"(literal_bits), "+x"(digraph_second),
               "+x"(marked_below));
-    while (end - in >= WIDE_MARGIN) {
+    // The last position where a block may start, compared once per block.
+    const unsigned char *last = end - WIDE_MARGIN;
+    while (in <= last) {
         __m256i v = _mm256_loadu_si256((const __m256i *)in);
         uint32_t leads = (uint32_t)_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_and_si256(v, lead_bits), d0_byte));
@@ -649,7 +652,7 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
             in += WIDE_BLOCK;
             out += WIDE_BLOCK;
             // Then any ASCII after it, 64 bytes at a time.
-            while (end - in >= WIDE_MARGIN + WIDE_BLOCK) {
+            while (last - in >= WIDE_BLOCK) {
                 __m256i a = _mm256_loadu_si256((const __m256i *)in);
                 __m256i b =
                     _mm256_loadu_si256((const __m256i *)(in + WIDE_BLOCK));

@@ -388,7 +388,7 @@ static unsigned char *scan_portable(const unsigned char *start,
 // continuation byte and the letter has a replacement, since a lead byte is
 // never consumed itself. So a block of 32 bytes is transliterated at once:
 // at the position of each letter's second byte, a lookup gives a code of
-// the letter (see wide_code_of), from which two more give the first and
+// the letter (see the codes below), from which two more give the first and
 // the second replacement byte. The first goes to the lead byte's position,
 // the second stays, or the position is dropped for a one-byte replacement;
 // the kept bytes are then packed together, 8 at a time. A lead byte at the
@@ -406,10 +406,11 @@ struct wide_vector {
 // U+0410 to U+042F and U+0400 to U+040F, in three 16-entry slices by the
 // capital's code point, and the case is applied to the code afterwards.
 // The code of a capital is 0 when it has no replacement; its one byte when
-// that is ASCII; 0x80 or the first byte for a Latin digraph, whose second
-// byte is j or left to the marked letters; else 1 to 7, one for each
-// replacement of two bytes that is no digraph. The code of a small letter
-// is that of its capital or 0x20, or, from 1 to 7, or 8 (8 alone is empty).
+// that is ASCII; the first byte with bit 7 set for a Latin digraph, whose
+// second byte is j or is left to the marked letters; else 1 to 7, one for
+// each replacement of two bytes that is no digraph. A small letter's code
+// is its capital's with 0x20 set, or with 8 set for the codes 0 to 7, so
+// that 8 alone is a small letter without a replacement.
 enum {
     WIDE_SLICES = 3,
     WIDE_SMALL_CODE = 0x08,

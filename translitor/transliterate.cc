@@ -185,32 +185,59 @@ static constexpr bool is_ascii_capital(unsigned char b)
 }
 
 // A two-byte character from the capital set: U+0400 to U+042F, Ӣ or Ӯ.
-// Bitwise on purpose: the wide scan's letters want no branches here.
 static constexpr bool is_cyrillic_capital(unsigned char b, unsigned char c)
 {
-    unsigned int basic = (unsigned int)(b == 0xD0) & (unsigned int)(c >= 0x80) &
-                         (unsigned int)(c <= 0xAF);
-    unsigned int macron =
-        (unsigned int)(b == 0xD3) &
-        ((unsigned int)(c == 0xA2) | (unsigned int)(c == 0xAE));
-    return (basic | macron) != 0;
+    return (b == 0xD0 && c >= 0x80 && c <= 0xAF) ||
+           (b == 0xD3 && (c == 0xA2 || c == 0xAE));
 }
+
+// The capital set by byte, so that the rule takes a few loads and no
+// branches: in ends, bit 0 marks the ASCII capitals, and bit k the bytes
+// that end a capital after the lead byte whose bit in starts is k.
+struct capital_classes {
+    unsigned char ends[256];
+    unsigned char starts[256];
+};
+
+static constexpr capital_classes make_capital_classes()
+{
+    capital_classes t{};
+    unsigned int bit = 2;
+    for (unsigned int b = 0; b < 256; b++) {
+        if (is_ascii_capital((unsigned char)b))
+            t.ends[b] = 1;
+        bool leads_capital = false;
+        for (unsigned int c = 0; c < 256; c++) {
+            if (is_cyrillic_capital((unsigned char)b, (unsigned char)c)) {
+                t.ends[c] = (unsigned char)(t.ends[c] | bit);
+                leads_capital = true;
+            }
+        }
+        if (leads_capital) {
+            if (bit > 0x80)
+                abort(); // more lead bytes than bits: fails the build
+            t.starts[b] = (unsigned char)bit;
+            bit <<= 1;
+        }
+    }
+    return t;
+}
+
+static constexpr capital_classes capital_class = make_capital_classes();
 
 // The capital-neighbour rule on the two bytes before a letter and the two
 // after it: whether a capital stands right before or right after it. A byte
 // outside the input is given as 0, which is no capital and no part of one.
-// Bitwise, so that all four tests run without branches.
 static inline bool capital_neighbour_bytes(unsigned char before_previous,
                                            unsigned char previous,
                                            unsigned char next,
                                            unsigned char after_next)
 {
-    unsigned int capitals =
-        (unsigned int)is_ascii_capital(next) |
-        (unsigned int)is_cyrillic_capital(next, after_next) |
-        (unsigned int)is_ascii_capital(previous) |
-        (unsigned int)is_cyrillic_capital(before_previous, previous);
-    return capitals != 0;
+    const capital_classes &t = capital_class;
+    unsigned int before = t.ends[previous] & (1u | t.starts[before_previous]);
+    unsigned int after =
+        (t.ends[next] & 1u) | (t.ends[after_next] & t.starts[next]);
+    return (before | after) != 0;
 }
 
 // The rule for the letter at letter, with the input from start to end.
@@ -360,43 +387,48 @@ static unsigned char *scan_portable(const unsigned char *start,
 // a letter exactly when the byte before it is 0xD0 to 0xD3, it is a
 // continuation byte and the letter has a replacement, since a lead byte is
 // never consumed itself. So a block of 32 bytes is transliterated at once:
-// at the position of each letter's second byte, lookups over 16-entry
-// slices of the table, keyed by its low four bits and chosen by the lead
-// byte and its high bits, give the first and the second replacement byte.
-// The first goes to the lead byte's position, the second stays, or the
-// position is dropped for a one-byte replacement; the kept bytes are then
-// packed together, 8 at a time. A lead byte at the block's last position is
-// left to the next block. The few letters whose output is longer than
-// their input or depends on their neighbours are marked in the second byte;
-// the bytes are then packed piece by piece around them, and they are written
-// one by one.
+// at the position of each letter's second byte, a lookup gives a code of
+// the letter (see the codes below), from which two more give the first and
+// the second replacement byte. The first goes to the lead byte's position,
+// the second stays, or the position is dropped for a one-byte replacement;
+// the kept bytes are then packed together, 8 at a time. A lead byte at the
+// block's last position is left to the next block. The few letters whose
+// output is longer than their input or depends on their neighbours are
+// marked; they are written over their place in the packed bytes, which move
+// up behind a longer one.
 
 // One 16-byte slice, twice, for both halves of a 32-byte register.
 struct wide_vector {
     alignas(32) unsigned char of[32];
 };
 
-// The slices that hold replacements, by lead byte and the continuation
-// byte's high four bits; all others are empty but for the four letters after
-// 0xD3, which are rare enough to be marked instead.
+// The small letters U+0430 to U+045F are looked up as their capitals
+// U+0410 to U+042F and U+0400 to U+040F, in three 16-entry slices by the
+// capital's code point, and the case is applied to the code afterwards.
+// The code of a capital is 0 when it has no replacement; its one byte when
+// that is ASCII; the first byte with bit 7 set for a Latin digraph, whose
+// second byte is j or is left to the marked letters; else 1 to 7, one for
+// each replacement of two bytes that is no digraph. A small letter's code
+// is its capital's with 0x20 set, or with 8 set for the codes 0 to 7, so
+// that 8 alone is a small letter without a replacement.
 enum {
-    SLICE_D0_8,
-    SLICE_D0_9,
-    SLICE_D0_A,
-    SLICE_D0_B,
-    SLICE_D1_8,
-    SLICE_D1_9,
-    SLICE_COUNT,
+    WIDE_SLICES = 3,
+    WIDE_SMALL_CODE = 0x08,
+    WIDE_SMALL_LITERAL = 0x20,
+    WIDE_DIGRAPH = 0x80,
+    WIDE_DIGRAPH_SECOND = 'j',
+    // Codes below this one, as signed bytes, are those of marked letters:
+    // the digraphs of capitals and of the small letters of three bytes.
+    WIDE_MARKED_BELOW = 0xE5,
 };
 
-// The second byte of a letter left to the rule or longer than two bytes; the
-// letters after 0xD3 are marked too.
-enum { WIDE_MARK = 0xFF };
-
 struct wide_tables {
-    wide_vector first[SLICE_COUNT];  // first replacement byte, 0 when empty
-    wide_vector second[SLICE_COUNT]; // second byte, 0 for one byte
-    wide_vector lead_bits, d0, d1, d3, flip, continuation_bias, mark;
+    wide_vector code[WIDE_SLICES];
+    // By the low four bits of a code below 16: the code's bits that differ
+    // from the first replacement byte, and the second replacement byte.
+    wide_vector first_bits, second;
+    wide_vector lead_bits, d0, d1, d3, flip, continuation_bias, code_bias,
+        small_code, small_literal, literal_bits, digraph_second, marked_below;
     // Per 8-bit mask of kept bytes, the positions of the kept bytes in
     // order, for the low and for the high 8 bytes of 16.
     unsigned char pack_low[256][8];
@@ -417,34 +449,83 @@ static constexpr wide_vector wide_splat(unsigned char b)
     return v;
 }
 
+// Whether the wide scan leaves the letter, which has a replacement, to be
+// written one by one.
+static constexpr bool wide_marked(unsigned int code_point)
+{
+    const unsigned char *entry = cyrillic_to_latin_table[code_point - 0x400];
+    return has_all_capitals_form(code_point) || entry[2] != 0;
+}
+
+static constexpr bool is_wide_marked_code(unsigned char code)
+{
+    return (signed char)code < (signed char)WIDE_MARKED_BELOW;
+}
+
 static constexpr wide_tables make_wide_tables()
 {
     wide_tables t{};
-    const unsigned char leads[SLICE_COUNT] = {0xD0, 0xD0, 0xD0,
-                                              0xD0, 0xD1, 0xD1};
-    const unsigned char highs[SLICE_COUNT] = {0x80, 0x90, 0xA0,
-                                              0xB0, 0x80, 0x90};
-    for (int s = 0; s < SLICE_COUNT; s++) {
-        for (int low = 0; low < 16; low++) {
-            unsigned int code_point =
-                code_point_of(leads[s], (unsigned char)(highs[s] | low));
-            const unsigned char *entry =
-                cyrillic_to_latin_table[code_point - 0x400];
-            unsigned char first = entry[0], second = entry[1];
-            if (first != 0 &&
-                (has_all_capitals_form(code_point) || entry[2] != 0))
-                second = WIDE_MARK;
-            t.first[s].of[low] = t.first[s].of[low + 16] = first;
-            t.second[s].of[low] = t.second[s].of[low + 16] = second;
+    // The codes end the build where the table breaks what they assume.
+    unsigned char two_byte_codes = 0;
+    for (unsigned int capital = 0x400; capital < 0x430; capital++) {
+        unsigned int small = capital + (capital < 0x410 ? 0x50 : 0x20);
+        const unsigned char *big = cyrillic_to_latin_table[capital - 0x400];
+        const unsigned char *little = cyrillic_to_latin_table[small - 0x400];
+        unsigned char code = 0;
+        if (big[0] == 0) {
+            if (little[0] != 0)
+                abort();
+        } else if (big[0] < 0x80) {
+            code =
+                big[1] == 0 ? big[0] : (unsigned char)(big[0] | WIDE_DIGRAPH);
+            unsigned char small_code =
+                (unsigned char)(code | WIDE_SMALL_LITERAL);
+            if (!is_ascii_capital(big[0]) ||
+                little[0] != (big[0] | WIDE_SMALL_LITERAL) ||
+                (big[1] == 0) != (little[1] == 0) ||
+                is_wide_marked_code(code) != wide_marked(capital) ||
+                is_wide_marked_code(small_code) != wide_marked(small) ||
+                (big[1] != 0 && !wide_marked(small) &&
+                 (little[1] != WIDE_DIGRAPH_SECOND || little[2] != 0)))
+                abort();
+        } else {
+            code = ++two_byte_codes;
+            unsigned char small_code = (unsigned char)(code | WIDE_SMALL_CODE);
+            if (code >= WIDE_SMALL_CODE || little[0] < 0x80 ||
+                wide_marked(capital) || wide_marked(small))
+                abort();
+            t.first_bits.of[code] = (unsigned char)(code ^ big[0]);
+            t.second.of[code] = big[1];
+            t.first_bits.of[small_code] =
+                (unsigned char)(small_code ^ little[0]);
+            t.second.of[small_code] = little[1];
         }
+        unsigned int low = capital & 0xF;
+        t.code[(capital - 0x400) >> 4].of[low] = code;
+        t.code[(capital - 0x400) >> 4].of[low + 16] = code;
     }
+    // A small letter without a replacement has this code.
+    t.first_bits.of[WIDE_SMALL_CODE] = WIDE_SMALL_CODE;
+    for (int k = 0; k < 16; k++) {
+        t.first_bits.of[k + 16] = t.first_bits.of[k];
+        t.second.of[k + 16] = t.second.of[k];
+    }
+    // Only the letters after 0xD3 are left out of the lookups.
+    for (unsigned int code_point = 0x460; code_point < 0x4C0; code_point++)
+        if (cyrillic_to_latin_table[code_point - 0x400][0] != 0)
+            abort();
     t.lead_bits = wide_splat(0xFC);
     t.d0 = wide_splat(0xD0);
     t.d1 = wide_splat(0xD1);
     t.d3 = wide_splat(0xD3);
     t.flip = wide_splat(0x80);
     t.continuation_bias = wide_splat(0x40);
-    t.mark = wide_splat(WIDE_MARK);
+    t.code_bias = wide_splat(0x70);
+    t.small_code = wide_splat(WIDE_SMALL_CODE);
+    t.small_literal = wide_splat(WIDE_SMALL_LITERAL);
+    t.literal_bits = wide_splat(0x7F);
+    t.digraph_second = wide_splat(WIDE_DIGRAPH_SECOND);
+    t.marked_below = wide_splat(WIDE_MARKED_BELOW);
     for (unsigned int i = 0; i < 256; i++) {
         unsigned int code_point = 0x400 + i;
         unsigned char own[4] = {(unsigned char)(0xC0 | code_point >> 6),
@@ -454,8 +535,7 @@ static constexpr wide_tables make_wide_tables()
         if (code_point >= 0x4C0 && entry[0] == 0)
             entry = own;
         else if (code_point < 0x4C0 &&
-                 (entry[0] == 0 ||
-                  !(has_all_capitals_form(code_point) || entry[2] != 0)))
+                 (entry[0] == 0 || !wide_marked(code_point)))
             continue;
         if (entry[3] != 0)
             abort(); // no NUL among the four bytes: fails the build
@@ -508,39 +588,13 @@ static inline size_t write_marked_letter(const unsigned char *input,
 #define WIDE_TARGET __attribute__((target("avx2,popcnt")))
 #define WIDE_LOAD(name) _mm256_load_si256((const __m256i *)wide.name.of)
 
-// The replacement bytes from the slices in table, at the positions of
-// continuation bytes: index holds their low four bits with bit 7 clear, and
-// bit 7 set elsewhere; bit4 and bit5 hold the continuation byte's bits 4
-// and 5 in bit 7; d0 and d1 mark the positions after each lead byte.
-static inline WIDE_TARGET __m256i wide_lookup(const wide_vector *table,
-                                              __m256i index, __m256i bit4,
-                                              __m256i bit5, __m256i d0,
-                                              __m256i d1)
-{
-#define WIDE_SLICE(s)                                                          \
-    _mm256_shuffle_epi8(_mm256_load_si256((const __m256i *)table[s].of), index)
-    __m256i zero = _mm256_setzero_si256();
-    __m256i after_d0 =
-        _mm256_blendv_epi8(_mm256_blendv_epi8(WIDE_SLICE(SLICE_D0_8),
-                                              WIDE_SLICE(SLICE_D0_9), bit4),
-                           _mm256_blendv_epi8(WIDE_SLICE(SLICE_D0_A),
-                                              WIDE_SLICE(SLICE_D0_B), bit4),
-                           bit5);
-    __m256i after_d1 =
-        _mm256_blendv_epi8(_mm256_blendv_epi8(WIDE_SLICE(SLICE_D1_8),
-                                              WIDE_SLICE(SLICE_D1_9), bit4),
-                           zero, bit5);
-#undef WIDE_SLICE
-    return _mm256_or_si256(_mm256_and_si256(after_d0, d0),
-                           _mm256_and_si256(after_d1, d1));
-}
-
 // Writes the bytes of v whose bit in kept is set, in order, and returns the
 // new output position. Writes 16 bytes at out in any case.
 static inline WIDE_TARGET unsigned char *wide_pack(__m128i v, uint32_t kept,
                                                    unsigned char *out)
 {
-    uint32_t low = kept & 0xFF, high = kept >> 8 & 0xFF;
+    // As size_t, so that the table's offset goes into the address.
+    size_t low = kept & 0xFF, high = kept >> 8 & 0xFF;
     __m128i order = _mm_unpacklo_epi64(
         _mm_loadl_epi64((const __m128i *)wide.pack_low[low]),
         _mm_loadl_epi64((const __m128i *)wide.pack_high[high]));
@@ -554,9 +608,11 @@ static inline WIDE_TARGET unsigned char *wide_pack(__m128i v, uint32_t kept,
 enum {
     WIDE_BLOCK = 32,
     // Enough input left for a block's loads and for the letters rewritten
-    // after it, which read up to four bytes past the block, and, since the
-    // output never exceeds one and a half times the input consumed, for its
-    // output of at most 48 bytes and the 16-byte stores past it.
+    // after it, which read up to four bytes past the block; and, since the
+    // output never exceeds one and a half times the input consumed, room
+    // for at least 95 more bytes of output: the block's output of at most
+    // 48 bytes, the 16-byte stores past it and the 32 bytes moved behind a
+    // marked letter, which end within 80 bytes of the block's output.
     WIDE_MARGIN = 2 * WIDE_BLOCK,
 };
 
@@ -573,11 +629,20 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
     __m256i lead_bits = WIDE_LOAD(lead_bits), d0_byte = WIDE_LOAD(d0),
             d1_byte = WIDE_LOAD(d1), d3_byte = WIDE_LOAD(d3),
             flip = WIDE_LOAD(flip), bias = WIDE_LOAD(continuation_bias),
-            mark = WIDE_LOAD(mark);
+            code_bias = WIDE_LOAD(code_bias),
+            small_code = WIDE_LOAD(small_code),
+            small_literal = WIDE_LOAD(small_literal),
+            literal_bits = WIDE_LOAD(literal_bits),
+            digraph_second = WIDE_LOAD(digraph_second),
+            marked_below = WIDE_LOAD(marked_below);
     __asm__(""
             : "+x"(lead_bits), "+x"(d0_byte), "+x"(d1_byte), "+x"(d3_byte),
-              "+x"(flip), "+x"(bias), "+x"(mark));
-    while (end - in >= WIDE_MARGIN) {
+              "+x"(flip), "+x"(bias), "+x"(code_bias), "+x"(small_code),
+              "+x"(small_literal), "+x"(literal_bits), "+x"(digraph_second),
+              "+x"(marked_below));
+    // The last position where a block may start, compared once per block.
+    const unsigned char *last = end - WIDE_MARGIN;
+    while (in <= last) {
         __m256i v = _mm256_loadu_si256((const __m256i *)in);
         uint32_t leads = (uint32_t)_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_and_si256(v, lead_bits), d0_byte));
@@ -588,7 +653,7 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
             in += WIDE_BLOCK;
             out += WIDE_BLOCK;
             // Then any ASCII after it, 64 bytes at a time.
-            while (end - in >= WIDE_MARGIN + WIDE_BLOCK) {
+            while (last - in >= WIDE_BLOCK) {
                 __m256i a = _mm256_loadu_si256((const __m256i *)in);
                 __m256i b =
                     _mm256_loadu_si256((const __m256i *)(in + WIDE_BLOCK));
@@ -605,14 +670,41 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
         __m256i prev = _mm256_loadu_si256((const __m256i *)(in - 1));
         // Bit 7 clear only for continuation bytes, the low four bits kept.
         __m256i index = _mm256_adds_epu8(_mm256_xor_si256(v, flip), bias);
+        // The continuation byte's bits 4 and 5 in bit 7.
         __m256i bit4 = _mm256_slli_epi16(v, 3);
         __m256i bit5 = _mm256_slli_epi16(v, 2);
         __m256i d0 = _mm256_cmpeq_epi8(prev, d0_byte);
         __m256i d1 = _mm256_cmpeq_epi8(prev, d1_byte);
         __m256i d3 = _mm256_cmpeq_epi8(prev, d3_byte);
+        // In bit 7: where a letter up to U+045F may end; where it goes to
+        // the slice of U+0410, from 0x9_ and 0xB_ after 0xD0; where to that
+        // of U+0420, from 0xA_ after 0xD0 and 0x8_ after 0xD1 (the rest
+        // goes to U+0400); and where it is a small letter.
+        __m256i letter = _mm256_or_si256(d0, _mm256_andnot_si256(bit5, d1));
+        __m256i to_0410 = _mm256_and_si256(d0, bit4);
+        __m256i to_0420 = _mm256_or_si256(_mm256_and_si256(d0, bit5),
+                                          _mm256_andnot_si256(bit4, d1));
+        __m256i small = _mm256_or_si256(
+            d1, _mm256_and_si256(d0, _mm256_and_si256(bit4, bit5)));
+        __m256i key = _mm256_blendv_epi8(flip, index, letter);
+        __m256i capital_code = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(_mm256_shuffle_epi8(WIDE_LOAD(code[0]), key),
+                               _mm256_shuffle_epi8(WIDE_LOAD(code[2]), key),
+                               to_0420),
+            _mm256_shuffle_epi8(WIDE_LOAD(code[1]), key), to_0410);
+        // Bit 7 clear for the codes below 16, which are decoded by table.
+        __m256i decode = _mm256_adds_epu8(capital_code, code_bias);
+        __m256i case_bits = _mm256_blendv_epi8(
+            zero, _mm256_blendv_epi8(small_code, small_literal, decode), small);
+        __m256i code = _mm256_or_si256(capital_code, case_bits);
+        decode = _mm256_or_si256(decode, case_bits);
         // At the second byte of each replaced letter, nonzero there only.
-        __m256i first = wide_lookup(wide.first, index, bit4, bit5, d0, d1);
-        __m256i second = wide_lookup(wide.second, index, bit4, bit5, d0, d1);
+        __m256i first = _mm256_xor_si256(
+            _mm256_and_si256(code, literal_bits),
+            _mm256_shuffle_epi8(WIDE_LOAD(first_bits), decode));
+        __m256i second = _mm256_or_si256(
+            _mm256_shuffle_epi8(WIDE_LOAD(second), decode),
+            _mm256_and_si256(_mm256_cmpgt_epi8(zero, code), digraph_second));
 
         // The first bytes moved one position down, to the lead bytes.
         __m256i first_at_lead = _mm256_alignr_epi8(
@@ -629,26 +721,32 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
         // pair without a replacement is marked too, and written unchanged;
         // but not at the first position, where the cursor landed because
         // the 0xD3 before it has been written already.
-        uint32_t marked = (uint32_t)_mm256_movemask_epi8(
-                              _mm256_or_si256(_mm256_cmpeq_epi8(second, mark),
-                                              _mm256_andnot_si256(index, d3))) &
+        uint32_t marked = (uint32_t)_mm256_movemask_epi8(_mm256_or_si256(
+                              _mm256_cmpgt_epi8(marked_below, code),
+                              _mm256_andnot_si256(index, d3))) &
                           ~1u;
         uint32_t last_lead = leads & 0x80000000u;
         uint32_t kept = ~(dropped | last_lead);
-        __m128i low_half = _mm256_castsi256_si128(result);
-        __m128i high_half = _mm256_extracti128_si256(result, 1);
+        unsigned char *block_out = out;
+        out = wide_pack(_mm256_castsi256_si128(result), kept & 0xFFFF, out);
+        out = wide_pack(_mm256_extracti128_si256(result, 1), kept >> 16, out);
+        // A marked letter holds two bytes of the packed output, its lead
+        // byte's and its second byte's: they are overwritten with the
+        // letter, and the bytes after it moved up when it is longer. The
+        // packed bytes after a letter are fewer than 32, and all of them
+        // move with one load and one store.
         while (marked != 0) {
-            // The bytes before a marked letter, then the letter itself.
             int at = __builtin_ctz(marked);
             marked &= marked - 1;
-            uint32_t before = kept & ((1u << (at - 1)) - 1);
-            out = wide_pack(low_half, before & 0xFFFF, out);
-            out = wide_pack(high_half, before >> 16, out);
-            out += write_marked_letter(input, in + at - 1, out);
-            kept &= ~((2u << at) - 1);
+            unsigned char *letter_out =
+                block_out + __builtin_popcount(kept & ((1u << (at - 1)) - 1));
+            __m256i after =
+                _mm256_loadu_si256((const __m256i *)(letter_out + 2));
+            size_t length = write_marked_letter(input, in + at - 1, letter_out);
+            _mm256_storeu_si256((__m256i *)(letter_out + length), after);
+            block_out += length - 2;
+            out += length - 2;
         }
-        out = wide_pack(low_half, kept & 0xFFFF, out);
-        out = wide_pack(high_half, kept >> 16, out);
         in += WIDE_BLOCK - (last_lead >> 31);
     }
     *dst = out;

@@ -321,6 +321,26 @@ TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
     }
 }
 
+TEST(CyrillicToLatin, EveryCodePointInTheWideBlocks)
+{
+    // The wide scan looks the small letters up as their capitals and
+    // applies the case afterwards: each code point of the range, twice, in
+    // a block long enough for the wide scan, at every offset of a block,
+    // with a small and a capital neighbour.
+    std::string tail;
+    while (tail.size() < 100)
+        tail += "љубав ЊИВА ";
+    for (unsigned cp = 0x400; cp <= 0x4FF; cp++) {
+        for (size_t offset = 0; offset < 34; offset++) {
+            std::string in = std::string(offset, 'x') + utf8(cp) + "а" +
+                             utf8(cp) + "Б" + utf8(cp) + tail;
+            ASSERT_EQ(transliterate(in), by_the_rule(in))
+                << "U+" << std::hex << cp << std::dec << " at offset "
+                << offset;
+        }
+    }
+}
+
 TEST(CyrillicToLatin, FirstLetterAfterARunOfAnyLength)
 {
     // The search for the first lead byte passes long runs many bytes at a

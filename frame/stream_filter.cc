@@ -46,10 +46,10 @@
 enum { READ_SIZE = 128 * 1024 };
 // The UTF-8 text taken at a time from a run of lines that needs conversion.
 enum { PIECE_SIZE = 64 * 1024 };
-// The threaded path: bytes asked of each read, the most workers that
-// transform blocks, and the slots of the ring beyond one per worker: the
-// block being read, the one being written and one waiting for each.
-enum { BLOCK_READ_SIZE = 256 * 1024, MAX_WORKERS = 3, SPARE_SLOTS = 3 };
+// The threaded path: the most workers that transform blocks, and the slots
+// of the ring beyond one per worker: the block being read, the one being
+// written and one waiting between them.
+enum { MAX_WORKERS = 4, SPARE_SLOTS = 3 };
 
 // A buffer reused from block to block, grown when a block needs more.
 struct scratch_buffer {
@@ -426,7 +426,7 @@ static void *read_blocks(void *)
     const stream_filter *filter = stream.filter;
     block_slot *current = slot_of(0);
     for (;;) {
-        if (!try_grow(&current->input, current->length + BLOCK_READ_SIZE))
+        if (!try_grow(&current->input, current->length + READ_SIZE))
             break;
         ssize_t got = read(STDIN_FILENO, current->input.data + current->length,
                            current->input.capacity - current->length);
@@ -455,7 +455,7 @@ static void *read_blocks(void *)
         block_slot *next = slot_of(ring.published + 1);
         pthread_mutex_unlock(&ring.lock);
         size_t rest = current->length - cut;
-        if (!try_reserve(&next->input, rest + BLOCK_READ_SIZE))
+        if (!try_reserve(&next->input, rest + READ_SIZE))
             break;
         memcpy(next->input.data, current->input.data + cut, rest);
         next->length = rest;

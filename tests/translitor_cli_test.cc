@@ -466,10 +466,17 @@ INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorLargeWriteError,
 // A failed write ends the filter at once, as the exit check would: input
 // without end, into a full device and into a pipe whose reader is gone
 // while SIGPIPE is ignored. Both the transliterated and the unchanged
-// blocks are written the same way.
+// blocks are written the same way. Where the first megabytes are written
+// before the failure, the input has proved long and the filter writes from
+// several threads.
 const std::string endless_letters = "yes Љ 2>/dev/null | \"$0\"";
 const std::string endless_nuls = "\"$0\" < /dev/zero";
 const std::string closed_pipe = " | true; exit ${PIPESTATUS[-2]}";
+const std::string pipe_closed_later =
+    " | head -c 4000000 >/dev/null; exit ${PIPESTATUS[-2]}";
+// A file that may not grow past 4000 KiB, with SIGXFSZ ignored.
+const std::string limited_file = "f=$(mktemp) && trap 'rm -f \"$f\"' EXIT && "
+                                 "trap '' XFSZ && ulimit -f 4000 && ";
 
 const cli_row endless_write_error_rows[] = {
     {"LettersIntoFullDevice",
@@ -500,6 +507,35 @@ const cli_row endless_write_error_rows[] = {
      "",
      program + ": write error: Broken pipe\n",
      1},
+    {"LettersIntoPipeClosedLater",
+     {"-c", "trap '' PIPE; " + endless_letters + pipe_closed_later, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: Broken pipe\n",
+     1},
+    {"UnchangedIntoPipeClosedLater",
+     {"-c", "trap '' PIPE; " + endless_nuls + pipe_closed_later, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: Broken pipe\n",
+     1},
+    {"LettersIntoFileAtItsLimit",
+     {"-c", limited_file + endless_letters + " > \"$f\"", program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: File too large\n",
+     1},
+    // Without the trap, SIGPIPE ends the filter as it would any program.
+    {"KilledBySigpipeLater",
+     {"-c", endless_letters + pipe_closed_later, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     "",
+     128 + SIGPIPE},
 };
 
 class EndlessWriteError : public cli_table {};

@@ -5,9 +5,7 @@
 #include "tests/translitor_support.h"
 #include "translitor/transliterate_examples.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -300,41 +298,13 @@ const cli_row closed_input_rows[] = {
 INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorClosedInput,
                          testing::ValuesIn(closed_input_rows), row_name);
 
-// A pseudo-terminal whose other side has written text and gone: reading
-// gives the text, then fails with EIO.
-struct hung_up_terminal {
-    int master = -1;
-
-    explicit hung_up_terminal(const std::string &text)
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (slave < 0)
-            throw std::runtime_error("cannot open the terminal side");
-        struct termios mode;
-        tcgetattr(slave, &mode);
-        cfmakeraw(&mode);
-        tcsetattr(slave, TCSANOW, &mode);
-        if (write(slave, text.data(), text.size()) != (ssize_t)text.size())
-            throw std::runtime_error("cannot write to the terminal");
-        close(slave);
-    }
-    ~hung_up_terminal()
-    {
-        if (master >= 0)
-            close(master);
-    }
-};
-
 // The row's input is what the terminal holds. The unfinished line is not
 // written.
 class TranslitorHungUpTerminal : public translitor_table {};
 
 TEST_P(TranslitorHungUpTerminal, Runs)
 {
-    hung_up_terminal terminal(GetParam().input);
+    feeding_terminal terminal(GetParam().input);
     run_request request;
     request.stdin_fd = terminal.master;
     cli_row row = GetParam();

@@ -6,13 +6,8 @@
 
 #include "tests/translitor_support.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
-
-#include <thread>
 
 namespace {
 
@@ -130,82 +125,46 @@ TEST_P(LargeInput, FromFileOnOneCpu)
 INSTANTIATE_TEST_SUITE_P(Utf8, LargeInput, testing::ValuesIn(large_rows),
                          row_name);
 
-// A pseudo-terminal whose other side writes text while the filter reads
-// it, then goes: reading gives the whole text, then fails with EIO.
-struct feeding_terminal {
-    int master = -1;
-    std::thread writer;
+class LargeInputReadError : public cli_table {};
 
-    explicit feeding_terminal(const std::string &text)
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        // Close-on-exec: the terminal hangs up only when this copy closes.
-        int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave < 0)
-            throw std::runtime_error("cannot open the terminal side");
-        struct termios mode;
-        tcgetattr(slave, &mode);
-        cfmakeraw(&mode);
-        tcsetattr(slave, TCSANOW, &mode);
-        writer = std::thread([slave, text] {
-            size_t done = 0;
-            while (done < text.size()) {
-                ssize_t n =
-                    write(slave, text.data() + done, text.size() - done);
-                if (n <= 0)
-                    break;
-                done += (size_t)n;
-            }
-            close(slave);
-        });
-    }
-    // Closed first, the terminal ends a write that nobody reads.
-    ~feeding_terminal()
-    {
-        close(master);
-        writer.join();
-    }
-};
-
-struct read_error_case {
-    const char *name;
-    bool one_cpu;
-};
-
-class LargeInputReadError : public testing::TestWithParam<read_error_case> {};
-
-// Every block before the error is written, the unfinished rest is not.
-TEST_P(LargeInputReadError, WritesTheBlocksBefore)
+// The row's input is what the terminal gives.
+void expect_from_terminal(cli_row row, bool one_cpu)
 {
-    if (!GetParam().one_cpu)
-        SKIP_ON_ONE_CPU();
-    paired_text text = prose(3 << 20, 9);
-    feeding_terminal terminal(text.cyrillic + "недовршен");
+    feeding_terminal terminal(row.input);
     run_request request;
     request.stdin_fd = terminal.master;
-    cli_row row = {"",
-                   {},
-                   utf8,
-                   "",
-                   text.latin,
-                   program + ": error while reading \"standard input\": "
-                             "Input/output error\n",
-                   1};
-    if (GetParam().one_cpu)
+    row.input.clear();
+    if (one_cpu)
         expect_on_one_cpu(row, request);
     else
         expect_row(program, row, request);
 }
 
-const read_error_case read_error_cases[] = {
-    {"Terminal", false},
-    {"TerminalOnOneCpu", true},
+TEST_P(LargeInputReadError, FromTerminal)
+{
+    SKIP_ON_ONE_CPU();
+    expect_from_terminal(GetParam(), false);
+}
+
+TEST_P(LargeInputReadError, FromTerminalOnOneCpu)
+{
+    expect_from_terminal(GetParam(), true);
+}
+
+const paired_text before_error = prose(3 << 20, 9);
+
+// Every block before the error is written, the unfinished rest is not.
+const cli_row read_error_rows[] = {
+    {"AfterManyBlocks",
+     {},
+     utf8,
+     before_error.cyrillic + "недовршен",
+     before_error.latin,
+     program + ": error while reading \"standard input\": Input/output error\n",
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Utf8, LargeInputReadError,
-                         testing::ValuesIn(read_error_cases),
-                         case_name<read_error_case>);
+                         testing::ValuesIn(read_error_rows), row_name);
 
 } // namespace

@@ -17,7 +17,7 @@ struct stream_filter {
     // The length of the longest first part of text that may be transformed
     // now, apart from what follows, with the same bytes as a whole; 0 when
     // there is none. The bytes before fresh were offered before and hold no
-    // such place.
+    // such place. With transform_into set, it runs on a thread of its own.
     size_t (*cut)(const char *text, size_t length, size_t fresh);
     // What transform carries from block to block, null when nothing: saved
     // before a run of lines whose conversion may have to be redone, and put

@@ -13,7 +13,8 @@ Each program reads a file on standard input and writes a file, in the
 C.UTF-8 locale. Prints, per input, the best wall time of --runs runs as
 MB/s and the ratio to cat, taken pair by pair: cat and translitor run in
 turn, and the median of the pairs' ratios is the ratio; with --before the
-same for an earlier build, side by side. Then instructions per input byte
+same for an earlier build, side by side; and the median user+sys CPU time
+of each program, which threads raise while they cut the wall time. Then instructions per input byte
 of the whole process from valgrind's callgrind on a --sample MB prefix
 (default 8), the core alone (BUILD-DIR/bench/transliterate_core_bench) in
 MB/s and instructions per byte, and the peak resident memory for inputs
@@ -119,11 +120,22 @@ def make_inputs(work, size):
     return inputs
 
 
+def finished(process, command):
+    """Waits for the process: its user+sys CPU seconds."""
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise RuntimeError(" ".join(command) + " failed")
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(command, input_path, output_path, env):
+    """Wall and CPU seconds of the program from file to file."""
     with open(input_path, "rb") as fin, open(output_path, "wb") as fout:
         start = time.perf_counter()
-        subprocess.run(command, stdin=fin, stdout=fout, env=env, check=True)
-        return time.perf_counter() - start
+        cpu = finished(subprocess.Popen(command, stdin=fin, stdout=fout,
+                                        env=env), command)
+        return time.perf_counter() - start, cpu
 
 
 def timed_into_pipe(command, input_path, env):
@@ -137,12 +149,14 @@ def timed_into_pipe(command, input_path, env):
         sink = subprocess.Popen(["cat"], stdin=program.stdout, stdout=null,
                                 env=env)
         program.stdout.close()
-        if program.wait() != 0 or sink.wait() != 0:
-            raise RuntimeError(" ".join(command) + " failed")
-        return time.perf_counter() - start
+        cpu = finished(program, command)
+        if sink.wait() != 0:
+            raise RuntimeError("cat failed")
+        return time.perf_counter() - start, cpu
 
 
 def best_time(command, input_path, output_path, env, runs):
+    """The best wall time of runs, with the CPU time of that run."""
     if output_path is None:
         return min(timed_into_pipe(command, input_path, env)
                    for _ in range(runs))
@@ -195,15 +209,20 @@ def peak_kib(command, input_path, env):
 
 
 def paired(commands, input_path, output_path, env, runs):
-    """Best times of each command and the median ratio of each to the
-    first, all run in turn so that a busy machine slows them alike."""
+    """Best times of each command, the median ratio of each to the first,
+    all run in turn so that a busy machine slows them alike, and the median
+    user+sys CPU time of each."""
     times = [[] for _ in commands]
+    cpus = [[] for _ in commands]
     for _ in range(runs):
         for i, command in enumerate(commands):
-            times[i].append(best_time(command, input_path, output_path, env, 1))
+            seconds, cpu = best_time(command, input_path, output_path, env, 1)
+            times[i].append(seconds)
+            cpus[i].append(cpu)
     ratios = [statistics.median(t / c for t, c in zip(times[i], times[0]))
               for i in range(len(commands))]
-    return [min(t) for t in times], ratios
+    return ([min(t) for t in times], ratios,
+            [statistics.median(c) for c in cpus])
 
 
 def long_line(path, size):
@@ -278,21 +297,22 @@ def main():
         print(f"\nwall time, best of {args.runs}, {where}; x cat is the "
               f"median of {args.runs} side-by-side pairs")
         print(f"{'input':<10} {'program':<11} {'seconds':>8} {'MB/s':>9} "
-              f"{'x cat':>7}")
+              f"{'x cat':>7} {'cpu s':>7}   (cpu: median user+sys)")
         for name in ("serbian", "english", "mixed"):
             commands = [command for _, command in programs]
-            best, ratios = paired(commands, inputs[name], target, env,
-                                  args.runs)
-            rows = list(zip([label for label, _ in programs], best, ratios))
+            best, ratios, cpus = paired(commands, inputs[name], target, env,
+                                        args.runs)
+            rows = list(zip([label for label, _ in programs], best, ratios,
+                            cpus))
             if uconv and target is not None:
-                seconds = best_time([uconv, "-f", "utf-8", "-t", "utf-8",
-                                     "-x", "Serbian-Latin/BGN"],
-                                    inputs[name], target, env, 1)
-                rows.append(("uconv", seconds, seconds / best[0]))
-            for label, seconds, ratio in rows:
+                seconds, cpu = best_time([uconv, "-f", "utf-8", "-t", "utf-8",
+                                          "-x", "Serbian-Latin/BGN"],
+                                         inputs[name], target, env, 1)
+                rows.append(("uconv", seconds, seconds / best[0], cpu))
+            for label, seconds, ratio, cpu in rows:
                 rate = os.path.getsize(inputs[name]) / 1e6 / seconds
                 print(f"{name:<10} {label:<11} {seconds:8.3f} {rate:9.1f} "
-                      f"{ratio:7.2f}")
+                      f"{ratio:7.2f} {cpu:7.3f}")
 
     core = os.path.join(build, "bench", "transliterate_core_bench")
     have_valgrind = shutil.which("valgrind", path=env["PATH"]) is not None

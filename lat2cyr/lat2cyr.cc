@@ -129,6 +129,8 @@ static const stream_filter conversion = {
     .cut = conversion_cut,
     .state = &state,
     .state_size = sizeof state,
+    .capacity = nullptr,
+    .transform_into = nullptr,
 };
 
 // The directory of the installed word lists: where the install put them

@@ -5,9 +5,7 @@
 #include "tests/translitor_support.h"
 #include "translitor/transliterate_examples.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -300,41 +298,13 @@ const cli_row closed_input_rows[] = {
 INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorClosedInput,
                          testing::ValuesIn(closed_input_rows), row_name);
 
-// A pseudo-terminal whose other side has written text and gone: reading
-// gives the text, then fails with EIO.
-struct hung_up_terminal {
-    int master = -1;
-
-    explicit hung_up_terminal(const std::string &text)
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (slave < 0)
-            throw std::runtime_error("cannot open the terminal side");
-        struct termios mode;
-        tcgetattr(slave, &mode);
-        cfmakeraw(&mode);
-        tcsetattr(slave, TCSANOW, &mode);
-        if (write(slave, text.data(), text.size()) != (ssize_t)text.size())
-            throw std::runtime_error("cannot write to the terminal");
-        close(slave);
-    }
-    ~hung_up_terminal()
-    {
-        if (master >= 0)
-            close(master);
-    }
-};
-
 // The row's input is what the terminal holds. The unfinished line is not
 // written.
 class TranslitorHungUpTerminal : public translitor_table {};
 
 TEST_P(TranslitorHungUpTerminal, Runs)
 {
-    hung_up_terminal terminal(GetParam().input);
+    feeding_terminal terminal(GetParam().input);
     run_request request;
     request.stdin_fd = terminal.master;
     cli_row row = GetParam();
@@ -466,10 +436,17 @@ INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorLargeWriteError,
 // A failed write ends the filter at once, as the exit check would: input
 // without end, into a full device and into a pipe whose reader is gone
 // while SIGPIPE is ignored. Both the transliterated and the unchanged
-// blocks are written the same way.
+// blocks are written the same way. Where the first megabytes are written
+// before the failure, the input has proved long and the filter writes from
+// several threads.
 const std::string endless_letters = "yes Љ 2>/dev/null | \"$0\"";
 const std::string endless_nuls = "\"$0\" < /dev/zero";
 const std::string closed_pipe = " | true; exit ${PIPESTATUS[-2]}";
+const std::string pipe_closed_later =
+    " | head -c 4000000 >/dev/null; exit ${PIPESTATUS[-2]}";
+// A file that may not grow past 4000 KiB, with SIGXFSZ ignored.
+const std::string limited_file = "f=$(mktemp) && trap 'rm -f \"$f\"' EXIT && "
+                                 "trap '' XFSZ && ulimit -f 4000 && ";
 
 const cli_row endless_write_error_rows[] = {
     {"LettersIntoFullDevice",
@@ -500,6 +477,35 @@ const cli_row endless_write_error_rows[] = {
      "",
      program + ": write error: Broken pipe\n",
      1},
+    {"LettersIntoPipeClosedLater",
+     {"-c", "trap '' PIPE; " + endless_letters + pipe_closed_later, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: Broken pipe\n",
+     1},
+    {"UnchangedIntoPipeClosedLater",
+     {"-c", "trap '' PIPE; " + endless_nuls + pipe_closed_later, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: Broken pipe\n",
+     1},
+    {"LettersIntoFileAtItsLimit",
+     {"-c", limited_file + endless_letters + " > \"$f\"", program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     program + ": write error: File too large\n",
+     1},
+    // Without the trap, SIGPIPE ends the filter as it would any program.
+    {"KilledBySigpipeLater",
+     {"-c", endless_letters + pipe_closed_later, program},
+     {"LC_ALL=C.UTF-8"},
+     "",
+     "",
+     "",
+     128 + SIGPIPE},
 };
 
 class EndlessWriteError : public cli_table {};

@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace translitor_test {
@@ -103,6 +108,47 @@ inline void expect_row_from_file(const cli_row &row, run_request request = {})
     from_file.input.clear();
     expect_row(program, from_file, request);
 }
+
+// A pseudo-terminal whose other side writes text while the filter reads
+// it, then goes: reading gives the whole text, then fails with EIO.
+struct feeding_terminal {
+    int master = -1;
+    std::thread writer;
+
+    explicit feeding_terminal(const std::string &text)
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        // Close-on-exec: the terminal hangs up only when this copy closes.
+        int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave < 0)
+            throw std::runtime_error("cannot open the terminal side");
+        struct termios mode;
+        tcgetattr(slave, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(slave, TCSANOW, &mode);
+        writer = std::thread([slave, text] {
+            size_t done = 0;
+            while (done < text.size()) {
+                ssize_t n =
+                    write(slave, text.data() + done, text.size() - done);
+                if (n <= 0)
+                    break;
+                done += (size_t)n;
+            }
+            close(slave);
+        });
+    }
+    // Closed first, the terminal ends a write that nobody reads.
+    ~feeding_terminal()
+    {
+        close(master);
+        writer.join();
+    }
+    feeding_terminal(const feeding_terminal &) = delete;
+    feeding_terminal &operator=(const feeding_terminal &) = delete;
+};
 
 // A copy of a system charmap under another <code_set_name>, written to
 // path. Returns an empty string on success, else why it failed.

@@ -10,8 +10,6 @@
 #include "support/support.h"
 #include "translitor/transliterate.h"
 
-#include <stdlib.h>
-
 static const struct option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -48,26 +46,6 @@ static const program_frame translitor_frame = {
     .second_author = TRANSLITOR_SECOND_AUTHOR,
 };
 
-// The transliteration of the last block, reused from block to block.
-static struct {
-    char *data;
-    size_t capacity;
-} replaced;
-
-// The block itself when nothing in it changes, else its transliteration in
-// replaced.
-static const char *transliterate_block(const char *block, size_t length,
-                                       size_t *result_length)
-{
-    size_t needed = cyrillic_to_latin_capacity(length);
-    if (replaced.capacity < needed) {
-        free(replaced.data);
-        replaced.data = (char *)xmalloc(needed);
-        replaced.capacity = needed;
-    }
-    return cyrillic_to_latin_block(block, length, replaced.data, result_length);
-}
-
 static size_t transliteration_cut(const char *text, size_t length, size_t fresh)
 {
     size_t cut = cyrillic_to_latin_cut(text + fresh, length - fresh);
@@ -75,10 +53,12 @@ static size_t transliteration_cut(const char *text, size_t length, size_t fresh)
 }
 
 static const stream_filter transliteration = {
-    .transform = transliterate_block,
+    .transform = nullptr,
     .cut = transliteration_cut,
     .state = nullptr,
     .state_size = 0,
+    .capacity = cyrillic_to_latin_capacity,
+    .transform_into = cyrillic_to_latin_block,
 };
 
 int main(int argc, char **argv)

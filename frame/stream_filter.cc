@@ -43,8 +43,8 @@
 #include <unistd.h>
 
 // Bytes asked of each read. With threads, blocks of 256 KiB halve the
-// handoffs of 128 KiB and take ASCII about 4% nearer cat's time, for 2 MB
-// more memory at most.
+// handoffs of 128 KiB and take ASCII about 4% nearer cat's time, for about
+// 2 MB more memory.
 enum { READ_SIZE = 256 * 1024 };
 // The UTF-8 text taken at a time from a run of lines that needs conversion.
 enum { PIECE_SIZE = 64 * 1024 };

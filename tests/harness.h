@@ -92,6 +92,14 @@ std::string case_name(const testing::TestParamInfo<Case> &info)
     return info.param.name;
 }
 
+// Names each case of a table whose entries wrap a cli_row as row after
+// that row.
+template <typename Case>
+std::string wrapped_row_name(const testing::TestParamInfo<Case> &info)
+{
+    return info.param.row.name;
+}
+
 // Where two texts first differ, for a readable failure with long texts.
 std::string difference(const std::string &got, const std::string &want);
 

@@ -43,11 +43,6 @@ void PrintTo(const host_row &c, std::ostream *os)
     PrintTo(c.row, os);
 }
 
-std::string host_row_name(const testing::TestParamInfo<host_row> &info)
-{
-    return info.param.row.name;
-}
-
 class HostnameForms : public testing::TestWithParam<host_row> {
   protected:
     temp_dir files;
@@ -120,7 +115,7 @@ const host_row form_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HostnameForms, testing::ValuesIn(form_rows),
-                         host_row_name);
+                         wrapped_row_name<host_row>);
 
 // The C library asks the kernel through uname; that call fails here.
 class HostnameQueryFails : public cli_table {};

@@ -127,11 +127,6 @@ void PrintTo(const chain_row &c, std::ostream *os)
     PrintTo(c.row, os);
 }
 
-std::string chain_row_name(const testing::TestParamInfo<chain_row> &info)
-{
-    return info.param.row.name;
-}
-
 // A row of the decision table: pagefetch URL file, and the document of the
 // tool that delivers, or FILE.
 chain_row decision(const char *name, std::vector<stand_in> tools,
@@ -239,7 +234,8 @@ const chain_row decision_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Decision, PagefetchChain,
-                         testing::ValuesIn(decision_rows), chain_row_name);
+                         testing::ValuesIn(decision_rows),
+                         wrapped_row_name<chain_row>);
 
 const std::string said = "wget: server said no\n";
 const std::string no_temporary_directory =
@@ -405,7 +401,8 @@ const chain_row capture_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Capture, PagefetchChain,
-                         testing::ValuesIn(capture_rows), chain_row_name);
+                         testing::ValuesIn(capture_rows),
+                         wrapped_row_name<chain_row>);
 
 // Every word of the URL reaches the tool as one element after "--", so a
 // URL that looks like an option is a URL.
@@ -426,7 +423,7 @@ const chain_row url_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Url, PagefetchChain, testing::ValuesIn(url_rows),
-                         chain_row_name);
+                         wrapped_row_name<chain_row>);
 
 // FILE is opened only when no tool delivers: a fetch that succeeds with a
 // FILE that does not exist ends well, and a FIFO as FILE, which would block
@@ -464,7 +461,7 @@ const chain_row file_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(File, PagefetchChain, testing::ValuesIn(file_rows),
-                         chain_row_name);
+                         wrapped_row_name<chain_row>);
 
 const std::string HELP =
     expected_help("Usage: pagefetch [OPTION] URL FILE\n",
@@ -552,7 +549,8 @@ const chain_row command_line_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, PagefetchChain,
-                         testing::ValuesIn(command_line_rows), chain_row_name);
+                         testing::ValuesIn(command_line_rows),
+                         wrapped_row_name<chain_row>);
 
 // The document is written once the download has completed, and " done."
 // only once it is out; a standard output that cannot take it is an error.
@@ -576,7 +574,8 @@ const chain_row full_stdout_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchChainFullStdout,
-                         testing::ValuesIn(full_stdout_rows), chain_row_name);
+                         testing::ValuesIn(full_stdout_rows),
+                         wrapped_row_name<chain_row>);
 
 class PagefetchChainClosedStdout : public PagefetchChain {};
 
@@ -598,7 +597,8 @@ const chain_row closed_stdout_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchChainClosedStdout,
-                         testing::ValuesIn(closed_stdout_rows), chain_row_name);
+                         testing::ValuesIn(closed_stdout_rows),
+                         wrapped_row_name<chain_row>);
 
 // "pagefetch URL FILE >> FILE" would copy FILE onto its own end until the
 // disk is full: refused, and FILE stays as it was, also under another name
@@ -636,7 +636,7 @@ const chain_row stdout_is_file_rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(OwnEnd, PagefetchChainStdoutIsFile,
                          testing::ValuesIn(stdout_is_file_rows),
-                         chain_row_name);
+                         wrapped_row_name<chain_row>);
 
 class PagefetchChainStdoutIsOther : public PagefetchChain {};
 
@@ -653,7 +653,7 @@ const chain_row stdout_is_other_rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(OwnEnd, PagefetchChainStdoutIsOther,
                          testing::ValuesIn(stdout_is_other_rows),
-                         chain_row_name);
+                         wrapped_row_name<chain_row>);
 
 TEST(PagefetchCapture, LargeDocumentArrivesWhole)
 {

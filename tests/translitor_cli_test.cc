@@ -304,12 +304,7 @@ class TranslitorHungUpTerminal : public translitor_table {};
 
 TEST_P(TranslitorHungUpTerminal, Runs)
 {
-    feeding_terminal terminal(GetParam().input);
-    run_request request;
-    request.stdin_fd = terminal.master;
-    cli_row row = GetParam();
-    row.input.clear();
-    expect_row(program, row, request);
+    expect_row_from_terminal(GetParam());
 }
 
 const std::string unfinished = "Љубав\nЏАК\nнедовршен";

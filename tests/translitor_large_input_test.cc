@@ -128,27 +128,15 @@ INSTANTIATE_TEST_SUITE_P(Utf8, LargeInput, testing::ValuesIn(large_rows),
 class LargeInputReadError : public cli_table {};
 
 // The row's input is what the terminal gives.
-void expect_from_terminal(cli_row row, bool one_cpu)
-{
-    feeding_terminal terminal(row.input);
-    run_request request;
-    request.stdin_fd = terminal.master;
-    row.input.clear();
-    if (one_cpu)
-        expect_on_one_cpu(row, request);
-    else
-        expect_row(program, row, request);
-}
-
 TEST_P(LargeInputReadError, FromTerminal)
 {
     SKIP_ON_ONE_CPU();
-    expect_from_terminal(GetParam(), false);
+    expect_row_from_terminal(GetParam());
 }
 
 TEST_P(LargeInputReadError, FromTerminalOnOneCpu)
 {
-    expect_from_terminal(GetParam(), true);
+    expect_row_from_terminal(GetParam(), expect_on_one_cpu);
 }
 
 const paired_text before_error = prose(3 << 20, 9);

@@ -150,6 +150,22 @@ struct feeding_terminal {
     feeding_terminal &operator=(const feeding_terminal &) = delete;
 };
 
+// Runs the row with its input written by a feeding_terminal: by expect,
+// or by expect_row on the program where expect is null.
+inline void expect_row_from_terminal(cli_row row,
+                                     void (*expect)(cli_row,
+                                                    run_request) = nullptr)
+{
+    feeding_terminal terminal(row.input);
+    run_request request;
+    request.stdin_fd = terminal.master;
+    row.input.clear();
+    if (expect != nullptr)
+        expect(row, request);
+    else
+        expect_row(program, row, request);
+}
+
 // A copy of a system charmap under another <code_set_name>, written to
 // path. Returns an empty string on success, else why it failed.
 inline std::string renamed_charmap(const std::string &charmap,

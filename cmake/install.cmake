@@ -78,13 +78,17 @@ install(FILES completions/translitor completions/lat2cyr completions/pagefetch
         DESTINATION ${LEXORA_INSTALL_COMPLETIONSDIR})
 # The documents, compressed as Debian's policy asks. The change log is
 # NEWS in Debian's format, made below from the package's identity.
+# NEWS itself stands beside it, as users look for it.
 set(doc_dir ${CMAKE_BINARY_DIR}/doc)
-lexora_gzip(${CMAKE_SOURCE_DIR}/README.md ${doc_dir}/README.md.gz)
-lexora_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
-add_custom_target(documents ALL
-                  DEPENDS ${doc_dir}/README.md.gz ${doc_dir}/changelog.gz)
-install(FILES packaging/copyright ${doc_dir}/README.md.gz
-              ${doc_dir}/changelog.gz
+set(documents)
+foreach(document ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/NEWS
+                 ${doc_dir}/changelog)
+    get_filename_component(name ${document} NAME)
+    lexora_gzip(${document} ${doc_dir}/${name}.gz)
+    list(APPEND documents ${doc_dir}/${name}.gz)
+endforeach()
+add_custom_target(documents ALL DEPENDS ${documents})
+install(FILES packaging/copyright ${documents}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The catalogues are installed under the prefix, like every other file, so
@@ -154,6 +158,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # print the local file.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wget | curl | lynx")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The programs serve a package of any architecture, as dos2unix and
+# moreutils do; CPack has no variable for the field, so the repacking below
+# writes it.
+set(CPACK_LEXORA_MULTI_ARCH foreign)
 
 # Files the install rules leave out: the licence text for the tarball,
 # which goes to systems without a copy of the licence to point to, and the
@@ -169,12 +177,17 @@ find_program(LEXORA_DPKG_DEB dpkg-deb)
 set(CPACK_LEXORA_TAR ${LEXORA_TAR})
 set(CPACK_LEXORA_DPKG_DEB ${LEXORA_DPKG_DEB})
 set(CPACK_LEXORA_GZIP ${GZIP_PROGRAM})
+# The source package: the files git tracks.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/source_files.cmake)
+find_program(LEXORA_GIT git)
+set(CPACK_LEXORA_GIT ${LEXORA_GIT})
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME lexora-tools-${PROJECT_VERSION})
 # The patterns are matched against whole paths, so they start at the source
 # directory: sources kept below a directory named build-something are packed
-# all the same. A worktree's .git is a file, a clone's a directory.
+# all the same. A worktree's .git is a file, a clone's a directory. In a
+# checkout, packaging/source_files.cmake adds every untracked file.
 string(REGEX REPLACE "([][.+*?^$(){}|\\\\])" "\\\\\\\\\\1" source_regex
        "${CMAKE_SOURCE_DIR}")
 set(CPACK_SOURCE_IGNORE_FILES "^${source_regex}/\\\\.git/"

@@ -129,21 +129,24 @@ add_custom_command(
     VERBATIM)
 set(CPACK_PACKAGE_HOMEPAGE_URL ${homepage}/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Serbian script filter, URL fetcher with fallback, host name reporter")
+    "Serbian script filters both ways, URL fetcher with fallback, host name")
 # Debian shows the description as it stands, so its lines are kept short.
 set(CPACK_PACKAGE_DESCRIPTION
-"Three small command-line programs that share one command-line frame and
+"Four small command-line programs that share one command-line frame and
 Serbian message catalogues in Cyrillic and Latin script.
 
  * translitor rewrites Serbian Cyrillic text in Latin script, in the
    encoding of the locale.
+ * lat2cyr rewrites Serbian Latin text in Cyrillic script, keeping Latin
+   what Serbian writes in Latin (placeholders, markup, URLs, names); it
+   also converts the translations of a PO file.
  * pagefetch prints the document at a URL through wget, lynx or curl,
    or a local file when none of them delivers it.
  * hostname prints the machine's host name in four forms. It is installed
    in /usr/libexec/lexora-tools, so that it never replaces the system's
    hostname.
 
-All three answer --help and --version, and print their messages in
+All four answer --help and --version, and print their messages in
 Serbian in a Serbian locale.")
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)

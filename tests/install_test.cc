@@ -65,6 +65,26 @@ INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
                          testing::Values("/usr", "/opt/lexora-tools"),
                          prefix_name);
 
+// The files that lat2cyr(1) names are where an install with the configured
+// prefix puts them.
+TEST(InstalledPages, NameTheInstalledFiles)
+{
+    temp_dir dest;
+    run_result r = install_into(dest.path, LEXORA_INSTALL_PREFIX);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> named;
+    for (std::string line : lines_of(read_file(build_dir + "/man/lat2cyr.1")))
+        if (line.starts_with(".I /")) {
+            line.erase(0, 3);
+            for (size_t at; (at = line.find("\\-")) != std::string::npos;)
+                line.erase(at, 1);
+            named.push_back(line);
+        }
+    EXPECT_EQ(named.size(), 2u);
+    for (const std::string &path : named)
+        EXPECT_TRUE(fs::is_regular_file(dest.path + path)) << path;
+}
+
 // ---------------------------------------------------------------- packages
 
 // The packaged programs run from where the package was unpacked.
@@ -107,7 +127,7 @@ void expect_programs_run(const std::string &prefix_dir)
     request.argv0 = "pagefetch";
     request.args = {"--help"};
     r = run(request);
-    EXPECT_TRUE(r.out.starts_with("Usage: pagefetch [OPTION] URL FILE\n"))
+    EXPECT_TRUE(r.out.starts_with("Usage: pagefetch [OPTION]... URL FILE\n"))
         << r.out;
     EXPECT_EQ(r.status, 0) << r.err;
 }

@@ -15,7 +15,7 @@ namespace {
 // ------------------------------------------------------------ manual pages
 
 struct page_case {
-    const char *source; // below man/
+    const char *source; // below man/, configured in the build directory
     const char *program;
 };
 
@@ -34,7 +34,7 @@ class ManPage : public testing::TestWithParam<page_case> {
 
     std::string page() const
     {
-        return source_dir + "/man/" + GetParam().source;
+        return build_dir + "/man/" + GetParam().source;
     }
 };
 
@@ -163,7 +163,7 @@ TEST_P(ManRender, WithoutWarnings)
         GTEST_SKIP() << "man is not installed (Debian: man-db)";
     const auto &[page, render] = GetParam();
     std::vector<std::string> args = render.options;
-    args.push_back(source_dir + "/man/" + page.source);
+    args.push_back(build_dir + "/man/" + page.source);
     run_result r =
         run_tool(tool("man"), args, {std::string("LC_ALL=") + render.locale});
     EXPECT_EQ(r.err, "");

@@ -67,8 +67,6 @@ if(CMAKE_INSTALL_DO_STRIP)
         endif()
     endforeach()
 endif()")
-install(FILES ${LEXORA_MAN_PAGES}
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(language ${LEXORA_LINGUAS})
     install(FILES
             ${LEXORA_CATALOGUE_TREE}/${language}/LC_MESSAGES/lexora-tools.mo

@@ -34,6 +34,14 @@ const std::vector<std::string> installed_files = {
     "share/man/man1/lexora-tools-hostname.1.gz",
     "share/man/man1/pagefetch.1.gz",
     "share/man/man1/translitor.1.gz",
+    "share/man/sr/man1/lat2cyr.1.gz",
+    "share/man/sr/man1/lexora-tools-hostname.1.gz",
+    "share/man/sr/man1/pagefetch.1.gz",
+    "share/man/sr/man1/translitor.1.gz",
+    "share/man/sr@latin/man1/lat2cyr.1.gz",
+    "share/man/sr@latin/man1/lexora-tools-hostname.1.gz",
+    "share/man/sr@latin/man1/pagefetch.1.gz",
+    "share/man/sr@latin/man1/translitor.1.gz",
 };
 
 std::vector<std::string> with_prefix(const std::string &prefix)

@@ -137,10 +137,12 @@ PAGE_ORIGIN = re.compile(r'^\.\\" English page: (\S+) sha256:(\S+)$', re.M)
 
 def english_page(translation):
     """The English page that a translated page names, and the hash it
-    names, or None."""
+    names, or None, said on standard error, when it names none."""
     with open(translation, encoding='utf-8') as f:
         m = PAGE_ORIGIN.search(f.read())
     if not m:
+        print(f'{translation}: no line '
+              f'\'.\\" English page: NAME sha256:HASH\'', file=sys.stderr)
         return None
     english = os.path.join(os.path.dirname(translation), os.pardir,
                            m.group(1))
@@ -162,8 +164,6 @@ def check_pages(directory):
         path = os.path.join(directory, name)
         origin = english_page(path)
         if origin is None:
-            print(f'{path}: no line \'.\\" English page: NAME sha256:HASH\'',
-                  file=sys.stderr)
             status = 1
             continue
         english, translated = origin

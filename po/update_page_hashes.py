@@ -26,8 +26,6 @@ def main():
     for path in sys.argv[1:]:
         origin = check.english_page(path)
         if origin is None:
-            print(f'{path}: no line \'.\\" English page: NAME sha256:HASH\'',
-                  file=sys.stderr)
             status = 1
             continue
         english, _ = origin

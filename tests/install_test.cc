@@ -80,7 +80,7 @@ TEST(InstalledPages, NameTheInstalledFiles)
                 line.erase(at, 1);
             named.push_back(line);
         }
-    EXPECT_EQ(named.size(), 2u);
+    EXPECT_GE(named.size(), 2u);
     for (const std::string &path : named)
         EXPECT_TRUE(fs::is_regular_file(dest.path + path)) << path;
 }

@@ -67,8 +67,6 @@ if(CMAKE_INSTALL_DO_STRIP)
         endif()
     endforeach()
 endif()")
-install(FILES ${LEXORA_MAN_PAGES}
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(language ${LEXORA_LINGUAS})
     install(FILES
             ${LEXORA_CATALOGUE_TREE}/${language}/LC_MESSAGES/lexora-tools.mo
@@ -78,13 +76,17 @@ install(FILES completions/translitor completions/lat2cyr completions/pagefetch
         DESTINATION ${LEXORA_INSTALL_COMPLETIONSDIR})
 # The documents, compressed as Debian's policy asks. The change log is
 # NEWS in Debian's format, made below from the package's identity.
+# NEWS itself stands beside it, as users look for it.
 set(doc_dir ${CMAKE_BINARY_DIR}/doc)
-lexora_gzip(${CMAKE_SOURCE_DIR}/README.md ${doc_dir}/README.md.gz)
-lexora_gzip(${doc_dir}/changelog ${doc_dir}/changelog.gz)
-add_custom_target(documents ALL
-                  DEPENDS ${doc_dir}/README.md.gz ${doc_dir}/changelog.gz)
-install(FILES packaging/copyright ${doc_dir}/README.md.gz
-              ${doc_dir}/changelog.gz
+set(documents)
+foreach(document ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/NEWS
+                 ${doc_dir}/changelog)
+    get_filename_component(name ${document} NAME)
+    lexora_gzip(${document} ${doc_dir}/${name}.gz)
+    list(APPEND documents ${doc_dir}/${name}.gz)
+endforeach()
+add_custom_target(documents ALL DEPENDS ${documents})
+install(FILES packaging/copyright ${documents}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The catalogues are installed under the prefix, like every other file, so
@@ -125,21 +127,24 @@ add_custom_command(
     VERBATIM)
 set(CPACK_PACKAGE_HOMEPAGE_URL ${homepage}/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Serbian script filter, URL fetcher with fallback, host name reporter")
+    "Serbian script filters both ways, URL fetcher with fallback, host name")
 # Debian shows the description as it stands, so its lines are kept short.
 set(CPACK_PACKAGE_DESCRIPTION
-"Three small command-line programs that share one command-line frame and
+"Four small command-line programs that share one command-line frame and
 Serbian message catalogues in Cyrillic and Latin script.
 
  * translitor rewrites Serbian Cyrillic text in Latin script, in the
    encoding of the locale.
+ * lat2cyr rewrites Serbian Latin text in Cyrillic script, keeping Latin
+   what Serbian writes in Latin (placeholders, markup, URLs, names); it
+   also converts the translations of a PO file.
  * pagefetch prints the document at a URL through wget, lynx or curl,
    or a local file when none of them delivers it.
  * hostname prints the machine's host name in four forms. It is installed
    in /usr/libexec/lexora-tools, so that it never replaces the system's
    hostname.
 
-All three answer --help and --version, and print their messages in
+All four answer --help and --version, and print their messages in
 Serbian in a Serbian locale.")
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)
@@ -154,6 +159,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # print the local file.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wget | curl | lynx")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The programs serve a package of any architecture, as dos2unix and
+# moreutils do; CPack has no variable for the field, so the repacking below
+# writes it.
+set(CPACK_LEXORA_MULTI_ARCH foreign)
 
 # Files the install rules leave out: the licence text for the tarball,
 # which goes to systems without a copy of the licence to point to, and the
@@ -169,12 +178,17 @@ find_program(LEXORA_DPKG_DEB dpkg-deb)
 set(CPACK_LEXORA_TAR ${LEXORA_TAR})
 set(CPACK_LEXORA_DPKG_DEB ${LEXORA_DPKG_DEB})
 set(CPACK_LEXORA_GZIP ${GZIP_PROGRAM})
+# The source package: the files git tracks.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/source_files.cmake)
+find_program(LEXORA_GIT git)
+set(CPACK_LEXORA_GIT ${LEXORA_GIT})
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME lexora-tools-${PROJECT_VERSION})
 # The patterns are matched against whole paths, so they start at the source
 # directory: sources kept below a directory named build-something are packed
-# all the same. A worktree's .git is a file, a clone's a directory.
+# all the same. A worktree's .git is a file, a clone's a directory. In a
+# checkout, packaging/source_files.cmake adds every untracked file.
 string(REGEX REPLACE "([][.+*?^$(){}|\\\\])" "\\\\\\\\\\1" source_regex
        "${CMAKE_SOURCE_DIR}")
 set(CPACK_SOURCE_IGNORE_FILES "^${source_regex}/\\\\.git/"

@@ -11,8 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-const char lat2cyr_digraph_file[] = "lat2cyr-digraphs.txt";
-const char lat2cyr_latin_file[] = "lat2cyr-latin.txt";
+const char lat2cyr_digraph_file[] = "lat2cyr-digraphs";
+const char lat2cyr_latin_file[] = "lat2cyr-latin";
 
 uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed)
 {

@@ -8,6 +8,8 @@
 #   the Debian package is rebuilt with the size of its files alone.
 # - CPack writes the members of a tarball in the order the file system
 #   lists them: the tarball is rewritten in sorted order.
+# - CPack has no variable for the Multi-Arch field of the control file: it
+#   is written here, after Architecture, from CPACK_LEXORA_MULTI_ARCH.
 
 function(check_status what)
     foreach(status ${ARGN})
@@ -45,6 +47,14 @@ function(repack_deb package)
     if(fixed STREQUAL control AND
        NOT control MATCHES "\nInstalled-Size: ${kib}\n")
         message(FATAL_ERROR "no Installed-Size in the control file")
+    endif()
+    if(CPACK_LEXORA_MULTI_ARCH AND NOT fixed MATCHES "(^|\n)Multi-Arch: ")
+        string(REGEX REPLACE "(^|\n)(Architecture: [^\n]*\n)"
+               "\\1\\2Multi-Arch: ${CPACK_LEXORA_MULTI_ARCH}\n"
+               fixed "${fixed}")
+        if(NOT fixed MATCHES "(^|\n)Multi-Arch: ")
+            message(FATAL_ERROR "no Architecture in the control file")
+        endif()
     endif()
     file(WRITE ${tree}/DEBIAN/control "${fixed}")
 

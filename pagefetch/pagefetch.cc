@@ -44,7 +44,7 @@ static const program_frame pagefetch_frame = {
     .long_options = long_options,
     .own_options = own_options,
     .progname_prefix = true,
-    .usage_format = N_("Usage: %s [OPTION] URL FILE\n"),
+    .usage_format = N_("Usage: %s [OPTION]... URL FILE\n"),
     .help_body = help_body,
     .notice_years = NETWORK_TOOLS_YEARS,
     .first_author = {.ascii = PAGEFETCH_AUTHOR, .utf8 = nullptr},

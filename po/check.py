@@ -2,16 +2,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks translations against the message template.
 
-    po/check.py [--latin] [--language LANGUAGE] TEMPLATE PO...
+    po/check.py [--latin] [--language LANGUAGE] [--pages DIR] TEMPLATE PO...
 
 Each PO file must translate exactly the texts of TEMPLATE, none of them
 fuzzy or empty, with the same format placeholders as the English key, the
 same line ends, and the help lines' layout: an option line keeps its option
 names and starts its description in the same column, and its continuation
 lines keep their indent. With --latin, no Cyrillic letter may be left in a
-translation."""
+translation.
+
+With --pages, each translated manual page in DIR (such as man/sr) must have
+been translated from its English page as it is now: its header holds the
+line '.\" English page: NAME sha256:HASH', where NAME is the English page
+in the directory above DIR and HASH the SHA-256 of its bytes when it was
+translated. po/update_page_hashes.py writes that line after a page has
+been translated again."""
 
 import argparse
+import hashlib
 import os
 import re
 import sys
@@ -123,6 +131,56 @@ def check_file(path, template, latin, language):
     return status
 
 
+# The line of a translated manual page that names its English page.
+PAGE_ORIGIN = re.compile(r'^\.\\" English page: (\S+) sha256:(\S+)$', re.M)
+
+
+def english_page(translation):
+    """The English page that a translated page names, and the hash it
+    names, or None, said on standard error, when it names none."""
+    with open(translation, encoding='utf-8') as f:
+        m = PAGE_ORIGIN.search(f.read())
+    if not m:
+        print(f'{translation}: no line '
+              f'\'.\\" English page: NAME sha256:HASH\'', file=sys.stderr)
+        return None
+    english = os.path.join(os.path.dirname(translation), os.pardir,
+                           m.group(1))
+    return os.path.normpath(english), m.group(2)
+
+
+def page_hash(path):
+    with open(path, 'rb') as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def check_pages(directory):
+    """Names each translated page in directory whose English page has
+    changed since it was translated."""
+    status = 0
+    for name in sorted(os.listdir(directory)):
+        if not name.endswith('.1'):
+            continue
+        path = os.path.join(directory, name)
+        origin = english_page(path)
+        if origin is None:
+            status = 1
+            continue
+        english, translated = origin
+        try:
+            now = page_hash(english)
+        except OSError as e:
+            print(f'{path}: {e}', file=sys.stderr)
+            status = 1
+            continue
+        if now != translated:
+            print(f'{path}: {english} has changed since it '
+                  f'was translated; translate the change, then run '
+                  f'po/update_page_hashes.py {path}', file=sys.stderr)
+            status = 1
+    return status
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('template')
@@ -131,6 +189,9 @@ def main():
                         help='the translations must be in Latin script')
     parser.add_argument('--language',
                         help='the language the header must name')
+    parser.add_argument('--pages', metavar='DIR',
+                        help='translated manual pages to check against '
+                             'their English pages')
     args = parser.parse_args()
     try:
         template = [e.msgid for e in pofile.parse(args.template) if e.msgid]
@@ -140,6 +201,8 @@ def main():
     status = 0
     for path in args.po:
         status |= check_file(path, template, args.latin, args.language)
+    if args.pages:
+        status |= check_pages(args.pages)
     return status
 
 

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Makes OUTPUT, the Latin-script twin of the Serbian Cyrillic PO file INPUT,
-# by running TRANSLITOR over it, and names the language sr@latin in its
-# header. Run in a UTF-8 locale, as the PO file is UTF-8.
+# Makes OUTPUT, the Latin-script twin of the Serbian Cyrillic PO file or
+# manual page INPUT, by running TRANSLITOR over it; a PO file's header then
+# names the language sr@latin. Run in a UTF-8 locale, as the input is UTF-8.
 
 execute_process(
     COMMAND ${TRANSLITOR}
@@ -13,15 +13,22 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "translitor failed on ${INPUT} (${status}): ${problem}")
 endif()
 
-set(cyrillic_language "\n\"Language: sr\\n\"\n")
-string(FIND "${latin}" "${cyrillic_language}" at)
-if(at EQUAL -1)
-    message(FATAL_ERROR "${INPUT} has no header line \"Language: sr\\n\"")
+get_filename_component(name ${INPUT} NAME)
+if(INPUT MATCHES "\\.po$")
+    set(cyrillic_language "\n\"Language: sr\\n\"\n")
+    string(FIND "${latin}" "${cyrillic_language}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${INPUT} has no header line \"Language: sr\\n\"")
+    endif()
+    string(REPLACE "${cyrillic_language}" "\n\"Language: sr@latin\\n\"\n"
+           latin "${latin}")
+    set(comment "#")
+else()
+    # A manual page, whose comments start with .\"
+    set(comment ".\\\"")
 endif()
-string(REPLACE "${cyrillic_language}" "\n\"Language: sr@latin\\n\"\n"
-       latin "${latin}")
 
 file(WRITE ${OUTPUT}.partial
-     "# Made from sr.po by translitor during the build; do not edit.\n"
+     "${comment} Made from ${name} by translitor during the build; do not edit.\n"
      "${latin}")
 file(RENAME ${OUTPUT}.partial ${OUTPUT})

@@ -7,7 +7,50 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
+
+// A translated manual page whose English page has changed since it was
+// translated is named until update_page_hashes.py records the new English.
+TEST(CheckTranslations, NamesAManualPageWhoseEnglishChanged)
+{
+    if (std::string(PYTHON3_PROGRAM).empty())
+        GTEST_SKIP() << "python3 is not installed";
+    temp_dir dir;
+    std::string pot = dir.file("t.pot", "msgid \"\"\nmsgstr \"\"\n");
+    std::string po =
+        dir.file("sr.po", "msgid \"\"\nmsgstr \"\"\n\"Language: sr\\n\"\n"
+                          "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+    std::filesystem::create_directories(dir.path + "/man/sr");
+    write_file(dir.path + "/man/x.1", ".TH X 1\n.SH NAME\nx \\- a page\n");
+    std::string page = dir.path + "/man/sr/x.1";
+    write_file(page, ".\\\" English page: x.1 sha256:0\n.TH X 1\n");
+    auto check = [&] {
+        return run_tool(PYTHON3_PROGRAM,
+                        {source_dir + "/po/check.py", "--pages",
+                         dir.path + "/man/sr", pot, po});
+    };
+    run_result r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("x.1: " + dir.path +
+                         "/man/x.1 has changed since it "
+                         "was translated"),
+              std::string::npos)
+        << r.err;
+
+    r = run_tool(PYTHON3_PROGRAM,
+                 {source_dir + "/po/update_page_hashes.py", page});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(page).substr(read_file(page).find('\n') + 1),
+              ".TH X 1\n");
+    r = check();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    write_file(dir.path + "/man/x.1", ".TH X 1\n.SH NAME\nx \\- a new page\n");
+    EXPECT_EQ(check().status, 1);
+}
 
 // The checks of the translations catch what breaks a translated program.
 const char check_template[] =

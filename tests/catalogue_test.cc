@@ -139,7 +139,7 @@ struct script_case {
 const script_case scripts[] = {
     {"",
      {"Употреба: translitor [ОПЦИЈА]\n",
-      "Употреба: pagefetch [ОПЦИЈА] URL ДАТОТЕКА\n",
+      "Употреба: pagefetch [ОПЦИЈА]... URL ДАТОТЕКА\n",
       "Употреба: hostname [ОПЦИЈА]\n"},
      {"translitor: превише аргумената\n",
       "pagefetch: очекују се два аргумента\n",
@@ -147,7 +147,7 @@ const script_case scripts[] = {
      "Покушајте „translitor --help“ за више података.\n"},
     {"sr@latin",
      {"Upotreba: translitor [OPCIJA]\n",
-      "Upotreba: pagefetch [OPCIJA] URL DATOTEKA\n",
+      "Upotreba: pagefetch [OPCIJA]... URL DATOTEKA\n",
       "Upotreba: hostname [OPCIJA]\n"},
      {"translitor: previše argumenata\n",
       "pagefetch: očekuju se dva argumenta\n",

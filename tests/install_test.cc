@@ -65,6 +65,26 @@ INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
                          testing::Values("/usr", "/opt/lexora-tools"),
                          prefix_name);
 
+// The files that lat2cyr(1) names are where an install with the configured
+// prefix puts them.
+TEST(InstalledPages, NameTheInstalledFiles)
+{
+    temp_dir dest;
+    run_result r = install_into(dest.path, LEXORA_INSTALL_PREFIX);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> named;
+    for (std::string line : lines_of(read_file(build_dir + "/man/lat2cyr.1")))
+        if (line.starts_with(".I /")) {
+            line.erase(0, 3);
+            for (size_t at; (at = line.find("\\-")) != std::string::npos;)
+                line.erase(at, 1);
+            named.push_back(line);
+        }
+    EXPECT_GE(named.size(), 2u);
+    for (const std::string &path : named)
+        EXPECT_TRUE(fs::is_regular_file(dest.path + path)) << path;
+}
+
 // ---------------------------------------------------------------- packages
 
 // The packaged programs run from where the package was unpacked.
@@ -107,7 +127,7 @@ void expect_programs_run(const std::string &prefix_dir)
     request.argv0 = "pagefetch";
     request.args = {"--help"};
     r = run(request);
-    EXPECT_TRUE(r.out.starts_with("Usage: pagefetch [OPTION] URL FILE\n"))
+    EXPECT_TRUE(r.out.starts_with("Usage: pagefetch [OPTION]... URL FILE\n"))
         << r.out;
     EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -152,6 +172,7 @@ TEST(DebianPackage, ExtractsAndItsProgramsRun)
     EXPECT_EQ(deb_field(deb, "Package"), "lexora-tools");
     EXPECT_EQ(deb_field(deb, "Version"), "0.21");
     EXPECT_EQ(deb_field(deb, "Section"), "utils");
+    EXPECT_EQ(deb_field(deb, "Multi-Arch"), "foreign");
     EXPECT_EQ(deb_field(deb, "Recommends"), "wget | curl | lynx");
     EXPECT_EQ(deb_field(deb, "Homepage"), "https://lexora-tools.example.org/");
     EXPECT_NE(deb_field(deb, "Maintainer").find("<bugs@"), std::string::npos);
@@ -223,9 +244,29 @@ TEST(Tarball, UnpacksAndItsProgramsRun)
     EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
 }
 
+// The files git tracks in the sources that exist, or an empty list with
+// the reason in *why.
+std::vector<std::string> tracked_files(std::string *why)
+{
+    std::vector<std::string> files;
+    if (tool("git").empty()) {
+        *why = "git is not installed";
+        return files;
+    }
+    run_result listed = run_tool(tool("git"), {"-C", source_dir, "ls-files"});
+    if (listed.status != 0) {
+        *why = "the sources are not a git work tree: " + listed.err;
+        return files;
+    }
+    for (const std::string &file : lines_of(listed.out))
+        if (fs::is_regular_file(source_dir + "/" + file))
+            files.push_back(file);
+    return files;
+}
+
 // The source tarball is named after the release, as distributions fetch
-// it, and carries the licence text.
-TEST(SourceTarball, NamedAfterTheReleaseWithTheLicence)
+// it, and carries the licence text and the tracked files alone.
+TEST(SourceTarball, NamedAfterTheReleaseWithTheTrackedFiles)
 {
     if (tool("tar").empty())
         GTEST_SKIP() << "tar is not installed";
@@ -253,13 +294,24 @@ TEST(SourceTarball, NamedAfterTheReleaseWithTheLicence)
             << member;
     // Neither git's files nor a build directory.
     const std::string top = "lexora-tools-0.21/";
+    std::vector<std::string> packed;
     for (const std::string &member : members) {
         std::string inside = member.substr(top.size());
         EXPECT_FALSE(inside.starts_with(".git/") || inside == ".git" ||
                      (inside.starts_with("build") &&
                       inside.find('/') != std::string::npos))
             << member;
+        if (!inside.empty() && !inside.ends_with("/"))
+            packed.push_back(inside);
     }
+    // In a checkout, nothing else: no log or stray file lying in it.
+    std::string why;
+    std::vector<std::string> tracked = tracked_files(&why);
+    if (tracked.empty())
+        GTEST_SKIP() << why;
+    std::sort(tracked.begin(), tracked.end());
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, tracked);
 }
 
 // --------------------------------------------------------------- hardening
@@ -325,7 +377,8 @@ size_t position_of(const std::string &haystack, const std::string &needle)
     return at;
 }
 
-// A packager who turns hardening off, or changes it, has the last word.
+// A packager who turns hardening off, or changes it, or chooses another
+// optimisation than the build type's, has the last word.
 TEST(Hardened, PackagerFlagsComeLast)
 {
     temp_dir build;
@@ -333,8 +386,8 @@ TEST(Hardened, PackagerFlagsComeLast)
         run_tool(CMAKE_PROGRAM,
                  {"-S", source_dir, "-B", build.path,
                   "-DCMAKE_BUILD_TYPE=Release", "-DLEXORA_TESTS=OFF"},
-                 {"CFLAGS=-U_FORTIFY_SOURCE",
-                  "CXXFLAGS=-U_FORTIFY_SOURCE -fno-stack-protector",
+                 {"CFLAGS=-U_FORTIFY_SOURCE -O2",
+                  "CXXFLAGS=-U_FORTIFY_SOURCE -fno-stack-protector -O2",
                   "LDFLAGS=-Wl,-z,lazy"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
@@ -349,6 +402,7 @@ TEST(Hardened, PackagerFlagsComeLast)
               position_of(compile, "-U_FORTIFY_SOURCE"));
     EXPECT_LT(position_of(compile, "-fstack-protector-strong"),
               position_of(compile, "-fno-stack-protector"));
+    EXPECT_LT(position_of(compile, " -O3 "), position_of(compile, " -O2 "));
 
     std::string link = read_file(
         build.path + "/translitor/CMakeFiles/translitor.dir/link.txt");
@@ -381,15 +435,32 @@ struct built_packages {
 };
 
 // Copies the tracked files of the sources to dir, builds them there and
-// makes both packages.
+// makes both packages. A copy that is a checkout gets a git index of the
+// files and untracked files beside them, which the source tarball leaves
+// out.
 built_packages build_copy(const std::vector<std::string> &files,
-                          const std::string &dir, const std::string &epoch)
+                          const std::string &dir, const std::string &epoch,
+                          bool checkout)
 {
     built_packages made;
     std::string copy = dir + "/lexora-tools";
     for (const std::string &file : files) {
         fs::create_directories(fs::path(copy + "/" + file).parent_path());
         fs::copy_file(source_dir + "/" + file, copy + "/" + file);
+    }
+    if (checkout) {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"init", "-q"}, {"add", "--all"}}) {
+            args.insert(args.begin(), {"-C", copy});
+            run_result r = run_tool(tool("git"), args);
+            if (r.status != 0) {
+                made.why = "git " + args[2] + " failed: " + r.err;
+                return made;
+            }
+        }
+        fs::create_directories(copy + "/notes");
+        std::ofstream(copy + "/notes/todo") << "an untracked directory\n";
+        std::ofstream(copy + "/stray.log") << "an untracked file\n";
     }
     std::vector<std::string> env = {"SOURCE_DATE_EPOCH=" + epoch};
     std::string build = copy + "/build";
@@ -420,7 +491,8 @@ built_packages build_copy(const std::vector<std::string> &files,
 
 // Two builds of the same sources, in different directories on different
 // file systems, with the same SOURCE_DATE_EPOCH, give the same packages,
-// and the same source tarball.
+// and the same source tarball, from a checkout with untracked files in it
+// and from a tree without git.
 TEST(Reproducible, SameBytesFromTwoDirectoriesAndFileSystems)
 {
     for (const char *needed : {"git", "tar", "dpkg-deb", "dpkg-shlibdeps"})
@@ -429,13 +501,10 @@ TEST(Reproducible, SameBytesFromTwoDirectoriesAndFileSystems)
     struct statfs shm;
     if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
         GTEST_SKIP() << "/dev/shm is not a tmpfs";
-    run_result listed = run_tool(tool("git"), {"-C", source_dir, "ls-files"});
-    if (listed.status != 0)
-        GTEST_SKIP() << "the sources are not a git work tree: " << listed.err;
-    std::vector<std::string> files;
-    for (const std::string &file : lines_of(listed.out))
-        if (fs::is_regular_file(source_dir + "/" + file))
-            files.push_back(file);
+    std::string why;
+    std::vector<std::string> files = tracked_files(&why);
+    if (files.empty())
+        GTEST_SKIP() << why;
     run_result last =
         run_tool(tool("git"), {"-C", source_dir, "log", "-1", "--format=%ct"});
     ASSERT_EQ(last.status, 0) << last.err;
@@ -444,9 +513,9 @@ TEST(Reproducible, SameBytesFromTwoDirectoriesAndFileSystems)
     removed_at_end here{new_directory_below(build_dir)};
     removed_at_end on_tmpfs{new_directory_below("/dev/shm")};
     ASSERT_FALSE(here.path.empty() || on_tmpfs.path.empty());
-    built_packages a = build_copy(files, here.path, epoch);
+    built_packages a = build_copy(files, here.path, epoch, true);
     ASSERT_TRUE(a.why.empty()) << a.why;
-    built_packages b = build_copy(files, on_tmpfs.path, epoch);
+    built_packages b = build_copy(files, on_tmpfs.path, epoch, false);
     ASSERT_TRUE(b.why.empty()) << b.why;
 
     EXPECT_EQ(fs::path(a.deb).filename(), fs::path(b.deb).filename());

@@ -62,7 +62,7 @@ void expect_lat2cyr_row(const cli_row &row, run_request request = {})
 }
 
 const std::string help_text =
-    "Usage: %P [OPTION]\n"
+    "Usage: %P [OPTION]...\n"
     "\n"
     "Recode Serbian text from Latin to Cyrillic script.\n"
     "The input text is read from standard input.  The converted text is "

@@ -13,7 +13,7 @@ fi
 missing=0
 for file in $(git ls-files -- '*.cc' '*.h' '*.h.in' '*.py' '*.sh' '*.cmake' \
               'CMakeLists.txt' '*/CMakeLists.txt' 'man/*.1' 'completions/*' \
-              '.ci/run' 'lat2cyr/*.txt'); do
+              '.ci/run' 'lat2cyr/lat2cyr-*'); do
     if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later'
     then
         echo "$file: no SPDX-License-Identifier line at the top"

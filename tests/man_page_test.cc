@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The manual pages: each renders without a warning in every locale and on
 // every device that man uses, and describes what the program's help lists.
+// The Serbian translations keep to their English pages, render as lintian
+// renders them, and are what man shows in a Serbian locale.
 
 #include "tests/package_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -15,7 +20,7 @@ namespace {
 // ------------------------------------------------------------ manual pages
 
 struct page_case {
-    const char *source; // below man/
+    const char *source; // below man/, configured in the build directory
     const char *program;
 };
 
@@ -34,7 +39,7 @@ class ManPage : public testing::TestWithParam<page_case> {
 
     std::string page() const
     {
-        return source_dir + "/man/" + GetParam().source;
+        return build_dir + "/man/" + GetParam().source;
     }
 };
 
@@ -123,6 +128,126 @@ INSTANTIATE_TEST_SUITE_P(
         return page_name(param_info.param);
     });
 
+// ------------------------------------------------------------ translations
+
+// A translation's skeleton: its .SH, .SS and .TP lines by kind, in order,
+// so that a section, a subsection or an entry of a list that is added to
+// one page and not to the other shows.
+std::vector<std::string> skeleton(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> kinds;
+    for (const std::string &line : lines)
+        for (const char *macro : {".SH", ".SS", ".TP"})
+            if (line == macro || line.starts_with(std::string(macro) + " "))
+                kinds.push_back(macro);
+    return kinds;
+}
+
+// The option names a page mentions, written \- or \-\- in roff and not
+// inside a word (so not lexora\-tools): --dictionary, -q, -useragent.
+std::set<std::string> option_names(const std::string &text)
+{
+    std::set<std::string> names;
+    for (size_t at = 0; (at = text.find("\\-", at)) != std::string::npos;) {
+        if (at > 0 &&
+            (isalnum((unsigned char)text[at - 1]) || text[at - 1] == '-')) {
+            at += 2;
+            continue;
+        }
+        std::string name = "-";
+        size_t end = at + 2;
+        if (text.compare(end, 2, "\\-") == 0) {
+            name += "-";
+            end += 2;
+        }
+        if (end >= text.size() || !isalpha((unsigned char)text[end])) {
+            at = end;
+            continue;
+        }
+        while (end < text.size()) {
+            unsigned char c = text[end];
+            if (isalnum(c) || c == '_') {
+                name += (char)c;
+                end++;
+            } else if (text.compare(end, 2, "\\-") == 0 &&
+                       end + 2 < text.size() &&
+                       isalnum((unsigned char)text[end + 2])) {
+                name += "-";
+                end += 2;
+            } else {
+                break;
+            }
+        }
+        names.insert(name);
+        at = end;
+    }
+    return names;
+}
+
+// The examples: the lines between .EX and .EE, each block as it stands.
+std::vector<std::string> examples(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> blocks;
+    bool inside = false;
+    for (const std::string &line : lines) {
+        if (line == ".EX") {
+            inside = true;
+            blocks.emplace_back();
+        } else if (line == ".EE") {
+            inside = false;
+        } else if (inside) {
+            blocks.back() += line + "\n";
+        }
+    }
+    return blocks;
+}
+
+// The command a NAME line names, before " \- ".
+std::string named_command(const std::vector<std::string> &lines)
+{
+    for (size_t i = 0; i + 1 < lines.size(); i++)
+        if (lines[i].starts_with(".SH "))
+            return lines[i + 1].substr(0, lines[i + 1].find(" \\- "));
+    return "";
+}
+
+const page_case translations[] = {
+    {"sr/translitor.1", TRANSLITOR_BIN},
+    {"sr/lat2cyr.1", LAT2CYR_BIN},
+    {"sr/pagefetch.1", PAGEFETCH_BIN},
+    {"sr/hostname.1", HOSTNAME_BIN},
+};
+
+std::string translation_name(const testing::TestParamInfo<page_case> &info)
+{
+    std::string name = info.param.source;
+    return name.substr(name.find('/') + 1, name.find('.') - name.find('/') - 1);
+}
+
+class Translation : public testing::TestWithParam<page_case> {};
+
+// A translation has the sections, the options and the examples of its
+// English page, so that the two cannot drift apart unnoticed.
+TEST_P(Translation, KeepsToTheEnglishPage)
+{
+    std::string source = GetParam().source;
+    std::string english_text =
+        read_file(source_dir + "/man/" + source.substr(source.find('/') + 1));
+    std::string translated_text = read_file(source_dir + "/man/" + source);
+    std::vector<std::string> english = lines_of(english_text);
+    std::vector<std::string> translated = lines_of(translated_text);
+    ASSERT_FALSE(translated.empty());
+
+    EXPECT_EQ(skeleton(translated), skeleton(english));
+    EXPECT_EQ(option_names(translated_text), option_names(english_text));
+    EXPECT_EQ(examples(translated), examples(english));
+    EXPECT_EQ(named_command(translated), named_command(english));
+    EXPECT_TRUE(has_cyrillic(translated_text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Translation, testing::ValuesIn(translations),
+                         translation_name);
+
 // How man renders a page: as lintian checks it, on the ASCII device, and
 // as a user sees it in the locale's own device.
 struct render_case {
@@ -163,7 +288,7 @@ TEST_P(ManRender, WithoutWarnings)
         GTEST_SKIP() << "man is not installed (Debian: man-db)";
     const auto &[page, render] = GetParam();
     std::vector<std::string> args = render.options;
-    args.push_back(source_dir + "/man/" + page.source);
+    args.push_back(build_dir + "/man/" + page.source);
     run_result r =
         run_tool(tool("man"), args, {std::string("LC_ALL=") + render.locale});
     EXPECT_EQ(r.err, "");
@@ -176,13 +301,91 @@ TEST_P(ManRender, WithoutWarnings)
     }
 }
 
+std::string render_name(
+    const testing::TestParamInfo<std::tuple<page_case, render_case>> &info)
+{
+    std::string page = std::get<0>(info.param).source;
+    page = page.substr(0, page.find('.'));
+    for (char &c : page)
+        if (!isalnum((unsigned char)c))
+            c = '_';
+    return page + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManRender,
+                         testing::Combine(testing::ValuesIn(pages),
+                                          testing::ValuesIn(renders)),
+                         render_name);
+
+// The Serbian pages, in Cyrillic and in the Latin script the build writes,
+// as lintian renders them: Serbian has no rendering on an ASCII device.
+const page_case serbian_pages[] = {
+    {"sr/translitor.1", TRANSLITOR_BIN},
+    {"sr/lat2cyr.1", LAT2CYR_BIN},
+    {"sr/pagefetch.1", PAGEFETCH_BIN},
+    {"sr/hostname.1", HOSTNAME_BIN},
+    {"sr@latin/translitor.1", TRANSLITOR_BIN},
+    {"sr@latin/lat2cyr.1", LAT2CYR_BIN},
+    {"sr@latin/pagefetch.1", PAGEFETCH_BIN},
+    {"sr@latin/hostname.1", HOSTNAME_BIN},
+};
+
+INSTANTIATE_TEST_SUITE_P(Serbian, ManRender,
+                         testing::Combine(testing::ValuesIn(serbian_pages),
+                                          testing::ValuesIn(renders,
+                                                            renders + 2)),
+                         render_name);
+
+// man finds the installed Serbian pages for a Serbian locale, in the
+// script the locale names, and the English ones otherwise.
+struct locale_case {
+    const char *name;
+    const char *lang;
+    const char *heading; // the first section's heading, rendered
+    const char *named;   // the rendered NAME line
+};
+
+void PrintTo(const locale_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class InstalledPages : public testing::TestWithParam<locale_case> {};
+
+TEST_P(InstalledPages, ShownInTheLocalesLanguage)
+{
+    if (tool("man").empty())
+        GTEST_SKIP() << "man is not installed (Debian: man-db)";
+    SKIP_WITHOUT_LOCALE("sr_RS.UTF-8", "sr_RS", "UTF-8");
+    SKIP_WITHOUT_LOCALE("sr_RS.UTF-8@latin", "sr_RS@latin", "UTF-8");
+    temp_dir dest;
+    run_result r = install_into(dest.path, "/usr");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    const locale_case &c = GetParam();
+    r = run_tool(tool("man"), {"-P", "cat", "lat2cyr"},
+                 {"MANPATH=" + dest.path + "/usr/share/man",
+                  std::string("LANG=") + c.lang, "LC_ALL=", "LANGUAGE=",
+                  "MANWIDTH=80", "LOCPATH=" + test_locale_dir()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[2], c.heading) << r.out;
+    EXPECT_EQ(lines[3], c.named) << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Pages, ManRender,
-    testing::Combine(testing::ValuesIn(pages), testing::ValuesIn(renders)),
-    [](const testing::TestParamInfo<std::tuple<page_case, render_case>>
-           &param_info) {
-        return page_name(std::get<0>(param_info.param)) + "_" +
-               std::get<1>(param_info.param).name;
-    });
+    Locales, InstalledPages,
+    testing::Values(
+        locale_case{"Cyrillic", "sr_RS.UTF-8", "ИМЕ",
+                    "       lat2cyr - пресловљава српски текст са латинице "
+                    "на ћирилицу"},
+        locale_case{"Latin", "sr_RS.UTF-8@latin", "IME",
+                    "       lat2cyr - preslovljava srpski tekst sa latinice "
+                    "na ćirilicu"},
+        locale_case{"English", "C.UTF-8", "NAME",
+                    "       lat2cyr - recode Serbian text from Latin to "
+                    "Cyrillic script"}),
+    case_name<locale_case>);
 
 } // namespace

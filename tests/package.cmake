@@ -20,6 +20,8 @@ foreach(test install_test catalogue_test man_page_test completion_test)
 endforeach()
 target_compile_definitions(catalogue_test PRIVATE
     LEXORA_LOCALEDIR="${LEXORA_LOCALEDIR}")
+target_compile_definitions(install_test PRIVATE
+    LEXORA_INSTALL_PREFIX="${CMAKE_INSTALL_PREFIX}")
 if(LEXORA_SANITIZE)
     target_compile_definitions(install_test PRIVATE LEXORA_SANITIZE=1)
 endif()

@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(File, PagefetchChain, testing::ValuesIn(file_rows),
                          wrapped_row_name<chain_row>);
 
 const std::string HELP =
-    expected_help("Usage: pagefetch [OPTION] URL FILE\n",
+    expected_help("Usage: pagefetch [OPTION]... URL FILE\n",
                   "Fetches and outputs the contents of an URL.  If the URL "
                   "cannot be accessed,\n"
                   "the locally accessible FILE is used instead.\n"

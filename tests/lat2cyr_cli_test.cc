@@ -56,8 +56,8 @@ void expect_lat2cyr_row(const cli_row &row, run_request request = {})
     cli_row expanded = row;
     for (std::string &arg : expanded.args)
         arg = expand(arg, dir);
-    expanded.out = expand(row.out, dir);
-    expanded.err = expand(row.err, dir);
+    expanded.stdout_ = expand(row.stdout_, dir);
+    expanded.stderr_ = expand(row.stderr_, dir);
     expect_row(program, expanded, request);
 }
 

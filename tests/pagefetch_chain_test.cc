@@ -158,13 +158,13 @@ void expect_chain(const chain_row &c, const char *stdout_file = nullptr,
         output_file = stdout_file[0] == '/' ? stdout_file
                                             : f.dir.path + "/" + stdout_file;
         request.stdout_path = output_file;
-        row.out.clear();
+        row.stdout_.clear();
     }
     request.stdout_closed = stdout_closed;
     expect_row(PAGEFETCH_BIN, row, request);
     EXPECT_EQ(f.calls(), c.calls);
     if (stdout_file != nullptr && stdout_file[0] != '/') {
-        EXPECT_EQ(read_file(output_file), c.row.out);
+        EXPECT_EQ(read_file(output_file), c.row.stdout_);
     }
     EXPECT_EQ(read_file(f.file), FILE_CONTENTS);
     EXPECT_TRUE(std::filesystem::is_empty(f.tmp));

@@ -58,8 +58,8 @@ class PagefetchFileCopy : public cli_table {
     void expect_copy(run_request request)
     {
         cli_row row = GetParam();
-        f.dir.file("file", row.input);
-        row.input.clear();
+        f.dir.file("file", row.stdin_);
+        row.stdin_.clear();
         expect_row(PAGEFETCH_BIN, row, request);
     }
 };

@@ -87,15 +87,17 @@ enum stdio_arrangement {
 // Written with designated initializers, leaving out what a row does not
 // need: {.name = "Operand", .args = {"x"}, .stderr_ = "...", .status = 1}.
 struct cli_row {
-    const char *name;              // the case's test name: [A-Za-z0-9]
-    std::vector<std::string> args; // the arguments after argv[0]
-    std::vector<std::string> env;  // "NAME=value" added to the request's
-    std::string stdin_;            // what standard input gives
-    std::string stdout_;           // expected standard output
-    std::string stderr_;           // expected standard error
-    int status = 0;                // expected exit status
+    // Every field has an initializer, so that the compiler sees the fields
+    // that a row leaves out as given.
+    const char *name = "";              // the case's test name: [A-Za-z0-9]
+    std::vector<std::string> args = {}; // the arguments after argv[0]
+    std::vector<std::string> env = {};  // "NAME=value" added to the request's
+    std::string stdin_ = {};            // what standard input gives
+    std::string stdout_ = {};           // expected standard output
+    std::string stderr_ = {};           // expected standard error
+    int status = 0;                     // expected exit status
     stdio_arrangement stdio = piped;
-    std::string argv0; // argv[0] when not empty, else the program's path
+    std::string argv0 = {}; // argv[0] when not empty, else the program's path
 };
 
 // Prints the row's name and arguments, for failure messages.

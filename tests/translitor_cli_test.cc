@@ -216,34 +216,70 @@ const cli_row command_line_rows[] = {
     {.name = "OperandThroughAPath", .args = {"extra"},
      .stderr_ = "/opt/some where/translitor: too many arguments\n", .status = 1,
      .argv0 = "/opt/some where/translitor"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, TranslitorCommandLine,
+                         testing::ValuesIn(command_line_rows),
+                         case_name<cli_row>);
+
+// clang-format off
+const cli_row read_error_rows[] = {
     // Standard input that cannot be read: a directory, closed (<&-), or a
     // terminal that hangs up, whose unfinished line is not written.
-    {.name = "DirectoryAsInput", .env = utf8,
+    {.name = "Directory", .env = utf8,
      .stderr_ = read_error("Is a directory"), .status = 1,
      .stdio = stdin_directory},
-    {.name = "ClosedInput", .env = utf8,
+    {.name = "Closed", .env = utf8,
      .stderr_ = read_error("Bad file descriptor"), .status = 1,
      .stdio = stdin_closed},
-    {.name = "ClosedInputWithConversion", .env = in_locale("translitor.GB18030"),
+    {.name = "ClosedWithConversion", .env = in_locale("translitor.GB18030"),
      .stderr_ = read_error("Bad file descriptor"), .status = 1,
      .stdio = stdin_closed},
-    {.name = "TerminalHungUpAfterTwoLines", .env = utf8, .stdin_ = unfinished,
+    {.name = "AfterTwoLines", .env = utf8, .stdin_ = unfinished,
      .stdout_ = "Ljubav\nDŽAK\n", .stderr_ = read_error("Input/output error"),
      .status = 1, .stdio = stdin_terminal},
-    {.name = "TerminalHungUpAfterTwoLinesWithConversion",
+    {.name = "AfterTwoLinesWithConversion",
      .env = in_locale("translitor.GB18030"),
      .stdin_ = encode(unfinished, "GB18030"),
      .stdout_ = encode("Ljubav\nDŽAK\n", "GB18030"),
      .stderr_ = read_error("Input/output error"), .status = 1,
      .stdio = stdin_terminal},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorCommandLine,
+                         testing::ValuesIn(read_error_rows),
+                         case_name<cli_row>);
+
+// clang-format off
+const cli_row empty_input_rows[] = {
     // An empty file is no read error.
-    {.name = "EmptyFileInUtf8", .env = utf8, .stdio = stdin_null},
-    {.name = "EmptyFileInC", .stdio = stdin_null},
+    {.name = "InUtf8", .env = utf8, .stdio = stdin_null},
+    {.name = "InC", .stdio = stdin_null},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(EmptyInput, TranslitorCommandLine,
+                         testing::ValuesIn(empty_input_rows),
+                         case_name<cli_row>);
+
+// clang-format off
+const cli_row write_error_rows[] = {
     // Standard output on /dev/full or closed (>&-): one message, at exit.
-    {.name = "FullStdout", .env = utf8, .stdin_ = small_input, .stderr_ = full,
+    {.name = "FullSmall", .env = utf8, .stdin_ = small_input, .stderr_ = full,
      .status = 1, .stdio = stdout_full},
-    {.name = "ClosedStdout", .env = utf8, .stdin_ = small_input,
+    {.name = "ClosedSmall", .env = utf8, .stdin_ = small_input,
      .stderr_ = closed, .status = 1, .stdio = stdout_closed},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorCommandLine,
+                         testing::ValuesIn(write_error_rows),
+                         case_name<cli_row>);
+
+// clang-format off
+const cli_row ascii_locale_rows[] = {
     // In a locale whose encoding is ASCII, UTF-8 text gets a hint.
     {.name = "CLocale", .env = {"LC_ALL=C"}, .stdin_ = "Љубав\n",
      .stderr_ = not_ascii + ascii_hint, .status = 1},
@@ -257,8 +293,8 @@ const cli_row command_line_rows[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Table, TranslitorCommandLine,
-                         testing::ValuesIn(command_line_rows),
+INSTANTIATE_TEST_SUITE_P(Input, TranslitorCommandLine,
+                         testing::ValuesIn(ascii_locale_rows),
                          case_name<cli_row>);
 
 // With inputs larger than the output buffer, whether the last bytes were
@@ -351,9 +387,9 @@ const cli_row endless_write_error_rows[] = {
 };
 // clang-format on
 
-class EndlessWriteError : public cli_table {};
+class TranslitorEndlessWriteError : public cli_table {};
 
-TEST_P(EndlessWriteError, EndsAtOnce)
+TEST_P(TranslitorEndlessWriteError, EndsAtOnce)
 {
     run_request request;
     // Generous: a filter that goes on after a failed write never ends.
@@ -361,7 +397,7 @@ TEST_P(EndlessWriteError, EndsAtOnce)
     expect_row("/bin/bash", GetParam(), request);
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardOutput, EndlessWriteError,
+INSTANTIATE_TEST_SUITE_P(StandardOutput, TranslitorEndlessWriteError,
                          testing::ValuesIn(endless_write_error_rows),
                          case_name<cli_row>);
 
@@ -382,9 +418,9 @@ const cli_row serbian_hint_rows[] = {
 };
 // clang-format on
 
-class SerbianHint : public cli_table {};
+class TranslitorSerbianHint : public cli_table {};
 
-TEST_P(SerbianHint, ComesFromTheCatalogue)
+TEST_P(TranslitorSerbianHint, ComesFromTheCatalogue)
 {
     SKIP_WITHOUT_NAMESPACES();
     NEED_LOCALE("sr_RS.UTF-8");
@@ -393,7 +429,7 @@ TEST_P(SerbianHint, ComesFromTheCatalogue)
     expect_row(program, GetParam(), request);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, SerbianHint,
+INSTANTIATE_TEST_SUITE_P(Catalogue, TranslitorSerbianHint,
                          testing::ValuesIn(serbian_hint_rows),
                          case_name<cli_row>);
 

@@ -373,35 +373,6 @@ std::string difference(const std::string &got, const std::string &want)
            std::to_string(want.size()) + " bytes)";
 }
 
-std::string row_name(const testing::TestParamInfo<cli_row> &info)
-{
-    return info.param.name;
-}
-
-run_request stdin_from(const std::string &path, run_request request)
-{
-    request.stdin_path = path;
-    return request;
-}
-
-run_request closed_stdin(run_request request)
-{
-    request.stdin_closed = true;
-    return request;
-}
-
-run_request stdout_to(const std::string &path, run_request request)
-{
-    request.stdout_path = path;
-    return request;
-}
-
-run_request closed_stdout(run_request request)
-{
-    request.stdout_closed = true;
-    return request;
-}
-
 std::string expected_version(const std::string &name, const std::string &years,
                              const std::string &author_line)
 {

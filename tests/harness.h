@@ -125,21 +125,6 @@ std::string difference(const std::string &got, const std::string &want);
 void expect_row(const std::string &program, const cli_row &row,
                 run_request request = {});
 
-// The usual standard streams for a table's rows, set on request and handed
-// to expect_row: standard input read from path or closed (<&-), standard
-// output written to path or closed (>&-).
-run_request stdin_from(const std::string &path, run_request request = {});
-run_request closed_stdin(run_request request = {});
-run_request stdout_to(const std::string &path, run_request request = {});
-run_request closed_stdout(run_request request = {});
-// Names each instantiated case after its row.
-std::string row_name(const testing::TestParamInfo<cli_row> &info);
-template <typename Case>
-std::string wrapped_row_name(const testing::TestParamInfo<Case> &info)
-{
-    return info.param.row.name;
-}
-
 // What every program's --version prints: the version line for name, the
 // licence notice with the program's notice years, then author_line, such
 // as "Written by Tomas Reyes.\n".

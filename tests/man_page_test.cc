@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <sstream>
-#include <tuple>
 
 namespace {
 
 // ------------------------------------------------------------ manual pages
 
 struct page_case {
+    const char *name;
     const char *source; // below man/
     const char *program;
 };
@@ -105,23 +105,14 @@ TEST_P(ManPage, NameLineFitsEightyColumns)
 }
 
 const page_case pages[] = {
-    {"translitor.1", TRANSLITOR_BIN},
-    {"lat2cyr.1", LAT2CYR_BIN},
-    {"pagefetch.1", PAGEFETCH_BIN},
-    {"hostname.1", HOSTNAME_BIN},
+    {"Translitor", "translitor.1", TRANSLITOR_BIN},
+    {"Lat2cyr", "lat2cyr.1", LAT2CYR_BIN},
+    {"Pagefetch", "pagefetch.1", PAGEFETCH_BIN},
+    {"Hostname", "hostname.1", HOSTNAME_BIN},
 };
 
-std::string page_name(const page_case &page)
-{
-    std::string name = page.source;
-    return name.substr(0, name.find('.'));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Pages, ManPage, testing::ValuesIn(pages),
-    [](const testing::TestParamInfo<page_case> &param_info) {
-        return page_name(param_info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(pages),
+                         case_name<page_case>);
 
 // How man renders a page: as lintian checks it, on the ASCII device, and
 // as a user sees it in the locale's own device.
@@ -133,27 +124,43 @@ struct render_case {
 };
 
 const render_case renders[] = {
-    {"lintian_C",
+    {"LintianC",
      "C",
      {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"},
      false},
-    {"lintian_UTF8",
+    {"LintianUtf8",
      "C.UTF-8",
      {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"},
      false},
-    {"ascii_C", "C", {"--warnings", "-l", "-Tascii"}, true},
-    {"ascii_UTF8", "C.UTF-8", {"--warnings", "-l", "-Tascii"}, true},
-    {"terminal_C", "C", {"--warnings", "-l"}, true},
-    {"terminal_UTF8", "C.UTF-8", {"--warnings", "-l"}, false},
+    {"AsciiC", "C", {"--warnings", "-l", "-Tascii"}, true},
+    {"AsciiUtf8", "C.UTF-8", {"--warnings", "-l", "-Tascii"}, true},
+    {"TerminalC", "C", {"--warnings", "-l"}, true},
+    {"TerminalUtf8", "C.UTF-8", {"--warnings", "-l"}, false},
 };
 
-void PrintTo(const render_case &c, std::ostream *os)
+// Every page in every rendering.
+struct page_render_case {
+    std::string name;
+    page_case page;
+    render_case render;
+};
+
+void PrintTo(const page_render_case &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class ManRender
-    : public testing::TestWithParam<std::tuple<page_case, render_case>> {};
+std::vector<page_render_case> page_renders()
+{
+    std::vector<page_render_case> cases;
+    for (const page_case &page : pages)
+        for (const render_case &render : renders)
+            cases.push_back(
+                {page.name + std::string(render.name), page, render});
+    return cases;
+}
+
+class ManRender : public testing::TestWithParam<page_render_case> {};
 
 // A letter that a device cannot show is a warning; in the C locale the
 // pages name such letters instead.
@@ -161,7 +168,8 @@ TEST_P(ManRender, WithoutWarnings)
 {
     if (tool("man").empty())
         GTEST_SKIP() << "man is not installed (Debian: man-db)";
-    const auto &[page, render] = GetParam();
+    const page_case &page = GetParam().page;
+    const render_case &render = GetParam().render;
     std::vector<std::string> args = render.options;
     args.push_back(source_dir + "/man/" + page.source);
     run_result r =
@@ -176,13 +184,7 @@ TEST_P(ManRender, WithoutWarnings)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, ManRender,
-    testing::Combine(testing::ValuesIn(pages), testing::ValuesIn(renders)),
-    [](const testing::TestParamInfo<std::tuple<page_case, render_case>>
-           &param_info) {
-        return page_name(std::get<0>(param_info.param)) + "_" +
-               std::get<1>(param_info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Pages, ManRender, testing::ValuesIn(page_renders()),
+                         case_name<page_render_case>);
 
 } // namespace

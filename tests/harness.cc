@@ -252,6 +252,8 @@ static const char *const arrangement_names[] = {
     "",           "stdin_file",   "stdin_terminal", "stdin_directory",
     "stdin_null", "stdin_closed", "stdout_full",    "stdout_closed",
 };
+static_assert(sizeof arrangement_names / sizeof *arrangement_names ==
+              stdout_closed + 1);
 
 void PrintTo(const cli_row &row, std::ostream *os)
 {

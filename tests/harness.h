@@ -89,7 +89,7 @@ enum stdio_arrangement {
 struct cli_row {
     // Every field has an initializer, so that the compiler sees the fields
     // that a row leaves out as given.
-    const char *name = "";              // the case's test name: [A-Za-z0-9]
+    const char *name = "";              // the case's test name (case_name)
     std::vector<std::string> args = {}; // the arguments after argv[0]
     std::vector<std::string> env = {};  // "NAME=value" added to the request's
     std::string stdin_ = {};            // what standard input gives
@@ -103,8 +103,11 @@ struct cli_row {
 // Prints the row's name and arguments, for failure messages.
 void PrintTo(const cli_row &row, std::ostream *os);
 
-// Names each instantiated case of a table after its entry's name, or after
-// the name of the row that the entry wraps as its field row.
+// Test names follow one convention: suites, tests and cases are words in
+// PascalCase ([A-Z][A-Za-z0-9]*, no underscores, as GoogleTest asks), and
+// the suite of a program's rows begins with the program's name. Names each
+// instantiated case of a table after its entry's name, or after the name
+// of the row that the entry wraps as its field row.
 template <typename Case>
 std::string case_name(const testing::TestParamInfo<Case> &info)
 {
@@ -130,16 +133,16 @@ void expect_row(const std::string &program, const cli_row &row,
 // as "Written by Tomas Reyes.\n".
 std::string expected_version(const std::string &name, const std::string &years,
                              const std::string &author_line);
+// What every program's --help prints: usage_line, a blank line, the body,
+// then the bug-report paragraph.
+std::string expected_help(const std::string &usage_line,
+                          const std::string &body);
+
 // The text with each first of replacements replaced by its second,
 // everywhere: a translated text made from the English one.
 std::string
 replaced(std::string text,
          const std::vector<std::pair<std::string, std::string>> &replacements);
-
-// What every program's --help prints: usage_line, a blank line, the body,
-// then the bug-report paragraph.
-std::string expected_help(const std::string &usage_line,
-                          const std::string &body);
 
 // A table of rows: TEST_P(Suite, Runs) { expect_row(PROGRAM, GetParam()); }
 // and INSTANTIATE_TEST_SUITE_P(Table, Suite, testing::ValuesIn(rows),

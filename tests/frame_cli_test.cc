@@ -80,7 +80,8 @@ const cli_row informative_rows[] = {
     {.name = "VersionOneLetter", .args = {"--v"}, .stdout_ = version},
     {.name = "HelpAbbreviated", .args = {"--he"}, .stdout_ = help},
     {.name = "HelpRepeated", .args = {"-hh"}, .stdout_ = help},
-    {.name = "HelpAmongOwnOptions", .args = {"-s", "-h", "-i"}, .stdout_ = help},
+    {.name = "HelpAmongOwnOptions", .args = {"-s", "-h", "-i"},
+     .stdout_ = help},
 };
 // clang-format on
 
@@ -224,7 +225,8 @@ const cli_row german_rows[] = {
     {.name = "Version", .args = {"--version"}, .stdout_ = german_version},
     {.name = "Operand", .args = {"extra"}, .stderr_ = german_too_many,
      .status = 1},
-    {.name = "UsageError", .args = {"-x"}, .stderr_ = german_bad_x, .status = 1},
+    {.name = "UsageError", .args = {"-x"}, .stderr_ = german_bad_x,
+     .status = 1},
     {.name = "FullHelp", .args = {"--help"}, .stderr_ = german_full,
      .status = 1, .stdio = stdout_full},
 };

@@ -95,7 +95,8 @@ const host_row form_rows[] = {
     {unknown, {.name = "LongUnresolved", .args = {"--fqdn"},
                .stdout_ = unknown + "\n"}},
     // Addresses, one per line in the resolver's order.
-    {"multi", {.name = "Addresses", .args = {"-i"}, .stdout_ = multi_addresses}},
+    {"multi", {.name = "Addresses", .args = {"-i"},
+               .stdout_ = multi_addresses}},
     {box, {.name = "AddressLong", .args = {"--ip-address"},
            .stdout_ = "[192.0.2.7]\n"}},
     {unknown, {.name = "AddressUnresolved", .args = {"-i"}}},

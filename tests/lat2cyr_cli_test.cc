@@ -148,10 +148,12 @@ const cli_row text_rows[] = {
      .stdin_ = "nadživeti injekcija konjunkcija\n",
      .stdout_ = "надживети инјекција конјункција\n"},
     {.name = "LatinStaysLatin", .env = {utf8},
-     .stdin_ = "Otvori %s i %1$d, {name}, ${var}, <b>&amp;</b>, https://example.org/a "
-         "i pera@example.org, /etc/passwd, x86_64, GNOME, Wi-Fi\n",
-     .stdout_ = "Отвори %s и %1$d, {name}, ${var}, <b>&amp;</b>, https://example.org/a "
-         "и pera@example.org, /etc/passwd, x86_64, GNOME, Wi-Fi\n"},
+     .stdin_ = "Otvori %s i %1$d, {name}, ${var}, <b>&amp;</b>, "
+               "https://example.org/a i pera@example.org, /etc/passwd, "
+               "x86_64, GNOME, Wi-Fi\n",
+     .stdout_ = "Отвори %s и %1$d, {name}, ${var}, <b>&amp;</b>, "
+                "https://example.org/a и pera@example.org, /etc/passwd, "
+                "x86_64, GNOME, Wi-Fi\n"},
     {.name = "NoLineEndAtTheEnd", .env = {utf8}, .stdin_ = "prvi\ndrugi",
      .stdout_ = "први\nдруги"},
     {.name = "Empty", .env = {utf8}},
@@ -159,9 +161,9 @@ const cli_row text_rows[] = {
     // still converted, as translitor passes them.
     {.name = "MalformedUtf8", .env = {utf8},
      .stdin_ = "Lj\xFFub\xC3"
-         "av \xE2\x82 nj\xC0\xAF\n",
+               "av \xE2\x82 nj\xC0\xAF\n",
      .stdout_ = "Љ\xFFуб\xC3"
-         "ав \xE2\x82 њ\xC0\xAF\n"},
+                "ав \xE2\x82 њ\xC0\xAF\n"},
     {.name = "NulBytes", .env = {utf8}, .stdin_ = std::string("nj\0lj\n", 6),
      .stdout_ = std::string("њ\0љ\n", 6)},
     {.name = "CyrillicPassesThrough", .env = {utf8},
@@ -178,16 +180,18 @@ const cli_row dictionary_rows[] = {
      .stdin_ = "Ljubav i Njegoš, ljubav\n",
      .stdout_ = "Ljubav и Njegoš, љубав\n"},
     {.name = "Mappings", .args = {"--dictionary", "%D/mapped.txt"},
-     .env = {utf8}, .stdin_ = "Dzordz i nadzor\n", .stdout_ = "Џорџ и надзор\n"},
+     .env = {utf8}, .stdin_ = "Dzordz i nadzor\n",
+     .stdout_ = "Џорџ и надзор\n"},
     {.name = "WithoutTheOption", .env = {utf8}, .stdin_ = "Dzordz i Ljubav\n",
      .stdout_ = "Дзордз и Љубав\n"},
     {.name = "Repeated",
      .args = {"--dictionary=%D/kept.txt", "--dictionary=%D/mapped.txt"},
-     .env = {utf8}, .stdin_ = "Ljubav i Dzordz\n", .stdout_ = "Ljubav и Џорџ\n"},
+     .env = {utf8}, .stdin_ = "Ljubav i Dzordz\n",
+     .stdout_ = "Ljubav и Џорџ\n"},
     {.name = "Missing", .args = {"--dictionary=%D/missing.txt"}, .env = {utf8},
      .stdin_ = "Ljubav\n",
-     .stderr_ = "%P: cannot read the dictionary \"%D/missing.txt\": No such file or "
-         "directory\n",
+     .stderr_ = "%P: cannot read the dictionary \"%D/missing.txt\": No "
+                "such file or directory\n",
      .status = 1},
     {.name = "Directory", .args = {"--dictionary=%D"}, .env = {utf8},
      .stdin_ = "Ljubav\n",
@@ -197,8 +201,8 @@ const cli_row dictionary_rows[] = {
     {.name = "SecondOfTwoMissing",
      .args = {"--dictionary=%D/kept.txt", "--dictionary=%D/missing.txt"},
      .env = {utf8}, .stdin_ = "Ljubav\n",
-     .stderr_ = "%P: cannot read the dictionary \"%D/missing.txt\": No such file or "
-         "directory\n",
+     .stderr_ = "%P: cannot read the dictionary \"%D/missing.txt\": No "
+                "such file or directory\n",
      .status = 1},
     {.name = "SecondTab", .args = {"--dictionary=%D/second-tab.txt"},
      .env = {utf8}, .stdin_ = "Ljubav\n",
@@ -338,9 +342,9 @@ const cli_row endless_rows[] = {
      .status = 1},
     {.name = "WordsIntoClosedPipe",
      .args = {"-c",
-         "trap '' PIPE; yes ljubav 2>/dev/null | \"$0\" | true; "
-         "exit ${PIPESTATUS[1]}",
-         program},
+              "trap '' PIPE; yes ljubav 2>/dev/null | \"$0\" | true; "
+              "exit ${PIPESTATUS[1]}",
+              program},
      .env = {utf8}, .stderr_ = program + ": write error: Broken pipe\n",
      .status = 1},
 };
@@ -372,11 +376,10 @@ const cli_row locale_rows[] = {
      .stdin_ = "Ljubav i konj\nnjiva\n",
      .stdout_ = encode("Љубав и коњ\nњива\n", "ISO-8859-5")},
     {.name = "Iso88595Po", .args = {"--po"}, .env = {iso, locpath},
-     .stdin_ = "msgid \"\"\nmsgstr \"\"\n\"Language: sr@latin\\n\"\n\nmsgid \"x\"\n"
-         "msgstr \"konj\"\n",
+     .stdin_ = "msgid \"\"\nmsgstr \"\"\n\"Language: sr@latin\\n\"\n\n"
+               "msgid \"x\"\nmsgstr \"konj\"\n",
      .stdout_ = "msgid \"\"\nmsgstr \"\"\n\"Language: sr\\n\"\n\nmsgid \"x\"\n"
-         "msgstr \"" +
-         encode("коњ", "ISO-8859-5") + "\"\n"},
+                "msgstr \"" + encode("коњ", "ISO-8859-5") + "\"\n"},
     {.name = "Gb18030", .env = {gb, locpath},
      .stdin_ = encode("Džep, čaša i đak\n", "GB18030"),
      .stdout_ = encode("Џеп, чаша и ђак\n", "GB18030")},
@@ -384,7 +387,7 @@ const cli_row locale_rows[] = {
     {.name = "Gb18030InvalidInput", .env = {gb, locpath},
      .stdin_ = "konj\nkonj \x81\n", .stdout_ = encode("коњ\n", "GB18030"),
      .stderr_ = "%P: input is not valid in \"GB18030\" encoding: Invalid or "
-         "incomplete multibyte or wide character\n",
+                "incomplete multibyte or wide character\n",
      .status = 1},
     // The run of lines is redone line by line from the state at its start,
     // not from where its first piece, cut inside the long word, left it.
@@ -392,20 +395,20 @@ const cli_row locale_rows[] = {
      .stdin_ = "konj " + std::string(70000, 'b') + " konj\n\x81\n",
      .stdout_ = encode("коњ " + std::string(70000, 'b') + " коњ\n", "GB18030"),
      .stderr_ = "%P: input is not valid in \"GB18030\" encoding: Invalid or "
-         "incomplete multibyte or wide character\n",
+                "incomplete multibyte or wide character\n",
      .status = 1},
     // Cyrillic has no room in ASCII.
     {.name = "AsciiOutput", .env = {"LC_ALL=C"}, .stdin_ = "x86_64\nkonj\n",
      .stdout_ = "x86_64\n",
      .stderr_ = "%P: error while converting from \"UTF-8\" encoding to "
-         "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete multibyte or "
-         "wide character\n",
+                "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete "
+                "multibyte or wide character\n",
      .status = 1},
     {.name = "AsciiInputHint", .env = {"LC_ALL=C"}, .stdin_ = "džep\n",
-     .stderr_ = "%P: input is not valid in \"ANSI_X3.4-1968\" encoding: Invalid or "
-         "incomplete multibyte or wide character\n"
-         "%P: the locale's encoding is ASCII; for UTF-8 text, run it with "
-         "LC_ALL=C.UTF-8\n",
+     .stderr_ = "%P: input is not valid in \"ANSI_X3.4-1968\" encoding: "
+                "Invalid or incomplete multibyte or wide character\n"
+                "%P: the locale's encoding is ASCII; for UTF-8 text, run it "
+                "with LC_ALL=C.UTF-8\n",
      .status = 1},
 };
 // clang-format on

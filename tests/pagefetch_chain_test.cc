@@ -579,15 +579,15 @@ const chain_row own_end_rows[] = {
     {{tool("wget", 0, 8)}, tried("wget"),
      {.name = "Refused", .args = {URL, "file"}, .stdout_ = FILE_CONTENTS,
       .stderr_ = FAILED + "pagefetch: \"file" + own_end, .status = 1},
-     "file"},
+                          "file"},
     {{tool("wget", 0, 8)}, tried("wget"),
      {.name = "RefusedUnderAnotherName", .args = {"-q", URL, "second-name"},
       .stdout_ = FILE_CONTENTS,
       .stderr_ = "pagefetch: \"second-name" + own_end, .status = 1},
-     "file"},
+                 "file"},
     {{tool("wget", 0, 8)}, tried("wget"),
      {.name = "Copied", .args = {"-q", URL, "file"}, .stdout_ = FILE_CONTENTS},
-     "other"},
+              "other"},
 };
 // clang-format on
 

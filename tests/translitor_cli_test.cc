@@ -197,8 +197,10 @@ const cli_row command_line_rows[] = {
     {.name = "DoubleDashAlone", .args = {"--"}, .env = utf8,
      .stdin_ = "Љубав\n", .stdout_ = "Ljubav\n"},
     // Help and version win over the operand rule.
-    {.name = "HelpWithDash", .args = {"-", "--help"}, .env = utf8, .stdout_ = help},
-    {.name = "HelpBeforeOperand", .args = {"-h", "x"}, .env = utf8, .stdout_ = help},
+    {.name = "HelpWithDash", .args = {"-", "--help"}, .env = utf8,
+     .stdout_ = help},
+    {.name = "HelpBeforeOperand", .args = {"-h", "x"}, .env = utf8,
+     .stdout_ = help},
     {.name = "VersionWithDash", .args = {"-", "-V"}, .env = utf8,
      .stdout_ = version},
     {.name = "VersionBeatsHelp", .args = {"-h", "--vers", "x"}, .env = utf8,
@@ -410,10 +412,11 @@ const cli_row serbian_hint_rows[] = {
      .env = {"LC_ALL=", "LC_CTYPE=C", "LC_MESSAGES=sr_RS.UTF-8",
              "LANGUAGE=sr@latin", "LOCPATH=" TEST_LOCALE_DIR},
      .stdin_ = "Љубав\n",
-     .stderr_ = program + ": ulaz nije ispravan u kodiranju ,,ANSI_X3.4-1968\": "
-                          "Invalid or incomplete multibyte or wide character\n" +
-                program + ": kodiranje lokaliteta je ASCII; za tekst u UTF-8 "
-                          "pokrenite program sa LC_ALL=C.UTF-8\n",
+     .stderr_ = program + ": ulaz nije ispravan u kodiranju "
+                          ",,ANSI_X3.4-1968\": Invalid or incomplete "
+                          "multibyte or wide character\n" +
+                program + ": kodiranje lokaliteta je ASCII; za tekst u "
+                          "UTF-8 pokrenite program sa LC_ALL=C.UTF-8\n",
      .status = 1},
 };
 // clang-format on

@@ -28,6 +28,5 @@ enum transliterate_kernel transliterate_chosen_kernel(void);
 
 // cyrillic_to_latin_block with the given kernel, which can run here.
 const char *cyrillic_to_latin_block_with(enum transliterate_kernel kernel,
-                                         const char *input,
-                                         size_t input_length, char *output,
-                                         size_t *output_length);
+                                         const char *input, size_t input_length,
+                                         char *output, size_t *output_length);

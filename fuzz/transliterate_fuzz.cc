@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Checks cyrillic_to_latin against the reference model of the scan and the
-// capital-neighbour rule; that a block of lines gives the bytes of its lines
-// transliterated one by one; that the parts of a block cut where
-// cyrillic_to_latin_cut says give the bytes of the whole; and that the block
-// form gives the same bytes, handing back the input when nothing changes.
+// Checks every kernel that can run here against the reference model of the
+// scan and the capital-neighbour rule; that a block of lines gives the bytes
+// of its lines transliterated one by one; that the parts of a block cut
+// where cyrillic_to_latin_cut says give the bytes of the whole; that the
+// block form hands back the input when nothing changes; and that
+// cyrillic_to_latin gives the same bytes.
 
 #include "translitor/transliterate.h"
+#include "translitor/transliterate_kernels.h"
 #include "translitor/transliterate_model.h"
 
 #include <stddef.h>
@@ -18,16 +20,22 @@
 
 namespace {
 
-std::string transliterate(const char *data, size_t size)
+// The kernel's bytes for the input, written into a block of exactly the
+// capacity, so that any write past it is caught.
+std::string transliterate(transliterate_kernel kernel, const char *data,
+                          size_t size)
 {
+    size_t capacity = cyrillic_to_latin_capacity(size);
+    char *output = (char *)malloc(capacity ? capacity : 1);
     size_t length = 0;
-    char *result = cyrillic_to_latin(data, size, &length);
-    if (length > size + size / 2) {
+    const char *result =
+        cyrillic_to_latin_block_with(kernel, data, size, output, &length);
+    if (length > capacity) {
         fprintf(stderr, "output of %zu bytes exceeds the capacity\n", length);
         abort();
     }
     std::string out(result, length);
-    free(result);
+    free(output);
     return out;
 }
 
@@ -42,18 +50,12 @@ void fail(const char *what, const std::string &want, const std::string &have)
     abort();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// The checks of one kernel; the model's bytes for the input are want.
+void check_kernel(transliterate_kernel kernel, const uint8_t *data,
+                  const char *input, size_t size, const std::string &want)
 {
-    // An exact-size heap copy, so that any read past the end is caught.
-    char *input = (char *)malloc(size ? size : 1);
-    if (size)
-        memcpy(input, data, size);
     std::string whole(input, size);
-
-    std::string have = transliterate(input, size);
-    std::string want = transliterate_model::transliterate(whole);
+    std::string have = transliterate(kernel, input, size);
     if (have != want)
         fail("whole input against the model", want, have);
 
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         size_t end = newline ? (size_t)(newline - input) + 1 : size;
         char *line = (char *)malloc(end - start);
         memcpy(line, input + start, end - start);
-        by_lines += transliterate(line, end - start);
+        by_lines += transliterate(kernel, line, end - start);
         free(line);
         start = end;
     }
@@ -90,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (cut == 0)
             continue;
-        std::string parts =
-            transliterate(input, cut) + transliterate(input + cut, size - cut);
+        std::string parts = transliterate(kernel, input, cut) +
+                            transliterate(kernel, input + cut, size - cut);
         if (parts != have)
             fail("the parts of a cut against the whole", have, parts);
     }
@@ -99,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t capacity = cyrillic_to_latin_capacity(size);
     char *output = (char *)malloc(capacity ? capacity : 1);
     size_t block_length = 0;
-    const char *block =
-        cyrillic_to_latin_block(input, size, output, &block_length);
+    const char *block = cyrillic_to_latin_block_with(kernel, input, size,
+                                                     output, &block_length);
     bool has_lead = false;
     for (size_t i = 0; i < size; i++)
         has_lead |= (data[i] & 0xFC) == 0xD0;
@@ -109,10 +111,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 has_lead ? "handed back" : "did not hand back");
         abort();
     }
-    if (std::string(block, block_length) != have)
-        fail("the block form against the whole", have,
-             std::string(block, block_length));
     free(output);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // An exact-size heap copy, so that any read past the end is caught.
+    char *input = (char *)malloc(size ? size : 1);
+    if (size)
+        memcpy(input, data, size);
+    std::string want =
+        transliterate_model::transliterate(std::string(input, size));
+    for (int k = 0; k < TRANSLITERATE_KERNELS; k++) {
+        auto kernel = (transliterate_kernel)k;
+        if (transliterate_kernel_unavailable(kernel) == nullptr)
+            check_kernel(kernel, data, input, size, want);
+    }
+    // And the copy that the programs make, with the kernel chosen for them.
+    size_t length = 0;
+    char *copy = cyrillic_to_latin(input, size, &length);
+    if (std::string(copy, length) != want)
+        fail("cyrillic_to_latin against the model", want,
+             std::string(copy, length));
+    free(copy);
 
     free(input);
     return 0;

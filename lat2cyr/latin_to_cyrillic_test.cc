@@ -32,14 +32,9 @@ void PrintTo(const conversion_case &c, std::ostream *os)
     *os << c.name << ": " << c.input;
 }
 
-std::string case_name(const testing::TestParamInfo<conversion_case> &info)
-{
-    return info.param.name;
-}
+class Conversion : public testing::TestWithParam<conversion_case> {};
 
-class conversion : public testing::TestWithParam<conversion_case> {};
-
-TEST_P(conversion, Converts)
+TEST_P(Conversion, Converts)
 {
     EXPECT_EQ(convert(GetParam().input), GetParam().output);
 }
@@ -47,184 +42,185 @@ TEST_P(conversion, Converts)
 // ---------------------------------------------------------------- letters
 
 const conversion_case letter_cases[] = {
-    {"small_alphabet",
+    {"SmallAlphabet",
      "a b c č ć d dž đ e f g h i j k l lj m n nj o p r s š t u v z ž",
      "а б ц ч ћ д џ ђ е ф г х и ј к л љ м н њ о п р с ш т у в з ж"},
-    {"capital_alphabet",
+    {"CapitalAlphabet",
      "A B C Č Ć D DŽ Đ E F G H I J K L LJ M N NJ O P R S Š T U V Z Ž",
      "А Б C Ч Ћ Д Џ Ђ Е Ф Г Х И Ј К Л Љ М Н Њ О П Р С Ш Т У В З Ж"},
-    {"letters_in_words", "bacač ćuti đak zec ljiljan njiva džak šuma žuto",
+    {"LettersInWords", "bacač ćuti đak zec ljiljan njiva džak šuma žuto",
      "бацач ћути ђак зец љиљан њива џак шума жуто"},
-    {"lj_small", "ljubav", "љубав"},
-    {"lj_title", "Ljubav", "Љубав"},
-    {"lj_capitals", "LJUBAV", "ЉУБАВ"},
-    {"nj_title", "Njegoš", "Његош"},
-    {"nj_capitals", "NJEGOŠ", "ЊЕГОШ"},
-    {"nj_inside", "knjiga", "књига"},
-    {"dz_small", "džep", "џеп"},
-    {"dz_title", "Džep", "Џеп"},
-    {"dz_capitals", "DŽEP", "ЏЕП"},
-    {"dj_stays_two", "Đorđe", "Ђорђе"},
-    {"grave_accents", "sè ì Sè Ì", "сѐ ѝ Сѐ Ѝ"},
-    {"macrons", "ī ū Ī Ū", "ӣ ӯ Ӣ Ӯ"},
-    {"foreign_letter_keeps_word", "Müller i café", "Müller и café"},
-    {"combining_mark_keeps_word",
+    {"LjSmall", "ljubav", "љубав"},
+    {"LjTitle", "Ljubav", "Љубав"},
+    {"LjCapitals", "LJUBAV", "ЉУБАВ"},
+    {"NjTitle", "Njegoš", "Његош"},
+    {"NjCapitals", "NJEGOŠ", "ЊЕГОШ"},
+    {"NjInside", "knjiga", "књига"},
+    {"DzSmall", "džep", "џеп"},
+    {"DzTitle", "Džep", "Џеп"},
+    {"DzCapitals", "DŽEP", "ЏЕП"},
+    {"DjStaysTwo", "Đorđe", "Ђорђе"},
+    {"GraveAccents", "sè ì Sè Ì", "сѐ ѝ Сѐ Ѝ"},
+    {"Macrons", "ī ū Ī Ū", "ӣ ӯ Ӣ Ӯ"},
+    {"ForeignLetterKeepsWord", "Müller i café", "Müller и café"},
+    {"CombiningMarkKeepsWord",
      "c\xCC\x8C"
      "as",
      "c\xCC\x8C"
      "as"},
-    {"cyrillic_passes", "već ћирилица", "већ ћирилица"},
-    {"digits_alone", "2024. godine", "2024. године"},
-    {"punctuation", "„Da“, rekao je — ne!", "„Да“, рекао је — не!"},
-    {"empty", "", ""},
+    {"CyrillicPasses", "već ћирилица", "већ ћирилица"},
+    {"DigitsAlone", "2024. godine", "2024. године"},
+    {"Punctuation", "„Da“, rekao je — ne!", "„Да“, рекао је — не!"},
+    {"Empty", "", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Letters, conversion, testing::ValuesIn(letter_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Letters, Conversion, testing::ValuesIn(letter_cases),
+                         case_name<conversion_case>);
 
 // ------------------------------------------------------ two-letter digraphs
 
 const conversion_case digraph_cases[] = {
-    {"prefix_nad", "nadživeti", "надживети"},
-    {"prefix_nad_title", "Nadživeo", "Надживео"},
-    {"prefix_pod", "podžanr", "поджанр"},
-    {"borrowed_injekcija", "injekcija", "инјекција"},
-    {"borrowed_capitals", "INJEKCIJA", "ИНЈЕКЦИЈА"},
-    {"borrowed_konjunkcija", "konjunkcija", "конјункција"},
-    {"stem_elsewhere_one_letter", "konj i konjić", "коњ и коњић"},
-    {"not_at_word_start", "njegov džak", "његов џак"},
-    {"only_inside_the_fragment", "konjunkcija konja", "конјункција коња"},
+    {"PrefixNad", "nadživeti", "надживети"},
+    {"PrefixNadTitle", "Nadživeo", "Надживео"},
+    {"PrefixPod", "podžanr", "поджанр"},
+    {"BorrowedInjekcija", "injekcija", "инјекција"},
+    {"BorrowedCapitals", "INJEKCIJA", "ИНЈЕКЦИЈА"},
+    {"BorrowedKonjunkcija", "konjunkcija", "конјункција"},
+    {"StemElsewhereOneLetter", "konj i konjić", "коњ и коњић"},
+    {"NotAtWordStart", "njegov džak", "његов џак"},
+    {"OnlyInsideTheFragment", "konjunkcija konja", "конјункција коња"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Digraphs, conversion, testing::ValuesIn(digraph_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Digraphs, Conversion, testing::ValuesIn(digraph_cases),
+                         case_name<conversion_case>);
 
 // Common words with lj, nj or dž are written at once: capitals and
 // Č Ć Đ Š Ž beside the digraph, marks after the word, and digraphs whose
 // neighbours some fragment shares without the fragment matching.
 const conversion_case word_digraph_cases[] = {
-    {"capital_diacritic_before", "Šljiva", "Шљива"},
-    {"capitals_with_diacritic", "ŠLJIVA", "ШЉИВА"},
-    {"diacritics_around", "šljunčić Đurđevdanjski", "шљунчић Ђурђевдањски"},
-    {"dz_before_diacritics", "džačić", "џачић"},
-    {"digraph_at_the_end", "konj", "коњ"},
-    {"marks_after", "ljubav, konj. Džep! NJEGOŠ?", "љубав, коњ. Џеп! ЊЕГОШ?"},
-    {"two_in_a_word", "ljiljan, Njonja", "љиљан, Њоња"},
-    {"fragment_in_capitals", "NADŽIVETI", "НАДЖИВЕТИ"},
-    {"fragment_capital_first", "Injekcija Odživeti", "Инјекција Одживети"},
-    {"fragment_before_a_mark", "konjunkcija;", "конјункција;"},
-    {"fragment_neighbours_only", "konjušnica Poštovanje.",
+    {"CapitalDiacriticBefore", "Šljiva", "Шљива"},
+    {"CapitalsWithDiacritic", "ŠLJIVA", "ШЉИВА"},
+    {"DiacriticsAround", "šljunčić Đurđevdanjski", "шљунчић Ђурђевдањски"},
+    {"DzBeforeDiacritics", "džačić", "џачић"},
+    {"DigraphAtTheEnd", "konj", "коњ"},
+    {"MarksAfter", "ljubav, konj. Džep! NJEGOŠ?", "љубав, коњ. Џеп! ЊЕГОШ?"},
+    {"TwoInAWord", "ljiljan, Njonja", "љиљан, Њоња"},
+    {"FragmentInCapitals", "NADŽIVETI", "НАДЖИВЕТИ"},
+    {"FragmentCapitalFirst", "Injekcija Odživeti", "Инјекција Одживети"},
+    {"FragmentBeforeAMark", "konjunkcija;", "конјункција;"},
+    {"FragmentNeighboursOnly", "konjušnica Poštovanje.",
      "коњушница Поштовање."},
 };
 
-INSTANTIATE_TEST_SUITE_P(WordDigraphs, conversion,
-                         testing::ValuesIn(word_digraph_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(WordDigraphs, Conversion,
+                         testing::ValuesIn(word_digraph_cases),
+                         case_name<conversion_case>);
 
 // ------------------------------------------------------ tokens kept Latin
 
 const conversion_case latin_cases[] = {
-    {"q_word", "Qt je", "Qt је"},
-    {"w_word", "Windows i", "Windows и"},
-    {"x_word", "Xfce radi", "Xfce ради"},
-    {"y_word", "Yelp pomaže", "Yelp помаже"},
-    {"printf_s", "%s nije", "%s није"},
-    {"printf_positional", "%1$d od %2$s", "%1$d од %2$s"},
-    {"printf_flags_width", "%-5.2f i %'d i %lu i %hhx",
+    {"QWord", "Qt je", "Qt је"},
+    {"WWord", "Windows i", "Windows и"},
+    {"XWord", "Xfce radi", "Xfce ради"},
+    {"YWord", "Yelp pomaže", "Yelp помаже"},
+    {"PrintfS", "%s nije", "%s није"},
+    {"PrintfPositional", "%1$d od %2$s", "%1$d од %2$s"},
+    {"PrintfFlagsWidth", "%-5.2f i %'d i %lu i %hhx",
      "%-5.2f и %'d и %lu и %hhx"},
-    {"printf_percent", "100%% tačno", "100%% тачно"},
-    {"printf_star", "%*s %.*s", "%*s %.*s"},
-    {"printf_named", "%(name)s ime", "%(name)s име"},
-    {"placeholder_then_suffix", "%s-a", "%s-а"},
-    {"strftime", "%H:%M:%S dana", "%H:%M:%S дана"},
-    {"braces", "{name} je {count}", "{name} је {count}"},
-    {"braces_with_space", "{file name} ime", "{file name} име"},
-    {"dollar_braces", "${HOME}/dir i $PATH", "${HOME}/dir и $PATH"},
-    {"open_brace_alone", "{ nije", "{ није"},
-    {"markup_tags", "<b>reč</b> i <i>sve</i>", "<b>реч</b> и <i>све</i>"},
-    {"tag_with_attributes", "<span weight=\"bold\">da</span>",
+    {"PrintfPercent", "100%% tačno", "100%% тачно"},
+    {"PrintfStar", "%*s %.*s", "%*s %.*s"},
+    {"PrintfNamed", "%(name)s ime", "%(name)s име"},
+    {"PlaceholderThenSuffix", "%s-a", "%s-а"},
+    {"Strftime", "%H:%M:%S dana", "%H:%M:%S дана"},
+    {"Braces", "{name} je {count}", "{name} је {count}"},
+    {"BracesWithSpace", "{file name} ime", "{file name} име"},
+    {"DollarBraces", "${HOME}/dir i $PATH", "${HOME}/dir и $PATH"},
+    {"OpenBraceAlone", "{ nije", "{ није"},
+    {"MarkupTags", "<b>reč</b> i <i>sve</i>", "<b>реч</b> и <i>све</i>"},
+    {"TagWithAttributes", "<span weight=\"bold\">da</span>",
      "<span weight=\"bold\">да</span>"},
-    {"placeholder_in_angle_brackets", "<naziv domaćina>", "<назив домаћина>"},
-    {"less_than_alone", "a < b", "а < б"},
-    {"entities", "&amp; &#123; &#x1F; &lt;da&gt;",
+    {"PlaceholderInAngleBrackets", "<naziv domaćina>", "<назив домаћина>"},
+    {"LessThanAlone", "a < b", "а < б"},
+    {"Entities", "&amp; &#123; &#x1F; &lt;da&gt;",
      "&amp; &#123; &#x1F; &lt;да&gt;"},
-    {"url", "Vidi https://primer.org/strana?a=1&b=2.",
+    {"Url", "Vidi https://primer.org/strana?a=1&b=2.",
      "Види https://primer.org/strana?a=1&b=2."},
-    {"url_www", "www.primer.rs je", "www.primer.rs је"},
-    {"email", "piši na <ime@primer.org> ili ime@primer.org",
+    {"UrlWww", "www.primer.rs je", "www.primer.rs је"},
+    {"Email", "piši na <ime@primer.org> ili ime@primer.org",
      "пиши на <ime@primer.org> или ime@primer.org"},
-    {"absolute_path", "u /usr/share/locale", "у /usr/share/locale"},
-    {"relative_path", "./konfiguracija i ~/dokumenti",
+    {"AbsolutePath", "u /usr/share/locale", "у /usr/share/locale"},
+    {"RelativePath", "./konfiguracija i ~/dokumenti",
      "./konfiguracija и ~/dokumenti"},
-    {"file_name", "datoteka „slika.png“", "датотека „slika.png“"},
-    {"abbreviations", "t.j. d.o.o. n.pr.", "т.ј. д.о.о. н.пр."},
-    {"hidden_file", ".gresource datoteka", ".gresource датотека"},
-    {"host_name", "Prevod.org tim", "Prevod.org тим"},
-    {"digits_identifier", "x86_64 i amd64 i l10n", "x86_64 и amd64 и l10n"},
-    {"listed_utf8", "UTF-8 niska", "UTF-8 ниска"},
-    {"versioned_acronym_converted", "IPv6 i SOCKSv5", "ИПв6 и СОЦКСв5"},
-    {"underscore_english", "gtk_widget_show", "gtk_widget_show"},
-    {"underscore_serbian", "NAZIV_GREŠKE", "НАЗИВ_ГРЕШКЕ"},
-    {"mnemonic", "_Datoteka i Sač_uvaj", "_Датотека и Сач_увај"},
-    {"camel_case_listed_prefix", "GtkWidget i GdkPixbuf",
-     "GtkWidget и GdkPixbuf"},
-    {"camel_case_english_part", "TreeModel je", "TreeModel је"},
-    {"camel_case_serbian", "GIkona", "ГИкона"},
-    {"listed_prefix_alone", "Gtk-u", "Гтк-у"},
-    {"scope", "GtkMisc::xalign i a::b", "GtkMisc::xalign и a::b"},
-    {"function_call", "„seek()“.", "„seek()“."},
-    {"function_call_with_argument", "Name(„%s“)", "Name(„%s“)"},
-    {"plural_mark", "resurs(i)", "ресурс(и)"},
-    {"option_long", "--help ili -h", "--help или -h"},
-    {"option_value_converted", "--domain=DOMEN", "--domain=ДОМЕН"},
-    {"setting", "id='%s' i gtk-menu=16", "id='%s' и gtk-menu=16"},
-    {"number_setting_converted", "0=ne", "0=не"},
-    {"regex_verbs", "(*MARK) i (?P<ime>)", "(*MARK) и (?P<ime>)"},
-    {"escape", "\\n red \\t", "\\n ред \\t"},
-    {"english_pairs", "connect i gsettings", "connect и gsettings"},
-    {"english_pair_after_prefix", "prethodno kockanje", "претходно коцкање"},
-    {"acronym_converted", "TIFF i HTTP", "ТИФФ и ХТТП"},
-    {"acronym_listed", "PDF i XML", "PDF и XML"},
-    {"hyphen_suffix", "XML-a", "XML-а"},
-    {"listed_compound", "Wi-Fi mreža", "Wi-Fi мрежа"},
-    {"listed_names", "GNOME i Firefox", "GNOME и Firefox"},
-    {"copyright_sign", "(C) 2024", "(C) 2024"},
-    {"licence", "GPLv3+ i GPLv2", "GPLv3+ и GPLv2"},
-    {"roman_numerals", "Luj XIV i Petar II, deo IV",
+    {"FileName", "datoteka „slika.png“", "датотека „slika.png“"},
+    {"Abbreviations", "t.j. d.o.o. n.pr.", "т.ј. д.о.о. н.пр."},
+    {"HiddenFile", ".gresource datoteka", ".gresource датотека"},
+    {"HostName", "Prevod.org tim", "Prevod.org тим"},
+    {"DigitsIdentifier", "x86_64 i amd64 i l10n", "x86_64 и amd64 и l10n"},
+    {"ListedUtf8", "UTF-8 niska", "UTF-8 ниска"},
+    {"VersionedAcronymConverted", "IPv6 i SOCKSv5", "ИПв6 и СОЦКСв5"},
+    {"UnderscoreEnglish", "gtk_widget_show", "gtk_widget_show"},
+    {"UnderscoreSerbian", "NAZIV_GREŠKE", "НАЗИВ_ГРЕШКЕ"},
+    {"Mnemonic", "_Datoteka i Sač_uvaj", "_Датотека и Сач_увај"},
+    {"CamelCaseListedPrefix", "GtkWidget i GdkPixbuf", "GtkWidget и GdkPixbuf"},
+    {"CamelCaseEnglishPart", "TreeModel je", "TreeModel је"},
+    {"CamelCaseSerbian", "GIkona", "ГИкона"},
+    {"ListedPrefixAlone", "Gtk-u", "Гтк-у"},
+    {"Scope", "GtkMisc::xalign i a::b", "GtkMisc::xalign и a::b"},
+    {"FunctionCall", "„seek()“.", "„seek()“."},
+    {"FunctionCallWithArgument", "Name(„%s“)", "Name(„%s“)"},
+    {"PluralMark", "resurs(i)", "ресурс(и)"},
+    {"OptionLong", "--help ili -h", "--help или -h"},
+    {"OptionValueConverted", "--domain=DOMEN", "--domain=ДОМЕН"},
+    {"Setting", "id='%s' i gtk-menu=16", "id='%s' и gtk-menu=16"},
+    {"NumberSettingConverted", "0=ne", "0=не"},
+    {"RegexVerbs", "(*MARK) i (?P<ime>)", "(*MARK) и (?P<ime>)"},
+    {"Escape", "\\n red \\t", "\\n ред \\t"},
+    {"EnglishPairs", "connect i gsettings", "connect и gsettings"},
+    {"EnglishPairAfterPrefix", "prethodno kockanje", "претходно коцкање"},
+    {"AcronymConverted", "TIFF i HTTP", "ТИФФ и ХТТП"},
+    {"AcronymListed", "PDF i XML", "PDF и XML"},
+    {"HyphenSuffix", "XML-a", "XML-а"},
+    {"ListedCompound", "Wi-Fi mreža", "Wi-Fi мрежа"},
+    {"ListedNames", "GNOME i Firefox", "GNOME и Firefox"},
+    {"CopyrightSign", "(C) 2024", "(C) 2024"},
+    {"Licence", "GPLv3+ i GPLv2", "GPLv3+ и GPLv2"},
+    {"RomanNumerals", "Luj XIV i Petar II, deo IV",
      "Луј XIV и Петар II, део IV"},
-    {"capital_words", "UPOZORENJE: NE DIRAJ", "УПОЗОРЕЊЕ: НЕ ДИРАЈ"},
-    {"particle_li", "DA LI", "ДА ЛИ"},
-    {"single_capital", "I tako", "И тако"},
+    {"CapitalWords", "UPOZORENJE: NE DIRAJ", "УПОЗОРЕЊЕ: НЕ ДИРАЈ"},
+    {"ParticleLi", "DA LI", "ДА ЛИ"},
+    {"SingleCapital", "I tako", "И тако"},
 };
 
-INSTANTIATE_TEST_SUITE_P(KeptLatin, conversion, testing::ValuesIn(latin_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(KeptLatin, Conversion, testing::ValuesIn(latin_cases),
+                         case_name<conversion_case>);
 
 // ------------------------------------------------------- malformed input
 
 const conversion_case malformed_cases[] = {
-    {"stray_byte",
+    {"StrayByte",
      "a\xFF"
      "b",
      "а\xFF"
      "б"},
-    {"lone_continuation", "\x80ljubav", "\x80љубав"},
-    {"truncated_z_caron", "d\xC5", "д\xC5"},
-    {"truncated_at_end", "reč\xC4", "реч\xC4"},
-    {"overlong",
+    {"LoneContinuation", "\x80ljubav", "\x80љубав"},
+    {"TruncatedZCaron", "d\xC5", "д\xC5"},
+    {"TruncatedAtEnd", "reč\xC4", "реч\xC4"},
+    {"Overlong",
      "\xC0\xAF"
      "da",
      "\xC0\xAF"
      "да"},
-    {"surrogate",
+    {"Surrogate",
      "\xED\xA0\x80"
      "ne",
      "\xED\xA0\x80"
      "не"},
-    {"nul_byte", std::string("da\0ne", 5), std::string("да\0не", 9)},
+    {"NulByte", std::string("da\0ne", 5), std::string("да\0не", 9)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Malformed, conversion,
-                         testing::ValuesIn(malformed_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Malformed, Conversion,
+                         testing::ValuesIn(malformed_cases),
+                         case_name<conversion_case>);
 
 // ---------------------------------------------------------- the lexicon
 
@@ -242,9 +238,9 @@ void PrintTo(const line_case &c, std::ostream *os)
     *os << c.name << ": " << c.line;
 }
 
-class lexicon_line : public testing::TestWithParam<line_case> {};
+class LexiconLine : public testing::TestWithParam<line_case> {};
 
-TEST_P(lexicon_line, AddsToTheLists)
+TEST_P(LexiconLine, AddsToTheLists)
 {
     const line_case &c = GetParam();
     lat2cyr_lexicon lexicon;
@@ -256,54 +252,50 @@ TEST_P(lexicon_line, AddsToTheLists)
 }
 
 const line_case line_cases[] = {
-    {"kept_word", lat2cyr_dictionary, "Kodi", 0, "Kodi alati", "Kodi алати"},
-    {"kept_word_exact_case", lat2cyr_dictionary, "Kodi", 0, "kodi", "коди"},
-    {"kept_compound", lat2cyr_dictionary, "Kodi-Tools", 0, "(Kodi-Tools)",
+    {"KeptWord", lat2cyr_dictionary, "Kodi", 0, "Kodi alati", "Kodi алати"},
+    {"KeptWordExactCase", lat2cyr_dictionary, "Kodi", 0, "kodi", "коди"},
+    {"KeptCompound", lat2cyr_dictionary, "Kodi-Tools", 0, "(Kodi-Tools)",
      "(Kodi-Tools)"},
-    {"mapping", lat2cyr_dictionary, "Njujork\tЊујорк", 0, "u Njujork",
+    {"Mapping", lat2cyr_dictionary, "Njujork\tЊујорк", 0, "u Njujork",
      "у Њујорк"},
-    {"mapping_capitalised_use", lat2cyr_dictionary, "konjugovati\tконјуговати",
-     0, "Konjugovati", "Конјуговати"},
-    {"mapping_two_letters", lat2cyr_dictionary, "tanjug\tтанјуг", 0, "tanjug",
+    {"MappingCapitalisedUse", lat2cyr_dictionary, "konjugovati\tконјуговати", 0,
+     "Konjugovati", "Конјуговати"},
+    {"MappingTwoLetters", lat2cyr_dictionary, "tanjug\tтанјуг", 0, "tanjug",
      "танјуг"},
-    {"trailing_carriage_return", lat2cyr_dictionary, "Kodi\r", 0, "Kodi",
-     "Kodi"},
-    {"surrounding_blanks", lat2cyr_dictionary, "  Kodi ", 0, "Kodi", "Kodi"},
-    {"comment", lat2cyr_dictionary, "# Kodi", 0, "Kodi", "Коди"},
-    {"blank", lat2cyr_dictionary, "   ", 0, "da", "да"},
-    {"space_inside", lat2cyr_dictionary, "Kodi Tools", -1, "Kodi", "Коди"},
-    {"empty_latin_side", lat2cyr_dictionary, "\tКоди", -1, "da", "да"},
-    {"empty_cyrillic_side", lat2cyr_dictionary, "Kodi\t", -1, "Kodi", "Коди"},
-    {"second_tab", lat2cyr_dictionary, "a\tб\tц", -1, "a", "а"},
-    {"not_utf8", lat2cyr_dictionary,
+    {"TrailingCarriageReturn", lat2cyr_dictionary, "Kodi\r", 0, "Kodi", "Kodi"},
+    {"SurroundingBlanks", lat2cyr_dictionary, "  Kodi ", 0, "Kodi", "Kodi"},
+    {"Comment", lat2cyr_dictionary, "# Kodi", 0, "Kodi", "Коди"},
+    {"Blank", lat2cyr_dictionary, "   ", 0, "da", "да"},
+    {"SpaceInside", lat2cyr_dictionary, "Kodi Tools", -1, "Kodi", "Коди"},
+    {"EmptyLatinSide", lat2cyr_dictionary, "\tКоди", -1, "da", "да"},
+    {"EmptyCyrillicSide", lat2cyr_dictionary, "Kodi\t", -1, "Kodi", "Коди"},
+    {"SecondTab", lat2cyr_dictionary, "a\tб\tц", -1, "a", "а"},
+    {"NotUtf8", lat2cyr_dictionary,
      "Ko\xFF"
      "di",
      -1, "da", "да"},
-    {"mapping_in_latin_list", lat2cyr_latin_list, "Kodi\tКоди", -1, "Kodi",
+    {"MappingInLatinList", lat2cyr_latin_list, "Kodi\tКоди", -1, "Kodi",
      "Коди"},
-    {"fragment", lat2cyr_digraph_list, "tanjug", 0, "Tanjugov", "Танјугов"},
-    {"fragment_in_capitals", lat2cyr_digraph_list, "TANJUG", 0, "tanjug",
+    {"Fragment", lat2cyr_digraph_list, "tanjug", 0, "Tanjugov", "Танјугов"},
+    {"FragmentInCapitals", lat2cyr_digraph_list, "TANJUG", 0, "tanjug",
      "танјуг"},
-    {"fragment_with_caron", lat2cyr_digraph_list, "podžup", 0, "podžupan",
+    {"FragmentWithCaron", lat2cyr_digraph_list, "podžup", 0, "podžupan",
      "поджупан"},
-    {"fragment_marks_every_digraph", lat2cyr_digraph_list, "konjunj", 0,
-     "konjunj", "конјунј"},
-    {"fragment_without_digraph", lat2cyr_digraph_list, "disjunkc", -1,
+    {"FragmentMarksEveryDigraph", lat2cyr_digraph_list, "konjunj", 0, "konjunj",
+     "конјунј"},
+    {"FragmentWithoutDigraph", lat2cyr_digraph_list, "disjunkc", -1,
      "disjunkcija", "дисјункција"},
-    {"fragment_with_tab", lat2cyr_digraph_list, "tanjug\tx", -1, "tanjug",
+    {"FragmentWithTab", lat2cyr_digraph_list, "tanjug\tx", -1, "tanjug",
      "тањуг"},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, lexicon_line, testing::ValuesIn(line_cases),
-    [](const testing::TestParamInfo<line_case> &param_info) {
-        return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Lines, LexiconLine, testing::ValuesIn(line_cases),
+                         case_name<line_case>);
 
 TEST(LexiconFile, ReadsEveryLineAndReportsTheFirstBadOne)
 {
     temp_dir dir;
-    std::string good = dir.file("good", "# names\nKodi\nNjujork\tЊујорк\n");
+    std::string good = dir.file("Good", "# names\nKodi\nNjujork\tЊујорк\n");
     std::string bad = dir.file("bad", "Kodi\n\nKodi Tools\nNjujork\n");
     lat2cyr_lexicon lexicon;
     lat2cyr_lexicon_init(&lexicon);
@@ -461,40 +453,40 @@ TEST(PoMode, SameWhenFedLineByLine)
 }
 
 const conversion_case po_cases[] = {
-    {"header_only_language", "msgid \"\"\nmsgstr \"Language: sr@latin\\n\"\n",
+    {"HeaderOnlyLanguage", "msgid \"\"\nmsgstr \"Language: sr@latin\\n\"\n",
      "msgid \"\"\nmsgstr \"Language: sr\\n\"\n"},
-    {"other_language_kept", "msgid \"\"\nmsgstr \"Language: sr@latinica\\n\"\n",
+    {"OtherLanguageKept", "msgid \"\"\nmsgstr \"Language: sr@latinica\\n\"\n",
      "msgid \"\"\nmsgstr \"Language: sr@latinica\\n\"\n"},
-    {"language_in_a_translation_converted",
+    {"LanguageInATranslationConverted",
      "msgid \"x\"\nmsgstr \"Language: sr@latin\"\n",
      "msgid \"x\"\nmsgstr \"Лангуаге: sr@latin\"\n"},
-    {"context_entry_not_header", "msgctxt \"a\"\nmsgid \"\"\nmsgstr \"da\"\n",
+    {"ContextEntryNotHeader", "msgctxt \"a\"\nmsgid \"\"\nmsgstr \"da\"\n",
      "msgctxt \"a\"\nmsgid \"\"\nmsgstr \"да\"\n"},
-    {"msgid_continued_not_header", "msgid \"\"\n\"Yes\"\nmsgstr \"da\"\n",
+    {"MsgidContinuedNotHeader", "msgid \"\"\n\"Yes\"\nmsgstr \"da\"\n",
      "msgid \"\"\n\"Yes\"\nmsgstr \"да\"\n"},
-    {"escaped_n_separates_words", "msgid \"a\"\nmsgstr \"kraj\\nslika.png\"\n",
+    {"EscapedNSeparatesWords", "msgid \"a\"\nmsgstr \"kraj\\nslika.png\"\n",
      "msgid \"a\"\nmsgstr \"крај\\nslika.png\"\n"},
-    {"escaped_quote_inside", "msgid \"a\"\nmsgstr \"\\\"da\\\" ne\"\n",
+    {"EscapedQuoteInside", "msgid \"a\"\nmsgstr \"\\\"da\\\" ne\"\n",
      "msgid \"a\"\nmsgstr \"\\\"да\\\" не\"\n"},
-    {"after_the_string_kept", "msgid \"a\"\nmsgstr \"da\" # ne\n",
+    {"AfterTheStringKept", "msgid \"a\"\nmsgstr \"da\" # ne\n",
      "msgid \"a\"\nmsgstr \"да\" # ne\n"},
-    {"no_final_newline", "msgid \"a\"\nmsgstr \"da\"",
+    {"NoFinalNewline", "msgid \"a\"\nmsgstr \"da\"",
      "msgid \"a\"\nmsgstr \"да\""},
-    {"crlf", "msgid \"a\"\r\nmsgstr \"da\"\r\n",
+    {"Crlf", "msgid \"a\"\r\nmsgstr \"da\"\r\n",
      "msgid \"a\"\r\nmsgstr \"да\"\r\n"},
 };
 
-class po_conversion : public testing::TestWithParam<conversion_case> {};
+class PoConversion : public testing::TestWithParam<conversion_case> {};
 
-TEST_P(po_conversion, Converts)
+TEST_P(PoConversion, Converts)
 {
     lat2cyr_state state = {};
     state.po = true;
     EXPECT_EQ(convert(GetParam().input, &state), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Po, po_conversion, testing::ValuesIn(po_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Po, PoConversion, testing::ValuesIn(po_cases),
+                         case_name<conversion_case>);
 
 std::string read_file(const std::string &path)
 {

@@ -75,9 +75,9 @@ ending end_in_child(const die_case &c, bool through_die)
     return e;
 }
 
-class die_ends_as_error : public testing::TestWithParam<die_case> {};
+class DieEndsAsError : public testing::TestWithParam<die_case> {};
 
-TEST_P(die_ends_as_error, with_the_same_output_and_status)
+TEST_P(DieEndsAsError, WithTheSameOutputAndStatus)
 {
     const die_case &c = GetParam();
     ending by_die = end_in_child(c, true);
@@ -96,12 +96,12 @@ TEST_P(die_ends_as_error, with_the_same_output_and_status)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    table, die_ends_as_error,
-    testing::Values(die_case{"plain", true, 0, 1},
-                    die_case{"system_text", true, ENOENT, 10},
-                    die_case{"default_prefix", false, EACCES, 10},
+    Table, DieEndsAsError,
+    testing::Values(die_case{"Plain", true, 0, 1},
+                    die_case{"SystemText", true, ENOENT, 10},
+                    die_case{"DefaultPrefix", false, EACCES, 10},
                     // Longer than die formats on its stack.
-                    die_case{"long_message", true, ENOSPC, 5000}),
+                    die_case{"LongMessage", true, ENOSPC, 5000}),
     case_name<die_case>);
 
 } // namespace

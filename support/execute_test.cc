@@ -135,9 +135,9 @@ void PrintTo(const status_case &c, std::ostream *os)
     print_argv(c.argv, os);
 }
 
-class execute_status : public testing::TestWithParam<status_case> {};
+class ExecuteStatus : public testing::TestWithParam<status_case> {};
 
-TEST_P(execute_status, maps_the_wait_status)
+TEST_P(ExecuteStatus, MapsTheWaitStatus)
 {
     const status_case &c = GetParam();
     flags f;
@@ -148,29 +148,28 @@ TEST_P(execute_status, maps_the_wait_status)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    table, execute_status,
+    Table, ExecuteStatus,
     testing::Values(
-        status_case{"exit_0", sh("exit 0"), false, 0, 0},
-        status_case{"exit_1", sh("exit 1"), false, 1, 0},
-        status_case{"exit_8", sh("exit 8"), false, 8, 0},
-        status_case{"exit_42", sh("exit 42"), false, 42, 0},
-        status_case{"exit_255", sh("exit 255"), false, 255, 0},
+        status_case{"Exit0", sh("exit 0"), false, 0, 0},
+        status_case{"Exit1", sh("exit 1"), false, 1, 0},
+        status_case{"Exit8", sh("exit 8"), false, 8, 0},
+        status_case{"Exit42", sh("exit 42"), false, 42, 0},
+        status_case{"Exit255", sh("exit 255"), false, 255, 0},
         // A tool that reports "cannot run" itself looks the same.
-        status_case{"exit_127", sh("exit 127"), false, 127, 0},
-        status_case{"sigkill", sh("kill -KILL $$"), false, 137, SIGKILL},
-        status_case{"sigterm", sh("kill -TERM $$"), false, 143, SIGTERM},
-        status_case{"sigterm_sigpipe_ok", sh("kill -TERM $$"), true, 143,
+        status_case{"Exit127", sh("exit 127"), false, 127, 0},
+        status_case{"Sigkill", sh("kill -KILL $$"), false, 137, SIGKILL},
+        status_case{"Sigterm", sh("kill -TERM $$"), false, 143, SIGTERM},
+        status_case{"SigtermSigpipeOk", sh("kill -TERM $$"), true, 143,
                     SIGTERM},
-        status_case{"sigpipe", sh("kill -PIPE $$"), false, 141, SIGPIPE},
-        status_case{"sigpipe_ok", sh("kill -PIPE $$"), true, 0, SIGPIPE},
+        status_case{"Sigpipe", sh("kill -PIPE $$"), false, 141, SIGPIPE},
+        status_case{"SigpipeOk", sh("kill -PIPE $$"), true, 0, SIGPIPE},
         status_case{
-            "missing_program", {"lexora-no-such-program"}, false, 127, 0},
-        status_case{
-            "missing_absolute", {"/nonexistent/lexora"}, false, 127, 0}),
+            "MissingProgram", {"lexora-no-such-program"}, false, 127, 0},
+        status_case{"MissingAbsolute", {"/nonexistent/lexora"}, false, 127, 0}),
     case_name<status_case>);
 
 // Files that are found but cannot be run, put first on PATH.
-TEST(execute, program_on_path_that_cannot_run_gives_127)
+TEST(Execute, ProgramOnPathThatCannotRunGives127)
 {
     temp_dir dir;
     write_file(dir.path + "/lexora-plain", "#!/bin/sh\nexit 0\n", 0644);
@@ -191,7 +190,7 @@ TEST(execute, program_on_path_that_cannot_run_gives_127)
     EXPECT_EQ(run_execute({"lexora-runs"}).status, 9);
 }
 
-TEST(execute, passes_argv_and_environment)
+TEST(Execute, PassesArgvAndEnvironment)
 {
     env_setting probe("LEXORA_EXECUTE_PROBE", "inherited");
     outcome o = run_execute({"sh", "-c",
@@ -204,7 +203,7 @@ TEST(execute, passes_argv_and_environment)
 // A real SIGPIPE: the child writes to a pipe whose reader has gone. We
 // ignore SIGPIPE ourselves, so the child dies of it only if execute gives it
 // the default disposition; otherwise yes gets EPIPE and exits 1.
-TEST(execute, child_gets_default_sigpipe_and_sigpipe_ok_decides)
+TEST(Execute, ChildGetsDefaultSigpipeAndSigpipeOkDecides)
 {
     disposition ignore_sigpipe(SIGPIPE, SIG_IGN);
     for (bool sigpipe_ok : {false, true}) {
@@ -232,11 +231,11 @@ void PrintTo(const redirect_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class execute_redirect : public testing::TestWithParam<redirect_case> {};
+class ExecuteRedirect : public testing::TestWithParam<redirect_case> {};
 
 // The child reads what reaches its standard input and writes to both output
 // streams; ours are pipes and files that we look at afterwards.
-TEST_P(execute_redirect, sends_streams_to_null_as_asked)
+TEST_P(ExecuteRedirect, SendsStreamsToNullAsAsked)
 {
     const redirect_case &c = GetParam();
     temp_dir dir;
@@ -269,15 +268,15 @@ TEST_P(execute_redirect, sends_streams_to_null_as_asked)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    table, execute_redirect,
+    Table, ExecuteRedirect,
     testing::Values(
-        redirect_case{"none", false, false, false, "out:typed\n",
+        redirect_case{"None", false, false, false, "out:typed\n",
                       "err:typed\n"},
-        redirect_case{"stdin", true, false, false, "out:\n", "err:\n"},
-        redirect_case{"stdout", false, true, false, "", "err:typed\n"},
-        redirect_case{"stderr", false, false, true, "out:typed\n", ""},
-        redirect_case{"probe", false, true, true, "", ""},
-        redirect_case{"all", true, true, true, "", ""}),
+        redirect_case{"Stdin", true, false, false, "out:\n", "err:\n"},
+        redirect_case{"Stdout", false, true, false, "", "err:typed\n"},
+        redirect_case{"Stderr", false, false, true, "out:typed\n", ""},
+        redirect_case{"Probe", false, true, true, "", ""},
+        redirect_case{"All", true, true, true, "", ""}),
     case_name<redirect_case>);
 
 // Hex masks from /proc/<pid>/status, e.g. "SigBlk:\t0000000000000200".
@@ -318,7 +317,7 @@ std::string child_status(bool kill_on_fatal_signal)
 // The child starts with our signal mask, not with the fatal signals blocked
 // around the spawn; handlers do not leak; ignored signals stay ignored,
 // except SIGPIPE. Our own state is as before.
-TEST(execute, signal_state_of_child_and_of_caller)
+TEST(Execute, SignalStateOfChildAndOfCaller)
 {
     disposition own_handler(SIGTERM, ignore_handler);
     disposition nohup(SIGHUP, SIG_IGN);
@@ -355,7 +354,7 @@ void count_sigchld(int) {}
 
 // With SIGCHLD ignored, or SA_NOCLDWAIT, the kernel would reap the child
 // before we could ask for its status.
-TEST(execute, reports_status_when_kernel_would_reap)
+TEST(Execute, ReportsStatusWhenKernelWouldReap)
 {
     for (bool ignored : {true, false}) {
         disposition sigchld(SIGCHLD, ignored ? SIG_IGN : count_sigchld,
@@ -381,10 +380,10 @@ void PrintTo(const exit_case &c, std::ostream *os)
     print_argv(c.argv, os);
 }
 
-class execute_exit_on_failure : public testing::TestWithParam<exit_case> {};
+class ExecuteExitOnFailure : public testing::TestWithParam<exit_case> {};
 
 // Runs in a forked process: with exit_on_failure a failure ends it.
-TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure)
+TEST_P(ExecuteExitOnFailure, EndsTheProcessOnlyOnFailure)
 {
     const exit_case &c = GetParam();
     temp_dir dir;
@@ -415,21 +414,21 @@ TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    table, execute_exit_on_failure,
+    Table, ExecuteExitOnFailure,
     testing::Values(
-        exit_case{"missing_program",
+        exit_case{"MissingProgram",
                   {"lexora-no-such-program"},
                   1,
                   "caller: test-child subprocess failed: No such file or "
                   "directory\n"},
-        exit_case{"not_executable",
+        exit_case{"NotExecutable",
                   {"/etc/passwd"},
                   1,
                   "caller: test-child subprocess failed: Permission "
                   "denied\n"},
         // The child ran: its own statuses come back, 127 included.
-        exit_case{"child_exits_127", sh("exit 127"), 100, ""},
-        exit_case{"child_fails", sh("exit 7"), 7, ""}),
+        exit_case{"ChildExits127", sh("exit 127"), 100, ""},
+        exit_case{"ChildFails", sh("exit 7"), 7, ""}),
     case_name<exit_case>);
 
 // While set, orphans of our children become ours, so that a grandchild
@@ -517,19 +516,22 @@ struct waiting_caller {
     }
 };
 
-class execute_fatal_signal : public testing::TestWithParam<int> {};
+// A signal, known by its name.
+struct signal_case {
+    const char *name;
+    int signal_number;
+};
 
-// Each signal is known by its abbreviation, such as TERM.
-std::string signal_name(const testing::TestParamInfo<int> &info)
+void PrintTo(const signal_case &c, std::ostream *os)
 {
-    const char *name = sigabbrev_np(info.param);
-    return name != nullptr ? std::string(name)
-                           : "RT" + std::to_string(info.param);
+    *os << c.name;
 }
 
-TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
+class ExecuteFatalSignal : public testing::TestWithParam<signal_case> {};
+
+TEST_P(ExecuteFatalSignal, KillsChildThenDiesOfTheSameSignal)
 {
-    int signal_number = GetParam();
+    int signal_number = GetParam().signal_number;
     subreaper reaper;
     waiting_caller caller(true);
     ASSERT_GT(caller.pid, 0);
@@ -548,17 +550,24 @@ TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 
 // Every signal whose default action ends the process and that comes from
 // outside, real-time ones included.
-INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
-                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT,
-                                         SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
-                                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-                                         SIGPOLL, SIGPWR, SIGSTKFLT,
-                                         SIGRTMIN + 1, SIGRTMAX),
-                         signal_name);
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExecuteFatalSignal,
+    testing::Values(
+        signal_case{"Sigterm", SIGTERM}, signal_case{"Sigint", SIGINT},
+        signal_case{"Sighup", SIGHUP}, signal_case{"Sigquit", SIGQUIT},
+        signal_case{"Sigalrm", SIGALRM}, signal_case{"Sigusr1", SIGUSR1},
+        signal_case{"Sigusr2", SIGUSR2}, signal_case{"Sigpipe", SIGPIPE},
+        signal_case{"Sigxcpu", SIGXCPU}, signal_case{"Sigxfsz", SIGXFSZ},
+        signal_case{"Sigvtalrm", SIGVTALRM}, signal_case{"Sigprof", SIGPROF},
+        signal_case{"Sigpoll", SIGPOLL}, signal_case{"Sigpwr", SIGPWR},
+        signal_case{"Sigstkflt", SIGSTKFLT},
+        signal_case{"SecondRealTime", SIGRTMIN + 1},
+        signal_case{"LastRealTime", SIGRTMAX}),
+    case_name<signal_case>);
 
 // Whatever the signal, the child is asked to end with SIGTERM: wget takes
 // SIGHUP and SIGUSR1 as orders to write a log file and go on.
-TEST(execute, child_is_asked_to_end_with_sigterm)
+TEST(Execute, ChildIsAskedToEndWithSigterm)
 {
     for (int signal_number : {SIGHUP, SIGUSR1, SIGQUIT}) {
         subreaper reaper;
@@ -588,7 +597,7 @@ TEST(execute, child_is_asked_to_end_with_sigterm)
 }
 
 // A child that ignores SIGTERM is killed after a short grace period.
-TEST(execute, child_that_ignores_sigterm_is_killed)
+TEST(Execute, ChildThatIgnoresSigtermIsKilled)
 {
     subreaper reaper;
     waiting_caller caller(true, nullptr, "trap '' TERM; ");
@@ -608,7 +617,7 @@ TEST(execute, child_that_ignores_sigterm_is_killed)
 
 // A signal at any moment, during the spawn included, never leaves the
 // child behind.
-TEST(execute, fatal_signal_at_any_moment_leaves_no_child)
+TEST(Execute, FatalSignalAtAnyMomentLeavesNoChild)
 {
     subreaper reaper;
     for (int attempt = 0; attempt < 40; attempt++) {
@@ -653,7 +662,7 @@ void handle_sigterm()
 
 // A caller with a handler of its own gets the signal there, after the
 // child is gone, and execute returns the child's status.
-TEST(execute, caller_handler_runs_after_child_is_killed)
+TEST(Execute, CallerHandlerRunsAfterChildIsKilled)
 {
     subreaper reaper;
     waiting_caller caller(true, handle_sigterm);
@@ -673,7 +682,7 @@ void ignore_sighup()
 
 // Under nohup a hangup reaches neither the caller nor the child: the child
 // ends only when we kill it.
-TEST(execute, ignored_fatal_signal_stays_ignored)
+TEST(Execute, IgnoredFatalSignalStaysIgnored)
 {
     subreaper reaper;
     waiting_caller caller(true, ignore_sighup);
@@ -693,7 +702,7 @@ TEST(execute, ignored_fatal_signal_stays_ignored)
 
 // Without kill_on_fatal_signal the signal's default action ends the caller
 // at once and the child lives on.
-TEST(execute, without_kill_on_fatal_signal_child_survives)
+TEST(Execute, WithoutKillOnFatalSignalChildSurvives)
 {
     subreaper reaper;
     waiting_caller caller(false);
@@ -709,7 +718,7 @@ TEST(execute, without_kill_on_fatal_signal_child_survives)
 // A child that we stop ourselves on a fatal signal starts with SIGHUP
 // ignored, whatever our own disposition, which is as before afterwards. A
 // child that we leave alone keeps the default.
-TEST(execute, child_we_stop_ourselves_ignores_hangup)
+TEST(Execute, ChildWeStopOurselvesIgnoresHangup)
 {
     for (bool kill_on_fatal_signal : {true, false}) {
         disposition hangup(SIGHUP, SIG_DFL);
@@ -731,7 +740,7 @@ void own_process_group()
 // A closed terminal signals the whole process group. The hangup that
 // reaches the child directly, here while we are held stopped, does nothing
 // to it; it hears of it only as our SIGTERM, and we die of the hangup.
-TEST(execute, hangup_to_the_whole_group_reaches_child_as_sigterm)
+TEST(Execute, HangupToTheWholeGroupReachesChildAsSigterm)
 {
     subreaper reaper;
     temp_dir dir;

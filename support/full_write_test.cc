@@ -136,7 +136,7 @@ const size_t interrupted_size = 1 << 20;
 
 // The fixture really produces the fault: one plain write does not get
 // everything through.
-TEST(full_write, fixture_interrupts_plain_write)
+TEST(FullWrite, FixtureInterruptsPlainWrite)
 {
     std::vector<unsigned char> data = pattern(interrupted_size);
     pipe_pair p;
@@ -158,7 +158,7 @@ TEST(full_write, fixture_interrupts_plain_write)
     EXPECT_TRUE(reader_succeeded(reader));
 }
 
-TEST(full_write, retries_short_and_interrupted_writes)
+TEST(FullWrite, RetriesShortAndInterruptedWrites)
 {
     std::vector<unsigned char> data = pattern(interrupted_size);
     pipe_pair p;
@@ -207,9 +207,9 @@ void PrintTo(const full_pipe_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class full_write_full_pipe : public testing::TestWithParam<full_pipe_case> {};
+class FullWriteFullPipe : public testing::TestWithParam<full_pipe_case> {};
 
-TEST_P(full_write_full_pipe, retries_eintr)
+TEST_P(FullWriteFullPipe, RetriesEintr)
 {
     pipe_pair p;
     size_t filled = fill_pipe(p.write_end);
@@ -241,15 +241,15 @@ TEST_P(full_write_full_pipe, retries_eintr)
     EXPECT_TRUE(reader_succeeded(reader));
 }
 
-INSTANTIATE_TEST_SUITE_P(table, full_write_full_pipe,
-                         testing::Values(full_pipe_case{"plain_write", true},
-                                         full_pipe_case{"full_write", false}),
+INSTANTIATE_TEST_SUITE_P(Table, FullWriteFullPipe,
+                         testing::Values(full_pipe_case{"PlainWrite", true},
+                                         full_pipe_case{"FullWrite", false}),
                          case_name<full_pipe_case>);
 
 // The reader takes part of the data and goes: the count returned is what
 // went into the pipe, at least what the reader took and at most one pipe
 // buffer more.
-TEST(full_write, reports_count_written_before_an_error)
+TEST(FullWrite, ReportsCountWrittenBeforeAnError)
 {
     disposition no_sigpipe(SIGPIPE, SIG_IGN);
     std::vector<unsigned char> data = pattern(interrupted_size);
@@ -309,9 +309,9 @@ void PrintTo(const failing_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class full_write_failing : public testing::TestWithParam<failing_case> {};
+class FullWriteFailing : public testing::TestWithParam<failing_case> {};
 
-TEST_P(full_write_failing, returns_fewer_with_errno)
+TEST_P(FullWriteFailing, ReturnsFewerWithErrno)
 {
     const failing_case &c = GetParam();
     disposition no_sigpipe(SIGPIPE, SIG_IGN);
@@ -327,14 +327,14 @@ TEST_P(full_write_failing, returns_fewer_with_errno)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    table, full_write_failing,
+    Table, FullWriteFailing,
     testing::Values(
-        failing_case{"dev_full", open_dev_full, 10, 0, ENOSPC},
-        failing_case{"closed_descriptor", closed_fd, 10, 0, EBADF},
-        failing_case{"read_only_descriptor", read_only_fd, 10, 0, EBADF},
-        failing_case{"pipe_without_reader", pipe_without_reader, 10, 0, EPIPE},
+        failing_case{"DevFull", open_dev_full, 10, 0, ENOSPC},
+        failing_case{"ClosedDescriptor", closed_fd, 10, 0, EBADF},
+        failing_case{"ReadOnlyDescriptor", read_only_fd, 10, 0, EBADF},
+        failing_case{"PipeWithoutReader", pipe_without_reader, 10, 0, EPIPE},
         // Nothing to write: no write happens, so nothing can fail.
-        failing_case{"nothing_to_dev_full", open_dev_full, 0, 0, 0}),
+        failing_case{"NothingToDevFull", open_dev_full, 0, 0, 0}),
     case_name<failing_case>);
 
 } // namespace

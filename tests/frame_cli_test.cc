@@ -55,30 +55,39 @@ TEST_P(FrameCommandLine, Runs)
     expect_row(program, GetParam());
 }
 
+// clang-format off
 const cli_row informative_rows[] = {
     // Version wins over help, in every order and spelling.
-    {"ShortVersionThenHelp", {"-V", "-h"}, {}, "", version, "", 0},
-    {"ShortHelpThenVersion", {"-h", "-V"}, {}, "", version, "", 0},
-    {"LongHelpThenVersion", {"--help", "--version"}, {}, "", version, "", 0},
-    {"LongVersionThenHelp", {"--version", "--help"}, {}, "", version, "", 0},
-    {"GroupedHelpVersion", {"-hV"}, {}, "", version, "", 0},
-    {"GroupedVersionHelp", {"-Vh"}, {}, "", version, "", 0},
-    {"MixedSpellings", {"-h", "--version"}, {}, "", version, "", 0},
+    {.name = "ShortVersionThenHelp", .args = {"-V", "-h"}, .stdout_ = version},
+    {.name = "ShortHelpThenVersion", .args = {"-h", "-V"}, .stdout_ = version},
+    {.name = "LongHelpThenVersion", .args = {"--help", "--version"},
+     .stdout_ = version},
+    {.name = "LongVersionThenHelp", .args = {"--version", "--help"},
+     .stdout_ = version},
+    {.name = "GroupedHelpVersion", .args = {"-hV"}, .stdout_ = version},
+    {.name = "GroupedVersionHelp", .args = {"-Vh"}, .stdout_ = version},
+    {.name = "MixedSpellings", .args = {"-h", "--version"}, .stdout_ = version},
     // Operands are not looked at once help or version is asked for.
-    {"HelpBeforeOperands", {"--help", "a", "b"}, {}, "", help, "", 0},
-    {"HelpAfterOperand", {"a", "-h"}, {}, "", help, "", 0},
-    {"VersionWithOperand", {"-V", "operand"}, {}, "", version, "", 0},
-    {"VersionWithDoubleDash", {"-V", "--", "x"}, {}, "", version, "", 0},
+    {.name = "HelpBeforeOperands", .args = {"--help", "a", "b"},
+     .stdout_ = help},
+    {.name = "HelpAfterOperand", .args = {"a", "-h"}, .stdout_ = help},
+    {.name = "VersionWithOperand", .args = {"-V", "operand"},
+     .stdout_ = version},
+    {.name = "VersionWithDoubleDash", .args = {"-V", "--", "x"},
+     .stdout_ = version},
     // Abbreviations and repeats.
-    {"VersionAbbreviated", {"--vers"}, {}, "", version, "", 0},
-    {"VersionOneLetter", {"--v"}, {}, "", version, "", 0},
-    {"HelpAbbreviated", {"--he"}, {}, "", help, "", 0},
-    {"HelpRepeated", {"-hh"}, {}, "", help, "", 0},
-    {"HelpAmongOwnOptions", {"-s", "-h", "-i"}, {}, "", help, "", 0},
+    {.name = "VersionAbbreviated", .args = {"--vers"}, .stdout_ = version},
+    {.name = "VersionOneLetter", .args = {"--v"}, .stdout_ = version},
+    {.name = "HelpAbbreviated", .args = {"--he"}, .stdout_ = help},
+    {.name = "HelpRepeated", .args = {"-hh"}, .stdout_ = help},
+    {.name = "HelpAmongOwnOptions", .args = {"-s", "-h", "-i"},
+     .stdout_ = help},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Informative, FrameCommandLine,
-                         testing::ValuesIn(informative_rows), row_name);
+                         testing::ValuesIn(informative_rows),
+                         case_name<cli_row>);
 
 const std::string bad_x = usage_error(program, "invalid option -- 'x'");
 const std::string bad_q = usage_error(program, "invalid option -- 'q'");
@@ -87,90 +96,85 @@ const std::string bad_bogus =
 const std::string help_with_argument =
     usage_error(program, "option '--help' doesn't allow an argument");
 
+// clang-format off
 const cli_row usage_rows[] = {
-    {"UnknownShort", {"-x"}, {}, "", "", bad_x, 1},
+    {.name = "UnknownShort", .args = {"-x"}, .stderr_ = bad_x, .status = 1},
     // An unknown option after -V still fails: nothing is printed first.
-    {"UnknownAfterVersion", {"-V", "-x"}, {}, "", "", bad_x, 1},
-    {"UnknownLongAfterHelp", {"-h", "--bogus"}, {}, "", "", bad_bogus, 1},
-    {"HelpWithArgument", {"--help=yes"}, {}, "", "", help_with_argument, 1},
-    {"UnknownGroupedWithVersion", {"-Vq"}, {}, "", "", bad_q, 1},
+    {.name = "UnknownAfterVersion", .args = {"-V", "-x"}, .stderr_ = bad_x,
+     .status = 1},
+    {.name = "UnknownLongAfterHelp", .args = {"-h", "--bogus"},
+     .stderr_ = bad_bogus, .status = 1},
+    {.name = "HelpWithArgument", .args = {"--help=yes"},
+     .stderr_ = help_with_argument, .status = 1},
+    {.name = "UnknownGroupedWithVersion", .args = {"-Vq"}, .stderr_ = bad_q,
+     .status = 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(UsageError, FrameCommandLine,
-                         testing::ValuesIn(usage_rows), row_name);
+                         testing::ValuesIn(usage_rows), case_name<cli_row>);
 
+// clang-format off
 const cli_row operand_rows[] = {
-    {"AfterDoubleDash", {"--", "x"}, {}, "", "", too_many, 1},
-    {"OptionAfterDoubleDash", {"--", "-s"}, {}, "", "", too_many, 1},
-    {"Alone", {"x"}, {}, "", "", too_many, 1},
-    {"BetweenOptions", {"-s", "x", "-f"}, {}, "", "", too_many, 1},
+    {.name = "AfterDoubleDash", .args = {"--", "x"}, .stderr_ = too_many,
+     .status = 1},
+    {.name = "OptionAfterDoubleDash", .args = {"--", "-s"}, .stderr_ = too_many,
+     .status = 1},
+    {.name = "Alone", .args = {"x"}, .stderr_ = too_many, .status = 1},
+    {.name = "BetweenOptions", .args = {"-s", "x", "-f"}, .stderr_ = too_many,
+     .status = 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Operand, FrameCommandLine,
-                         testing::ValuesIn(operand_rows), row_name);
+                         testing::ValuesIn(operand_rows), case_name<cli_row>);
 
 // Started through a path with a directory part: the usage and Try lines
 // show the name as typed, the version line only its last component.
 const std::string typed = "./some/dir/hn";
 const std::string typed_bad_z = usage_error(typed, "invalid option -- 'z'");
 
-class FrameThroughAPath : public cli_table {};
-
-TEST_P(FrameThroughAPath, Runs)
-{
-    run_request request;
-    request.argv0 = typed;
-    expect_row(program, GetParam(), request);
-}
-
+// clang-format off
 const cli_row through_a_path_rows[] = {
-    {"Help", {"--help"}, {}, "", help_text(typed), "", 0},
-    {"Version", {"--version"}, {}, "", version_text("hn"), "", 0},
-    {"UsageError", {"-z"}, {}, "", "", typed_bad_z, 1},
+    {.name = "Help", .args = {"--help"}, .stdout_ = help_text(typed),
+     .argv0 = typed},
+    {.name = "Version", .args = {"--version"}, .stdout_ = version_text("hn"),
+     .argv0 = typed},
+    {.name = "UsageError", .args = {"-z"}, .stderr_ = typed_bad_z, .status = 1,
+     .argv0 = typed},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Typed, FrameThroughAPath,
-                         testing::ValuesIn(through_a_path_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(Typed, FrameCommandLine,
+                         testing::ValuesIn(through_a_path_rows),
+                         case_name<cli_row>);
 
-// Standard output on /dev/full: the failure is reported once, at exit.
-class FrameFullStdout : public cli_table {};
-
-TEST_P(FrameFullStdout, Runs)
-{
-    expect_row(program, GetParam(), stdout_to("/dev/full"));
-}
-
+// Standard output on /dev/full or closed (>&-): the failure is reported
+// once, at exit.
 const std::string full = program + ": write error: No space left on device\n";
-
-const cli_row full_stdout_rows[] = {
-    {"Help", {"--help"}, {}, "", "", full, 1},
-    {"Version", {"--version"}, {}, "", "", full, 1},
-    {"Name", {}, {}, "", "", full, 1},
-};
-
-INSTANTIATE_TEST_SUITE_P(WriteError, FrameFullStdout,
-                         testing::ValuesIn(full_stdout_rows), row_name);
-
-// Standard output closed (>&-).
-class FrameClosedStdout : public cli_table {};
-
-TEST_P(FrameClosedStdout, Runs)
-{
-    expect_row(program, GetParam(), closed_stdout());
-}
-
 const std::string closed = program + ": write error: Bad file descriptor\n";
 
-const cli_row closed_stdout_rows[] = {
-    {"Help", {"--help"}, {}, "", "", closed, 1},
-    {"Name", {}, {}, "", "", closed, 1},
+// clang-format off
+const cli_row write_error_rows[] = {
+    {.name = "FullHelp", .args = {"--help"}, .stderr_ = full, .status = 1,
+     .stdio = stdout_full},
+    {.name = "FullVersion", .args = {"--version"}, .stderr_ = full, .status = 1,
+     .stdio = stdout_full},
+    {.name = "FullName", .stderr_ = full, .status = 1, .stdio = stdout_full},
+    {.name = "ClosedHelp", .args = {"--help"}, .stderr_ = closed, .status = 1,
+     .stdio = stdout_closed},
+    {.name = "ClosedName", .stderr_ = closed, .status = 1,
+     .stdio = stdout_closed},
     // Only standard error is written: the closed standard output must not
     // turn into a second failure.
-    {"UsageErrorAlone", {"-x"}, {}, "", "", bad_x, 1},
+    {.name = "ClosedUsageErrorAlone", .args = {"-x"}, .stderr_ = bad_x,
+     .status = 1, .stdio = stdout_closed},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(WriteError, FrameClosedStdout,
-                         testing::ValuesIn(closed_stdout_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(WriteError, FrameCommandLine,
+                         testing::ValuesIn(write_error_rows),
+                         case_name<cli_row>);
 
 // A German catalogue for a few of the texts. Texts without a translation
 // stay English; the system's texts for error numbers come from the C
@@ -198,21 +202,11 @@ TEST_P(FrameInGerman, Runs)
     expect_row(program, GetParam(), catalogue.request());
 }
 
-const std::string german_help = expected_help(
-    "Aufruf: " + program + " [OPTION]\n",
-    "Den Rechnernamen ausgeben.\n"
-    "\n"
-    "Output format:\n"
-    "  -s, --short                 short host name\n"
-    "  -f, --fqdn, --long          long host name, includes fully "
-    "qualified domain\n"
-    "                                name, and aliases\n"
-    "  -i, --ip-address            addresses for the hostname\n"
-    "\n"
-    "Informative Ausgabe:\n"
-    "  -h, --help                  display this help and exit\n"
-    "  -V, --version               output version information and exit\n"
-    "\n");
+// The same help with the three translated texts.
+const std::string german_help = replaced(
+    help, {{"Usage: ", "Aufruf: "},
+           {"Print the machine's hostname.\n", "Den Rechnernamen ausgeben.\n"},
+           {"Informative output:\n", "Informative Ausgabe:\n"}});
 
 // The version line is the same in every locale.
 const std::string german_version =
@@ -222,33 +216,24 @@ const std::string german_bad_x =
     program + ": invalid option -- 'x'\n" + "\xC2\xBB" + program +
     " --help\xC2\xAB gibt weitere Informationen.\n";
 
-const cli_row german_rows[] = {
-    {"Help", {"--help"}, {}, "", german_help, "", 0},
-    {"Version", {"--version"}, {}, "", german_version, "", 0},
-    {"Operand", {"extra"}, {}, "", "", german_too_many, 1},
-    {"UsageError", {"-x"}, {}, "", "", german_bad_x, 1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Translated, FrameInGerman,
-                         testing::ValuesIn(german_rows), row_name);
-
-class FrameInGermanFullStdout : public FrameInGerman {};
-
-TEST_P(FrameInGermanFullStdout, Runs)
-{
-    expect_row(program, GetParam(),
-               stdout_to("/dev/full", catalogue.request()));
-}
-
 const std::string german_full =
     program + ": Schreibfehler: No space left on device\n";
 
-const cli_row german_full_stdout_rows[] = {
-    {"Help", {"--help"}, {}, "", "", german_full, 1},
+// clang-format off
+const cli_row german_rows[] = {
+    {.name = "Help", .args = {"--help"}, .stdout_ = german_help},
+    {.name = "Version", .args = {"--version"}, .stdout_ = german_version},
+    {.name = "Operand", .args = {"extra"}, .stderr_ = german_too_many,
+     .status = 1},
+    {.name = "UsageError", .args = {"-x"}, .stderr_ = german_bad_x,
+     .status = 1},
+    {.name = "FullHelp", .args = {"--help"}, .stderr_ = german_full,
+     .status = 1, .stdio = stdout_full},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Translated, FrameInGermanFullStdout,
-                         testing::ValuesIn(german_full_stdout_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(Translated, FrameInGerman,
+                         testing::ValuesIn(german_rows), case_name<cli_row>);
 
 // The stand-in directory is empty: the domain has no catalogue for German,
 // and every message is English.
@@ -259,13 +244,16 @@ TEST_P(FrameInGermanWithoutCatalogue, Runs)
     expect_row(program, GetParam(), catalogue.request());
 }
 
+// clang-format off
 const cli_row no_catalogue_rows[] = {
-    {"Help", {"--help"}, {}, "", help, "", 0},
-    {"Version", {"--version"}, {}, "", version, "", 0},
-    {"Operand", {"x"}, {}, "", "", too_many, 1},
+    {.name = "Help", .args = {"--help"}, .stdout_ = help},
+    {.name = "Version", .args = {"--version"}, .stdout_ = version},
+    {.name = "Operand", .args = {"x"}, .stderr_ = too_many, .status = 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(English, FrameInGermanWithoutCatalogue,
-                         testing::ValuesIn(no_catalogue_rows), row_name);
+                         testing::ValuesIn(no_catalogue_rows),
+                         case_name<cli_row>);
 
 } // namespace

@@ -21,14 +21,17 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #ifndef TEST_LOCALE_DIR
 #define TEST_LOCALE_DIR "/tmp/lexora-test-locales"
@@ -245,33 +248,117 @@ run_result run(const run_request &request)
     return result;
 }
 
+static const char *const arrangement_names[] = {
+    "",           "stdin_file",   "stdin_terminal", "stdin_directory",
+    "stdin_null", "stdin_closed", "stdout_full",    "stdout_closed",
+};
+static_assert(sizeof arrangement_names / sizeof *arrangement_names ==
+              stdout_closed + 1);
+
 void PrintTo(const cli_row &row, std::ostream *os)
 {
     *os << row.name << ":";
+    if (!row.argv0.empty())
+        *os << " argv[0] '" << row.argv0 << "'";
     for (const std::string &arg : row.args)
         *os << " '" << arg << "'";
+    if (row.stdio != piped)
+        *os << ", " << arrangement_names[row.stdio];
 }
 
-std::string row_name(const testing::TestParamInfo<cli_row> &info)
-{
-    return info.param.name;
-}
+namespace {
+
+// A pseudo-terminal whose other side writes text while the program reads
+// it, then goes: reading gives the whole text, then fails with EIO.
+struct feeding_terminal {
+    int master = -1;
+    std::thread writer;
+
+    explicit feeding_terminal(const std::string &text)
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        // Close-on-exec: the terminal hangs up only when this copy closes.
+        int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave < 0)
+            throw std::runtime_error("cannot open the terminal side");
+        struct termios mode;
+        tcgetattr(slave, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(slave, TCSANOW, &mode);
+        writer = std::thread([slave, text] {
+            size_t done = 0;
+            while (done < text.size()) {
+                ssize_t n =
+                    write(slave, text.data() + done, text.size() - done);
+                if (n <= 0)
+                    break;
+                done += (size_t)n;
+            }
+            close(slave);
+        });
+    }
+    // Closed first, the terminal ends a write that nobody reads.
+    ~feeding_terminal()
+    {
+        close(master);
+        writer.join();
+    }
+    feeding_terminal(const feeding_terminal &) = delete;
+    feeding_terminal &operator=(const feeding_terminal &) = delete;
+};
+
+} // namespace
 
 void expect_row(const std::string &program, const cli_row &row,
                 run_request request)
 {
     request.program = program;
     request.args = row.args;
+    if (!row.argv0.empty())
+        request.argv0 = row.argv0;
     request.env = with_env(std::move(request.env), row.env);
-    request.input = row.input;
+    std::optional<temp_dir> input_dir;
+    std::optional<feeding_terminal> terminal;
+    switch (row.stdio) {
+    case piped:
+        request.input = row.stdin_;
+        break;
+    case stdin_file:
+        input_dir.emplace();
+        request.stdin_path = input_dir->file("input", row.stdin_);
+        break;
+    case stdin_terminal:
+        terminal.emplace(row.stdin_);
+        request.stdin_fd = terminal->master;
+        break;
+    case stdin_directory:
+        request.stdin_path = "/";
+        break;
+    case stdin_null:
+        request.stdin_path = "/dev/null";
+        break;
+    case stdin_closed:
+        request.stdin_closed = true;
+        break;
+    case stdout_full:
+        request.input = row.stdin_;
+        request.stdout_path = "/dev/full";
+        break;
+    case stdout_closed:
+        request.input = row.stdin_;
+        request.stdout_closed = true;
+        break;
+    }
     run_result r = run(request);
     // Texts of many lines would fill pages, so long ones are reported by
     // where they first differ.
-    if (r.out.size() + row.out.size() > 4096)
-        EXPECT_TRUE(r.out == row.out) << difference(r.out, row.out);
+    if (r.out.size() + row.stdout_.size() > 4096)
+        EXPECT_TRUE(r.out == row.stdout_) << difference(r.out, row.stdout_);
     else
-        EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(r.out, row.stdout_);
+    EXPECT_EQ(r.err, row.stderr_);
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.signal, 0);
 }
@@ -286,30 +373,6 @@ std::string difference(const std::string &got, const std::string &want)
     return "first difference at byte " + std::to_string(i) + " of " +
            std::to_string(got.size()) + " (expected " +
            std::to_string(want.size()) + " bytes)";
-}
-
-run_request stdin_from(const std::string &path, run_request request)
-{
-    request.stdin_path = path;
-    return request;
-}
-
-run_request closed_stdin(run_request request)
-{
-    request.stdin_closed = true;
-    return request;
-}
-
-run_request stdout_to(const std::string &path, run_request request)
-{
-    request.stdout_path = path;
-    return request;
-}
-
-run_request closed_stdout(run_request request)
-{
-    request.stdout_closed = true;
-    return request;
 }
 
 std::string expected_version(const std::string &name, const std::string &years,
@@ -333,6 +396,17 @@ std::string expected_help(const std::string &usage_line,
            "Report bugs in the bug tracker at "
            "<https://lexora-tools.example.org/issues>\n"
            "or by email to <bugs@lexora-tools.example.org>.\n";
+}
+
+std::string
+replaced(std::string text,
+         const std::vector<std::pair<std::string, std::string>> &replacements)
+{
+    for (const auto &[from, to] : replacements)
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos;
+             at += to.size())
+            text.replace(at, from.size(), to);
+    return text;
 }
 
 std::string namespace_unavailable_reason()

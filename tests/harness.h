@@ -68,55 +68,65 @@ struct run_result {
 
 run_result run(const run_request &request);
 
+// How a row's standard input and output are arranged. Standard error is
+// always read through a pipe.
+enum stdio_arrangement {
+    piped,           // stdin_ written through a pipe, output read from one
+    stdin_file,      // stdin_ in a regular file: every read but the last
+                     // returns as many bytes as were asked for
+    stdin_terminal,  // stdin_ written by a pseudo-terminal that then hangs
+                     // up: reading gives the whole text, then fails (EIO)
+    stdin_directory, // a directory, "/": reading fails (EISDIR)
+    stdin_null,      // /dev/null
+    stdin_closed,    // <&-
+    stdout_full,     // /dev/full: writing fails (ENOSPC)
+    stdout_closed,   // >&-
+};
+
 // One command-line case: a row of a table, run against one program.
+// Written with designated initializers, leaving out what a row does not
+// need: {.name = "Operand", .args = {"x"}, .stderr_ = "...", .status = 1}.
 struct cli_row {
-    const char *name;              // the case's test name: [A-Za-z0-9_]
-    std::vector<std::string> args; // the arguments after argv[0]
-    std::vector<std::string> env;  // "NAME=value" added to the request's
-    std::string input;             // standard input
-    std::string out;               // expected standard output
-    std::string err;               // expected standard error
-    int status;                    // expected exit status
+    // Every field has an initializer, so that the compiler sees the fields
+    // that a row leaves out as given.
+    const char *name = "";              // the case's test name (case_name)
+    std::vector<std::string> args = {}; // the arguments after argv[0]
+    std::vector<std::string> env = {};  // "NAME=value" added to the request's
+    std::string stdin_ = {};            // what standard input gives
+    std::string stdout_ = {};           // expected standard output
+    std::string stderr_ = {};           // expected standard error
+    int status = 0;                     // expected exit status
+    stdio_arrangement stdio = piped;
+    std::string argv0 = {}; // argv[0] when not empty, else the program's path
 };
 
 // Prints the row's name and arguments, for failure messages.
 void PrintTo(const cli_row &row, std::ostream *os);
 
-// Names each instantiated case after its row.
-std::string row_name(const testing::TestParamInfo<cli_row> &info);
-
-// Names each instantiated case of another table type after its name field.
+// Test names follow one convention: suites, tests and cases are words in
+// PascalCase ([A-Z][A-Za-z0-9]*, no underscores, as GoogleTest asks), and
+// the suite of a program's rows begins with the program's name. Names each
+// instantiated case of a table after its entry's name, or after the name
+// of the row that the entry wraps as its field row.
 template <typename Case>
 std::string case_name(const testing::TestParamInfo<Case> &info)
 {
-    return info.param.name;
-}
-
-// Names each case of a table whose entries wrap a cli_row as row after
-// that row.
-template <typename Case>
-std::string wrapped_row_name(const testing::TestParamInfo<Case> &info)
-{
-    return info.param.row.name;
+    if constexpr (requires { info.param.row.name; })
+        return info.param.row.name;
+    else
+        return info.param.name;
 }
 
 // Where two texts first differ, for a readable failure with long texts.
 std::string difference(const std::string &got, const std::string &want);
 
-// Runs program with the row's arguments and input and the row's
-// environment added to the request's, starting from request (for whatever
-// else a table needs: argv[0], binds, a closed standard output), and checks
-// standard output, standard error and status.
+// Runs program with the row's arguments, argv[0], standard input and
+// output as the row arranges them, and the row's environment added to the
+// request's, starting from request (for whatever else a table needs: binds,
+// a working directory), and checks standard output, standard error and
+// status.
 void expect_row(const std::string &program, const cli_row &row,
                 run_request request = {});
-
-// The usual standard streams for a table's rows, set on request and handed
-// to expect_row: standard input read from path or closed (<&-), standard
-// output written to path or closed (>&-).
-run_request stdin_from(const std::string &path, run_request request = {});
-run_request closed_stdin(run_request request = {});
-run_request stdout_to(const std::string &path, run_request request = {});
-run_request closed_stdout(run_request request = {});
 
 // What every program's --version prints: the version line for name, the
 // licence notice with the program's notice years, then author_line, such
@@ -128,9 +138,15 @@ std::string expected_version(const std::string &name, const std::string &years,
 std::string expected_help(const std::string &usage_line,
                           const std::string &body);
 
-// A table of rows: TEST_P(Suite, Row) { expect_row(PROGRAM, GetParam()); }
+// The text with each first of replacements replaced by its second,
+// everywhere: a translated text made from the English one.
+std::string
+replaced(std::string text,
+         const std::vector<std::pair<std::string, std::string>> &replacements);
+
+// A table of rows: TEST_P(Suite, Runs) { expect_row(PROGRAM, GetParam()); }
 // and INSTANTIATE_TEST_SUITE_P(Table, Suite, testing::ValuesIn(rows),
-// row_name).
+// case_name<cli_row>).
 class cli_table : public testing::TestWithParam<cli_row> {};
 
 // Empty when this process may make UTS and mount namespaces; else the reason.

@@ -74,48 +74,64 @@ const std::string multi_addresses =
 const std::string long64_short = "abcdefghijklmnopqrstuvwxyz0123\n";
 const std::string unknown64(64, 'q');
 
+// clang-format off
 const host_row form_rows[] = {
     // As the system reports it.
-    {box, {"Default", {}, {}, "", box + "\n", "", 0}},
-    {box, {"DoubleDashAlone", {"--"}, {}, "", box + "\n", "", 0}},
+    {box, {.name = "Default", .stdout_ = box + "\n"}},
+    {box, {.name = "DoubleDashAlone", .args = {"--"}, .stdout_ = box + "\n"}},
     // Short: up to the first dot only.
-    {"nodots", {"ShortWithoutDot", {"-s"}, {}, "", "nodots\n", "", 0}},
-    {"a.b.c.d", {"ShortAtFirstDot", {"-s"}, {}, "", "a\n", "", 0}},
-    {"a.b.c.d", {"ShortLong", {"--short"}, {}, "", "a\n", "", 0}},
-    {".leading", {"ShortLeadingDot", {"-s"}, {}, "", "\n", "", 0}},
-    {"trailing.", {"ShortTrailingDot", {"-s"}, {}, "", "trailing\n", "", 0}},
+    {"nodots", {.name = "ShortWithoutDot", .args = {"-s"},
+                .stdout_ = "nodots\n"}},
+    {"a.b.c.d", {.name = "ShortAtFirstDot", .args = {"-s"}, .stdout_ = "a\n"}},
+    {"a.b.c.d", {.name = "ShortLong", .args = {"--short"}, .stdout_ = "a\n"}},
+    {".leading", {.name = "ShortLeadingDot", .args = {"-s"}, .stdout_ = "\n"}},
+    {"trailing.", {.name = "ShortTrailingDot", .args = {"-s"},
+                   .stdout_ = "trailing\n"}},
     // Long: the canonical name, then every alias in the table's order.
-    {box, {"LongWithAliases", {"-f"}, {}, "", box_long, "", 0}},
-    {plain, {"LongWithoutAliases", {"--long"}, {}, "", plain + "\n", "", 0}},
+    {box, {.name = "LongWithAliases", .args = {"-f"}, .stdout_ = box_long}},
+    {plain, {.name = "LongWithoutAliases", .args = {"--long"},
+             .stdout_ = plain + "\n"}},
     // Unresolvable: the whole name, not cut at the dot.
-    {unknown, {"LongUnresolved", {"--fqdn"}, {}, "", unknown + "\n", "", 0}},
+    {unknown, {.name = "LongUnresolved", .args = {"--fqdn"},
+               .stdout_ = unknown + "\n"}},
     // Addresses, one per line in the resolver's order.
-    {"multi", {"Addresses", {"-i"}, {}, "", multi_addresses, "", 0}},
-    {box, {"AddressLong", {"--ip-address"}, {}, "", "[192.0.2.7]\n", "", 0}},
-    {unknown, {"AddressUnresolved", {"-i"}, {}, "", "", "", 0}},
+    {"multi", {.name = "Addresses", .args = {"-i"},
+               .stdout_ = multi_addresses}},
+    {box, {.name = "AddressLong", .args = {"--ip-address"},
+           .stdout_ = "[192.0.2.7]\n"}},
+    {unknown, {.name = "AddressUnresolved", .args = {"-i"}}},
     // The last format option wins, in every spelling.
-    {box, {"ShortThenLong", {"-s", "-f"}, {}, "", box_long, "", 0}},
-    {box, {"LongThenShort", {"-f", "-s"}, {}, "", "box\n", "", 0}},
-    {box, {"GroupedLastWins", {"-sfi"}, {}, "", "[192.0.2.7]\n", "", 0}},
-    {box, {"LongNamesLastWins", {"--long", "--short"}, {}, "", "box\n", "", 0}},
-    {box, {"ThreeLastWins", {"-i", "-f", "-s"}, {}, "", "box\n", "", 0}},
+    {box, {.name = "ShortThenLong", .args = {"-s", "-f"}, .stdout_ = box_long}},
+    {box, {.name = "LongThenShort", .args = {"-f", "-s"}, .stdout_ = "box\n"}},
+    {box, {.name = "GroupedLastWins", .args = {"-sfi"},
+           .stdout_ = "[192.0.2.7]\n"}},
+    {box, {.name = "LongNamesLastWins", .args = {"--long", "--short"},
+           .stdout_ = "box\n"}},
+    {box, {.name = "ThreeLastWins", .args = {"-i", "-f", "-s"},
+           .stdout_ = "box\n"}},
     // Every long name has its own first letter, so any prefix will do.
-    {box, {"AbbreviatedIp", {"--ip"}, {}, "", "[192.0.2.7]\n", "", 0}},
-    {box, {"AbbreviatedShort", {"--s"}, {}, "", "box\n", "", 0}},
-    {plain, {"AbbreviatedFqdn", {"--fq"}, {}, "", plain + "\n", "", 0}},
-    {plain, {"AbbreviatedLong", {"--l"}, {}, "", plain + "\n", "", 0}},
+    {box, {.name = "AbbreviatedIp", .args = {"--ip"},
+           .stdout_ = "[192.0.2.7]\n"}},
+    {box, {.name = "AbbreviatedShort", .args = {"--s"}, .stdout_ = "box\n"}},
+    {plain, {.name = "AbbreviatedFqdn", .args = {"--fq"},
+             .stdout_ = plain + "\n"}},
+    {plain, {.name = "AbbreviatedLong", .args = {"--l"},
+             .stdout_ = plain + "\n"}},
     // A name of 64 characters, the most the kernel allows, in every form.
-    {long64, {"LongestDefault", {}, {}, "", long64 + "\n", "", 0}},
-    {long64, {"LongestShort", {"-s"}, {}, "", long64_short, "", 0}},
-    {long64, {"LongestLong", {"-f"}, {}, "", long64 + "\n", "", 0}},
-    {long64, {"LongestAddress", {"-i"}, {}, "", "[192.0.2.64]\n", "", 0}},
+    {long64, {.name = "LongestDefault", .stdout_ = long64 + "\n"}},
+    {long64, {.name = "LongestShort", .args = {"-s"}, .stdout_ = long64_short}},
+    {long64, {.name = "LongestLong", .args = {"-f"}, .stdout_ = long64 + "\n"}},
+    {long64, {.name = "LongestAddress", .args = {"-i"},
+              .stdout_ = "[192.0.2.64]\n"}},
     // Not in the table: -f falls back to the whole name.
     {unknown64,
-     {"LongestUnresolved", {"--long"}, {}, "", unknown64 + "\n", "", 0}},
+     {.name = "LongestUnresolved", .args = {"--long"},
+      .stdout_ = unknown64 + "\n"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, HostnameForms, testing::ValuesIn(form_rows),
-                         wrapped_row_name<host_row>);
+                         case_name<host_row>);
 
 // The C library asks the kernel through uname; that call fails here.
 class HostnameQueryFails : public cli_table {};
@@ -132,13 +148,16 @@ const std::string query_failed =
     program + ": could not get host name: Permission denied\n";
 const std::string too_many = program + ": too many arguments\n";
 
+// clang-format off
 const cli_row query_rows[] = {
-    {"SystemText", {}, {}, "", "", query_failed, 1},
+    {.name = "SystemText", .stderr_ = query_failed, .status = 1},
     // With the query broken, an operand still gives the operand error.
-    {"OperandFirst", {"-s", "name"}, {}, "", "", too_many, 1},
+    {.name = "OperandFirst", .args = {"-s", "name"}, .stderr_ = too_many,
+     .status = 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Seccomp, HostnameQueryFails,
-                         testing::ValuesIn(query_rows), row_name);
+                         testing::ValuesIn(query_rows), case_name<cli_row>);
 
 } // namespace

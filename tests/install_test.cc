@@ -27,21 +27,21 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- install
 
-class Install : public testing::TestWithParam<const char *> {};
+struct prefix_case {
+    const char *name;
+    const char *prefix;
+};
 
-// "/opt/lexora-tools" is known as opt_lexora_tools.
-std::string prefix_name(const testing::TestParamInfo<const char *> &info)
+void PrintTo(const prefix_case &c, std::ostream *os)
 {
-    std::string name = info.param + 1;
-    for (char &c : name)
-        if (!isalnum((unsigned char)c))
-            c = '_';
-    return name;
+    *os << c.prefix;
 }
+
+class Install : public testing::TestWithParam<prefix_case> {};
 
 TEST_P(Install, HoldsExactlyTheExpectedFiles)
 {
-    std::string prefix = GetParam();
+    std::string prefix = GetParam().prefix;
     temp_dir dest;
     run_result r = install_into(dest.path, prefix);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -62,8 +62,10 @@ TEST_P(Install, HoldsExactlyTheExpectedFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, Install,
-                         testing::Values("/usr", "/opt/lexora-tools"),
-                         prefix_name);
+                         testing::Values(prefix_case{"Usr", "/usr"},
+                                         prefix_case{"OptLexoraTools",
+                                                     "/opt/lexora-tools"}),
+                         case_name<prefix_case>);
 
 // The files that lat2cyr(1) names are where an install with the configured
 // prefix puts them.
@@ -363,10 +365,10 @@ TEST_P(Hardened, AsDistributionsBuild)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, Hardened,
-    testing::Values(hardened_case{"translitor", TRANSLITOR_BIN, "__printf_chk"},
-                    hardened_case{"lat2cyr", LAT2CYR_BIN, "__printf_chk"},
-                    hardened_case{"pagefetch", PAGEFETCH_BIN, "__printf_chk"},
-                    hardened_case{"hostname", HOSTNAME_BIN, "__printf_chk"}),
+    testing::Values(hardened_case{"Translitor", TRANSLITOR_BIN, "__printf_chk"},
+                    hardened_case{"Lat2cyr", LAT2CYR_BIN, "__printf_chk"},
+                    hardened_case{"Pagefetch", PAGEFETCH_BIN, "__printf_chk"},
+                    hardened_case{"Hostname", HOSTNAME_BIN, "__printf_chk"}),
     case_name<hardened_case>);
 
 // The position of needle in haystack, failing the test when it is missing.

@@ -17,14 +17,9 @@ const std::string program = LAT2CYR_BIN;
 
 // "%P" stands for the program's path and "%D" for the directory of the
 // dictionaries below, in the arguments and in the expected output.
-std::string expand(std::string text, const std::string &dictionaries)
+std::string expand(const std::string &text, const std::string &dictionaries)
 {
-    for (auto [mark, value] :
-         {std::pair<const char *, std::string>{"%P", program},
-          {"%D", dictionaries}})
-        for (size_t at; (at = text.find(mark)) != std::string::npos;)
-            text.replace(at, 2, value);
-    return text;
+    return replaced(text, {{"%P", program}, {"%D", dictionaries}});
 }
 
 // Dictionaries for the rows, made once.
@@ -56,14 +51,13 @@ void expect_lat2cyr_row(const cli_row &row, run_request request = {})
     cli_row expanded = row;
     for (std::string &arg : expanded.args)
         arg = expand(arg, dir);
-    expanded.out = expand(row.out, dir);
-    expanded.err = expand(row.err, dir);
+    expanded.stdout_ = expand(row.stdout_, dir);
+    expanded.stderr_ = expand(row.stderr_, dir);
     expect_row(program, expanded, request);
 }
 
-const std::string help_text =
-    "Usage: %P [OPTION]...\n"
-    "\n"
+const std::string help_text = expected_help(
+    "Usage: %P [OPTION]...\n",
     "Recode Serbian text from Latin to Cyrillic script.\n"
     "The input text is read from standard input.  The converted text is "
     "output to\n"
@@ -81,278 +75,153 @@ const std::string help_text =
     "Informative output:\n"
     "  -h, --help                  display this help and exit\n"
     "  -V, --version               output version information and exit\n"
-    "\n"
-    "Report bugs in the bug tracker at "
-    "<https://lexora-tools.example.org/issues>\n"
-    "or by email to <bugs@lexora-tools.example.org>.\n";
+    "\n");
 
 std::string version_text(const std::string &author)
 {
-    return "lat2cyr (ORVEN lexora-tools) 0.21\n"
-           "Copyright (C) 2026 Lexora Tools contributors.\n"
-           "License GPLv3+: GNU GPL version 3 or later "
-           "<https://gnu.org/licenses/gpl.html>.\n"
-           "This is free software: you are free to change and redistribute "
-           "it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n"
-           "Written by " +
-           author + ".\n";
+    return expected_version("lat2cyr", "2026", "Written by " + author + ".\n");
 }
 
 const std::string utf8 = "LC_ALL=C.UTF-8";
 const std::string try_help = "Try '%P --help' for more information.\n";
 
-const cli_row command_rows[] = {
-    {"Help", {"--help"}, {utf8}, "", help_text, "", 0},
-    {"HelpShort", {"-h"}, {utf8}, "", help_text, "", 0},
-    {"HelpBeatsOperands", {"x", "--help"}, {utf8}, "", help_text, "", 0},
-    {"HelpBeatsMissingDictionary",
-     {"--dictionary=/nonexistent", "-h"},
-     {utf8},
-     "",
-     help_text,
-     "",
-     0},
-    {"Version",
-     {"--version"},
-     {utf8},
-     "",
-     version_text("Dragana Petrović"),
-     "",
-     0},
-    {"VersionInAscii",
-     {"-V"},
-     {"LC_ALL=C"},
-     "",
-     version_text("Dragana Petrovic"),
-     "",
-     0},
-    {"VersionBeatsHelp",
-     {"-h", "--vers", "x"},
-     {utf8},
-     "",
-     version_text("Dragana Petrović"),
-     "",
-     0},
-    {"Operand",
-     {"input.txt"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: too many arguments\n",
-     1},
-    {"Dash", {"-"}, {utf8}, "Ljubav\n", "", "%P: too many arguments\n", 1},
-    {"OperandAfterPo",
-     {"--po", "x"},
-     {utf8},
-     "",
-     "",
-     "%P: too many arguments\n",
-     1},
-    {"DoubleDashAlone", {"--"}, {utf8}, "Ljubav\n", "Љубав\n", "", 0},
-    {"UnknownOption",
-     {"-q"},
-     {utf8},
-     "",
-     "",
-     "%P: invalid option -- 'q'\n" + try_help,
-     1},
-    {"UnknownLongOption",
-     {"--quiet"},
-     {utf8},
-     "",
-     "",
-     "%P: unrecognized option '--quiet'\n" + try_help,
-     1},
-    {"DictionaryWithoutFile",
-     {"--dictionary"},
-     {utf8},
-     "",
-     "",
-     "%P: option '--dictionary' requires an argument\n" + try_help,
-     1},
-    {"PoTakesNoArgument",
-     {"--po=yes"},
-     {utf8},
-     "",
-     "",
-     "%P: option '--po' doesn't allow an argument\n" + try_help,
-     1},
-    {"AbbreviatedOptions",
-     {"--p", "--dict=%D/kept.txt"},
-     {utf8},
-     "msgstr \"Ljubav, konj\"\n",
-     "msgstr \"Ljubav, коњ\"\n",
-     "",
-     0},
-};
+// The rows of every table below, with "%P" and "%D" expanded, each
+// skipped when the locale that it names cannot be made here.
+class Lat2cyrCommandLine : public translitor_test::translitor_table {};
 
-class CommandLine : public cli_table {};
-
-TEST_P(CommandLine, OutputAndStatus)
+TEST_P(Lat2cyrCommandLine, Runs)
 {
     expect_lat2cyr_row(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, CommandLine, testing::ValuesIn(command_rows),
-                         row_name);
+// clang-format off
+const cli_row command_rows[] = {
+    {.name = "Help", .args = {"--help"}, .env = {utf8}, .stdout_ = help_text},
+    {.name = "HelpShort", .args = {"-h"}, .env = {utf8}, .stdout_ = help_text},
+    {.name = "HelpBeatsOperands", .args = {"x", "--help"}, .env = {utf8},
+     .stdout_ = help_text},
+    {.name = "HelpBeatsMissingDictionary",
+     .args = {"--dictionary=/nonexistent", "-h"}, .env = {utf8},
+     .stdout_ = help_text},
+    {.name = "Version", .args = {"--version"}, .env = {utf8},
+     .stdout_ = version_text("Dragana Petrović")},
+    {.name = "VersionInAscii", .args = {"-V"}, .env = {"LC_ALL=C"},
+     .stdout_ = version_text("Dragana Petrovic")},
+    {.name = "VersionBeatsHelp", .args = {"-h", "--vers", "x"}, .env = {utf8},
+     .stdout_ = version_text("Dragana Petrović")},
+    {.name = "Operand", .args = {"input.txt"}, .env = {utf8},
+     .stdin_ = "Ljubav\n", .stderr_ = "%P: too many arguments\n", .status = 1},
+    {.name = "Dash", .args = {"-"}, .env = {utf8}, .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: too many arguments\n", .status = 1},
+    {.name = "OperandAfterPo", .args = {"--po", "x"}, .env = {utf8},
+     .stderr_ = "%P: too many arguments\n", .status = 1},
+    {.name = "DoubleDashAlone", .args = {"--"}, .env = {utf8},
+     .stdin_ = "Ljubav\n", .stdout_ = "Љубав\n"},
+    {.name = "UnknownOption", .args = {"-q"}, .env = {utf8},
+     .stderr_ = "%P: invalid option -- 'q'\n" + try_help, .status = 1},
+    {.name = "UnknownLongOption", .args = {"--quiet"}, .env = {utf8},
+     .stderr_ = "%P: unrecognized option '--quiet'\n" + try_help, .status = 1},
+    {.name = "DictionaryWithoutFile", .args = {"--dictionary"}, .env = {utf8},
+     .stderr_ = "%P: option '--dictionary' requires an argument\n" + try_help,
+     .status = 1},
+    {.name = "PoTakesNoArgument", .args = {"--po=yes"}, .env = {utf8},
+     .stderr_ = "%P: option '--po' doesn't allow an argument\n" + try_help,
+     .status = 1},
+    {.name = "AbbreviatedOptions", .args = {"--p", "--dict=%D/kept.txt"},
+     .env = {utf8}, .stdin_ = "msgstr \"Ljubav, konj\"\n",
+     .stdout_ = "msgstr \"Ljubav, коњ\"\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, Lat2cyrCommandLine,
+                         testing::ValuesIn(command_rows), case_name<cli_row>);
 
 // The shipped lists at work, and text that is no Serbian word.
+// clang-format off
 const cli_row text_rows[] = {
-    {"Letters", {}, {utf8}, "čćđšž ČĆĐŠŽ\n", "чћђшж ЧЋЂШЖ\n", "", 0},
-    {"Digraphs",
-     {},
-     {utf8},
-     "ljubav konj džep LJUBAV Njiva DŽEP\n",
-     "љубав коњ џеп ЉУБАВ Њива ЏЕП\n",
-     "",
-     0},
-    {"DigraphsOfTwoLetters",
-     {},
-     {utf8},
-     "nadživeti injekcija konjunkcija\n",
-     "надживети инјекција конјункција\n",
-     "",
-     0},
-    {"LatinStaysLatin",
-     {},
-     {utf8},
-     "Otvori %s i %1$d, {name}, ${var}, <b>&amp;</b>, https://example.org/a "
-     "i pera@example.org, /etc/passwd, x86_64, GNOME, Wi-Fi\n",
-     "Отвори %s и %1$d, {name}, ${var}, <b>&amp;</b>, https://example.org/a "
-     "и pera@example.org, /etc/passwd, x86_64, GNOME, Wi-Fi\n",
-     "",
-     0},
-    {"NoLineEndAtTheEnd", {}, {utf8}, "prvi\ndrugi", "први\nдруги", "", 0},
-    {"Empty", {}, {utf8}, "", "", "", 0},
+    {.name = "Letters", .env = {utf8}, .stdin_ = "čćđšž ČĆĐŠŽ\n",
+     .stdout_ = "чћђшж ЧЋЂШЖ\n"},
+    {.name = "Digraphs", .env = {utf8},
+     .stdin_ = "ljubav konj džep LJUBAV Njiva DŽEP\n",
+     .stdout_ = "љубав коњ џеп ЉУБАВ Њива ЏЕП\n"},
+    {.name = "DigraphsOfTwoLetters", .env = {utf8},
+     .stdin_ = "nadživeti injekcija konjunkcija\n",
+     .stdout_ = "надживети инјекција конјункција\n"},
+    {.name = "LatinStaysLatin", .env = {utf8},
+     .stdin_ = "Otvori %s i %1$d, {name}, ${var}, <b>&amp;</b>, "
+               "https://example.org/a i pera@example.org, /etc/passwd, "
+               "x86_64, GNOME, Wi-Fi\n",
+     .stdout_ = "Отвори %s и %1$d, {name}, ${var}, <b>&amp;</b>, "
+                "https://example.org/a и pera@example.org, /etc/passwd, "
+                "x86_64, GNOME, Wi-Fi\n"},
+    {.name = "NoLineEndAtTheEnd", .env = {utf8}, .stdin_ = "prvi\ndrugi",
+     .stdout_ = "први\nдруги"},
+    {.name = "Empty", .env = {utf8}},
     // Bytes that are not UTF-8 pass through; the letters around them are
     // still converted, as translitor passes them.
-    {"MalformedUtf8",
-     {},
-     {utf8},
-     "Lj\xFFub\xC3"
-     "av \xE2\x82 nj\xC0\xAF\n",
-     "Љ\xFFуб\xC3"
-     "ав \xE2\x82 њ\xC0\xAF\n",
-     "",
-     0},
-    {"NulBytes",
-     {},
-     {utf8},
-     std::string("nj\0lj\n", 6),
-     std::string("њ\0љ\n", 6),
-     "",
-     0},
-    {"CyrillicPassesThrough",
-     {},
-     {utf8},
-     "Љубав i ljubav\n",
-     "Љубав и љубав\n",
-     "",
-     0},
+    {.name = "MalformedUtf8", .env = {utf8},
+     .stdin_ = "Lj\xFFub\xC3"
+               "av \xE2\x82 nj\xC0\xAF\n",
+     .stdout_ = "Љ\xFFуб\xC3"
+                "ав \xE2\x82 њ\xC0\xAF\n"},
+    {.name = "NulBytes", .env = {utf8}, .stdin_ = std::string("nj\0lj\n", 6),
+     .stdout_ = std::string("њ\0љ\n", 6)},
+    {.name = "CyrillicPassesThrough", .env = {utf8},
+     .stdin_ = "Љубав i ljubav\n", .stdout_ = "Љубав и љубав\n"},
 };
+// clang-format on
 
-class Text : public cli_table {};
+INSTANTIATE_TEST_SUITE_P(Text, Lat2cyrCommandLine, testing::ValuesIn(text_rows),
+                         case_name<cli_row>);
 
-TEST_P(Text, IsConverted)
-{
-    expect_lat2cyr_row(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, Text, testing::ValuesIn(text_rows), row_name);
-
+// clang-format off
 const cli_row dictionary_rows[] = {
-    {"KeptWords",
-     {"--dictionary=%D/kept.txt"},
-     {utf8},
-     "Ljubav i Njegoš, ljubav\n",
-     "Ljubav и Njegoš, љубав\n",
-     "",
-     0},
-    {"Mappings",
-     {"--dictionary", "%D/mapped.txt"},
-     {utf8},
-     "Dzordz i nadzor\n",
-     "Џорџ и надзор\n",
-     "",
-     0},
-    {"WithoutTheOption",
-     {},
-     {utf8},
-     "Dzordz i Ljubav\n",
-     "Дзордз и Љубав\n",
-     "",
-     0},
-    {"Repeated",
-     {"--dictionary=%D/kept.txt", "--dictionary=%D/mapped.txt"},
-     {utf8},
-     "Ljubav i Dzordz\n",
-     "Ljubav и Џорџ\n",
-     "",
-     0},
-    {"Missing",
-     {"--dictionary=%D/missing.txt"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: cannot read the dictionary \"%D/missing.txt\": No such file or "
-     "directory\n",
-     1},
-    {"Directory",
-     {"--dictionary=%D"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: cannot read the dictionary \"%D\": Is a directory\n",
-     1},
+    {.name = "KeptWords", .args = {"--dictionary=%D/kept.txt"}, .env = {utf8},
+     .stdin_ = "Ljubav i Njegoš, ljubav\n",
+     .stdout_ = "Ljubav и Njegoš, љубав\n"},
+    {.name = "Mappings", .args = {"--dictionary", "%D/mapped.txt"},
+     .env = {utf8}, .stdin_ = "Dzordz i nadzor\n",
+     .stdout_ = "Џорџ и надзор\n"},
+    {.name = "WithoutTheOption", .env = {utf8}, .stdin_ = "Dzordz i Ljubav\n",
+     .stdout_ = "Дзордз и Љубав\n"},
+    {.name = "Repeated",
+     .args = {"--dictionary=%D/kept.txt", "--dictionary=%D/mapped.txt"},
+     .env = {utf8}, .stdin_ = "Ljubav i Dzordz\n",
+     .stdout_ = "Ljubav и Џорџ\n"},
+    {.name = "Missing", .args = {"--dictionary=%D/missing.txt"}, .env = {utf8},
+     .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: cannot read the dictionary \"%D/missing.txt\": No "
+                "such file or directory\n",
+     .status = 1},
+    {.name = "Directory", .args = {"--dictionary=%D"}, .env = {utf8},
+     .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: cannot read the dictionary \"%D\": Is a directory\n",
+     .status = 1},
     // The first bad dictionary ends the program, after the good ones.
-    {"SecondOfTwoMissing",
-     {"--dictionary=%D/kept.txt", "--dictionary=%D/missing.txt"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: cannot read the dictionary \"%D/missing.txt\": No such file or "
-     "directory\n",
-     1},
-    {"SecondTab",
-     {"--dictionary=%D/second-tab.txt"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: %D/second-tab.txt:3: not a valid entry\n",
-     1},
-    {"EmptySide",
-     {"--dictionary=%D/empty-side.txt"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: %D/empty-side.txt:1: not a valid entry\n",
-     1},
-    {"NotUtf8",
-     {"--dictionary=%D/not-utf8.txt"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: %D/not-utf8.txt:2: not a valid entry\n",
-     1},
-    {"SpaceInsideAWord",
-     {"--dictionary=%D/space.txt"},
-     {utf8},
-     "Ljubav\n",
-     "",
-     "%P: %D/space.txt:1: not a valid entry\n",
-     1},
+    {.name = "SecondOfTwoMissing",
+     .args = {"--dictionary=%D/kept.txt", "--dictionary=%D/missing.txt"},
+     .env = {utf8}, .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: cannot read the dictionary \"%D/missing.txt\": No "
+                "such file or directory\n",
+     .status = 1},
+    {.name = "SecondTab", .args = {"--dictionary=%D/second-tab.txt"},
+     .env = {utf8}, .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: %D/second-tab.txt:3: not a valid entry\n", .status = 1},
+    {.name = "EmptySide", .args = {"--dictionary=%D/empty-side.txt"},
+     .env = {utf8}, .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: %D/empty-side.txt:1: not a valid entry\n", .status = 1},
+    {.name = "NotUtf8", .args = {"--dictionary=%D/not-utf8.txt"}, .env = {utf8},
+     .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: %D/not-utf8.txt:2: not a valid entry\n", .status = 1},
+    {.name = "SpaceInsideAWord", .args = {"--dictionary=%D/space.txt"},
+     .env = {utf8}, .stdin_ = "Ljubav\n",
+     .stderr_ = "%P: %D/space.txt:1: not a valid entry\n", .status = 1},
 };
+// clang-format on
 
-class Dictionary : public cli_table {};
-
-TEST_P(Dictionary, AddsToTheLists)
-{
-    expect_lat2cyr_row(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, Dictionary,
-                         testing::ValuesIn(dictionary_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(Dictionary, Lat2cyrCommandLine,
+                         testing::ValuesIn(dictionary_rows),
+                         case_name<cli_row>);
 
 // A small PO file: only the translations change, the header's language
 // becomes sr.
@@ -411,132 +280,79 @@ const std::string po_entries_cyrillic =
     "msgstr \"Сачувати {name} у <b>%1$s</b>?\\n\"\n"
     "\"Џеп: \\\"љубав\\\"\\t\"\n";
 
+// clang-format off
 const cli_row po_rows[] = {
-    {"Catalogue",
-     {"--po"},
-     {utf8},
-     po_header + "\"Language: sr@latin\\n\"\n" + po_plural_forms +
+    {.name = "Catalogue", .args = {"--po"}, .env = {utf8},
+     .stdin_ = po_header + "\"Language: sr@latin\\n\"\n" + po_plural_forms +
          po_entries_latin,
-     po_header + "\"Language: sr\\n\"\n" + po_plural_forms +
-         po_entries_cyrillic,
-     "",
-     0},
+     .stdout_ = po_header + "\"Language: sr\\n\"\n" + po_plural_forms +
+         po_entries_cyrillic},
     // Without --po the whole file is text: msgid and comments change too.
-    {"WithoutTheOption",
-     {},
-     {utf8},
-     "msgid \"konj\"\nmsgstr \"konj\"\n",
-     "мсгид \"коњ\"\nмсгстр \"коњ\"\n",
-     "",
-     0},
-    {"OtherLanguageStays",
-     {"--po"},
-     {utf8},
-     "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n",
-     "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n",
-     "",
-     0},
+    {.name = "WithoutTheOption", .env = {utf8},
+     .stdin_ = "msgid \"konj\"\nmsgstr \"konj\"\n",
+     .stdout_ = "мсгид \"коњ\"\nмсгстр \"коњ\"\n"},
+    {.name = "OtherLanguageStays", .args = {"--po"}, .env = {utf8},
+     .stdin_ = "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n",
+     .stdout_ = "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n"},
 };
+// clang-format on
 
-class PoFile : public cli_table {};
+INSTANTIATE_TEST_SUITE_P(PoFile, Lat2cyrCommandLine, testing::ValuesIn(po_rows),
+                         case_name<cli_row>);
 
-TEST_P(PoFile, OnlyTranslationsChange)
-{
-    expect_lat2cyr_row(GetParam());
-}
+// Unreadable input and unwritable output: a directory or a closed
+// descriptor as standard input, a full device or a closed descriptor as
+// standard output.
+const std::string directory_input =
+    "%P: error while reading \"standard input\": Is a directory\n";
+const std::string full = "%P: write error: No space left on device\n";
 
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, PoFile, testing::ValuesIn(po_rows), row_name);
-
-// Unreadable input and unwritable output, arranged by the shell: a
-// directory or a closed descriptor as standard input, a full device or a
-// closed descriptor as standard output.
+// clang-format off
 const cli_row stream_error_rows[] = {
-    {"DirectoryAsInput",
-     {"-c", "\"$0\" < /", program},
-     {utf8},
-     "",
-     "",
-     program + ": error while reading \"standard input\": Is a directory\n",
-     1},
-    {"DirectoryAsInputInPoMode",
-     {"-c", "\"$0\" --po < /", program},
-     {utf8},
-     "",
-     "",
-     program + ": error while reading \"standard input\": Is a directory\n",
-     1},
-    {"ClosedInput",
-     {"-c", "\"$0\" <&-", program},
-     {utf8},
-     "",
-     "",
-     program +
-         ": error while reading \"standard input\": Bad file descriptor\n",
-     1},
-    {"EmptyInput",
-     {"-c", "\"$0\" < /dev/null", program},
-     {utf8},
-     "",
-     "",
-     "",
-     0},
-    {"FullDevice",
-     {"-c", "echo ljubav | \"$0\" > /dev/full", program},
-     {utf8},
-     "",
-     "",
-     program + ": write error: No space left on device\n",
-     1},
-    {"ClosedOutput",
-     {"-c", "echo ljubav | \"$0\" >&-", program},
-     {utf8},
-     "",
-     "",
-     program + ": write error: Bad file descriptor\n",
-     1},
-    {"HelpIntoFullDevice",
-     {"-c", "\"$0\" --help > /dev/full", program},
-     {utf8},
-     "",
-     "",
-     program + ": write error: No space left on device\n",
-     1},
+    {.name = "DirectoryAsInput", .env = {utf8}, .stderr_ = directory_input,
+     .status = 1, .stdio = stdin_directory},
+    {.name = "DirectoryAsInputInPoMode", .args = {"--po"}, .env = {utf8},
+     .stderr_ = directory_input, .status = 1, .stdio = stdin_directory},
+    {.name = "ClosedInput", .env = {utf8},
+     .stderr_ = "%P: error while reading \"standard input\": Bad file "
+                "descriptor\n",
+     .status = 1, .stdio = stdin_closed},
+    {.name = "EmptyInput", .env = {utf8}, .stdio = stdin_null},
+    {.name = "FullDevice", .env = {utf8}, .stdin_ = "ljubav\n",
+     .stderr_ = full, .status = 1, .stdio = stdout_full},
+    {.name = "ClosedOutput", .env = {utf8}, .stdin_ = "ljubav\n",
+     .stderr_ = "%P: write error: Bad file descriptor\n", .status = 1,
+     .stdio = stdout_closed},
+    {.name = "HelpIntoFullDevice", .args = {"--help"}, .env = {utf8},
+     .stderr_ = full, .status = 1, .stdio = stdout_full},
 };
+// clang-format on
 
-class StreamError : public cli_table {};
-
-TEST_P(StreamError, EndsWithOneMessage)
-{
-    expect_row("/bin/bash", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, StreamError,
-                         testing::ValuesIn(stream_error_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(StreamError, Lat2cyrCommandLine,
+                         testing::ValuesIn(stream_error_rows),
+                         case_name<cli_row>);
 
 // Endless input ends at the first failed write, with one message.
+// clang-format off
 const cli_row endless_rows[] = {
-    {"WordsIntoFullDevice",
-     {"-c", "yes ljubav 2>/dev/null | \"$0\" > /dev/full", program},
-     {utf8},
-     "",
-     "",
-     program + ": write error: No space left on device\n",
-     1},
-    {"WordsIntoClosedPipe",
-     {"-c",
-      "trap '' PIPE; yes ljubav 2>/dev/null | \"$0\" | true; "
-      "exit ${PIPESTATUS[1]}",
-      program},
-     {utf8},
-     "",
-     "",
-     program + ": write error: Broken pipe\n",
-     1},
+    {.name = "WordsIntoFullDevice",
+     .args = {"-c", "yes ljubav 2>/dev/null | \"$0\" > /dev/full", program},
+     .env = {utf8},
+     .stderr_ = program + ": write error: No space left on device\n",
+     .status = 1},
+    {.name = "WordsIntoClosedPipe",
+     .args = {"-c",
+              "trap '' PIPE; yes ljubav 2>/dev/null | \"$0\" | true; "
+              "exit ${PIPESTATUS[1]}",
+              program},
+     .env = {utf8}, .stderr_ = program + ": write error: Broken pipe\n",
+     .status = 1},
 };
+// clang-format on
 
-class EndlessWriteError : public cli_table {};
+class Lat2cyrEndlessWriteError : public cli_table {};
 
-TEST_P(EndlessWriteError, EndsAtOnce)
+TEST_P(Lat2cyrEndlessWriteError, EndsAtOnce)
 {
     run_request request;
     // Generous: a filter that goes on after a failed write never ends.
@@ -544,8 +360,8 @@ TEST_P(EndlessWriteError, EndsAtOnce)
     expect_row("/bin/bash", GetParam(), request);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, EndlessWriteError,
-                         testing::ValuesIn(endless_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(StandardOutput, Lat2cyrEndlessWriteError,
+                         testing::ValuesIn(endless_rows), case_name<cli_row>);
 
 // Locales whose encoding is not UTF-8: the text goes to UTF-8 and back.
 using translitor_test::encode;
@@ -554,89 +370,51 @@ const std::string iso = "LC_ALL=translitor.ISO-8859-5";
 const std::string gb = "LC_ALL=translitor.GB18030";
 const std::string locpath = "LOCPATH=" TEST_LOCALE_DIR;
 
+// clang-format off
 const cli_row locale_rows[] = {
-    {"Iso88595",
-     {},
-     {iso, locpath},
-     "Ljubav i konj\nnjiva\n",
-     encode("Љубав и коњ\nњива\n", "ISO-8859-5"),
-     "",
-     0},
-    {"Iso88595Po",
-     {"--po"},
-     {iso, locpath},
-     "msgid \"\"\nmsgstr \"\"\n\"Language: sr@latin\\n\"\n\nmsgid \"x\"\n"
-     "msgstr \"konj\"\n",
-     "msgid \"\"\nmsgstr \"\"\n\"Language: sr\\n\"\n\nmsgid \"x\"\n"
-     "msgstr \"" +
-         encode("коњ", "ISO-8859-5") + "\"\n",
-     "",
-     0},
-    {"Gb18030",
-     {},
-     {gb, locpath},
-     encode("Džep, čaša i đak\n", "GB18030"),
-     encode("Џеп, чаша и ђак\n", "GB18030"),
-     "",
-     0},
+    {.name = "Iso88595", .env = {iso, locpath},
+     .stdin_ = "Ljubav i konj\nnjiva\n",
+     .stdout_ = encode("Љубав и коњ\nњива\n", "ISO-8859-5")},
+    {.name = "Iso88595Po", .args = {"--po"}, .env = {iso, locpath},
+     .stdin_ = "msgid \"\"\nmsgstr \"\"\n\"Language: sr@latin\\n\"\n\n"
+               "msgid \"x\"\nmsgstr \"konj\"\n",
+     .stdout_ = "msgid \"\"\nmsgstr \"\"\n\"Language: sr\\n\"\n\nmsgid \"x\"\n"
+                "msgstr \"" + encode("коњ", "ISO-8859-5") + "\"\n"},
+    {.name = "Gb18030", .env = {gb, locpath},
+     .stdin_ = encode("Džep, čaša i đak\n", "GB18030"),
+     .stdout_ = encode("Џеп, чаша и ђак\n", "GB18030")},
     // The lines before the bad one are written.
-    {"Gb18030InvalidInput",
-     {},
-     {gb, locpath},
-     "konj\nkonj \x81\n",
-     encode("коњ\n", "GB18030"),
-     "%P: input is not valid in \"GB18030\" encoding: Invalid or "
-     "incomplete multibyte or wide character\n",
-     1},
+    {.name = "Gb18030InvalidInput", .env = {gb, locpath},
+     .stdin_ = "konj\nkonj \x81\n", .stdout_ = encode("коњ\n", "GB18030"),
+     .stderr_ = "%P: input is not valid in \"GB18030\" encoding: Invalid or "
+                "incomplete multibyte or wide character\n",
+     .status = 1},
     // The run of lines is redone line by line from the state at its start,
     // not from where its first piece, cut inside the long word, left it.
-    {"Gb18030LongLineBeforeInvalidInput",
-     {},
-     {gb, locpath},
-     "konj " + std::string(70000, 'b') + " konj\n\x81\n",
-     encode("коњ " + std::string(70000, 'b') + " коњ\n", "GB18030"),
-     "%P: input is not valid in \"GB18030\" encoding: Invalid or "
-     "incomplete multibyte or wide character\n",
-     1},
+    {.name = "Gb18030LongLineBeforeInvalidInput", .env = {gb, locpath},
+     .stdin_ = "konj " + std::string(70000, 'b') + " konj\n\x81\n",
+     .stdout_ = encode("коњ " + std::string(70000, 'b') + " коњ\n", "GB18030"),
+     .stderr_ = "%P: input is not valid in \"GB18030\" encoding: Invalid or "
+                "incomplete multibyte or wide character\n",
+     .status = 1},
     // Cyrillic has no room in ASCII.
-    {"AsciiOutput",
-     {},
-     {"LC_ALL=C"},
-     "x86_64\nkonj\n",
-     "x86_64\n",
-     "%P: error while converting from \"UTF-8\" encoding to "
-     "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete multibyte or "
-     "wide character\n",
-     1},
-    {"AsciiInputHint",
-     {},
-     {"LC_ALL=C"},
-     "džep\n",
-     "",
-     "%P: input is not valid in \"ANSI_X3.4-1968\" encoding: Invalid or "
-     "incomplete multibyte or wide character\n"
-     "%P: the locale's encoding is ASCII; for UTF-8 text, run it with "
-     "LC_ALL=C.UTF-8\n",
-     1},
+    {.name = "AsciiOutput", .env = {"LC_ALL=C"}, .stdin_ = "x86_64\nkonj\n",
+     .stdout_ = "x86_64\n",
+     .stderr_ = "%P: error while converting from \"UTF-8\" encoding to "
+                "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete "
+                "multibyte or wide character\n",
+     .status = 1},
+    {.name = "AsciiInputHint", .env = {"LC_ALL=C"}, .stdin_ = "džep\n",
+     .stderr_ = "%P: input is not valid in \"ANSI_X3.4-1968\" encoding: "
+                "Invalid or incomplete multibyte or wide character\n"
+                "%P: the locale's encoding is ASCII; for UTF-8 text, run it "
+                "with LC_ALL=C.UTF-8\n",
+     .status = 1},
 };
+// clang-format on
 
-class Encoded : public cli_table {};
-
-TEST_P(Encoded, ConvertsBothWays)
-{
-    // The locales of the translitor tests, made with localedef once.
-    for (const std::string &setting : GetParam().env)
-        if (setting.starts_with("LC_ALL=translitor.")) {
-            std::string why = translitor_test::make_locale(
-                setting.substr(setting.find('=') + 1));
-            if (!why.empty())
-                GTEST_SKIP() << why;
-        }
-    expect_lat2cyr_row(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, Encoded, testing::ValuesIn(locale_rows),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(Locales, Lat2cyrCommandLine,
+                         testing::ValuesIn(locale_rows), case_name<cli_row>);
 
 // The package's own Serbian messages, through translitor and back through
 // lat2cyr: the lines without Latin letters in them come back whole.
@@ -664,13 +442,11 @@ TEST(RoundTrip, PackageCatalogueThroughBothPrograms)
     std::string lines = cyrillic_lines_of_catalogue(PACKAGE_PO_DIR "/sr.po");
     ASSERT_NE(lines.find("Употреба: %s [ОПЦИЈА]\n"), std::string::npos)
         << "the usage line is missing from " << lines;
-    cli_row row = {"RoundTrip",
-                   {"-c", "\"$0\" | \"$1\"", TRANSLITOR_BIN, program},
-                   {utf8},
-                   lines,
-                   lines,
-                   "",
-                   0};
+    cli_row row = {.name = "RoundTrip",
+                   .args = {"-c", "\"$0\" | \"$1\"", TRANSLITOR_BIN, program},
+                   .env = {utf8},
+                   .stdin_ = lines,
+                   .stdout_ = lines};
     expect_row("/bin/bash", row);
 }
 

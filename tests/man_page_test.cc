@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
-#include <tuple>
 
 namespace {
 
 // ------------------------------------------------------------ manual pages
 
 struct page_case {
+    const char *name;
     const char *source; // below man/, configured in the build directory
     const char *program;
 };
@@ -110,23 +110,14 @@ TEST_P(ManPage, NameLineFitsEightyColumns)
 }
 
 const page_case pages[] = {
-    {"translitor.1", TRANSLITOR_BIN},
-    {"lat2cyr.1", LAT2CYR_BIN},
-    {"pagefetch.1", PAGEFETCH_BIN},
-    {"hostname.1", HOSTNAME_BIN},
+    {"Translitor", "translitor.1", TRANSLITOR_BIN},
+    {"Lat2cyr", "lat2cyr.1", LAT2CYR_BIN},
+    {"Pagefetch", "pagefetch.1", PAGEFETCH_BIN},
+    {"Hostname", "hostname.1", HOSTNAME_BIN},
 };
 
-std::string page_name(const page_case &page)
-{
-    std::string name = page.source;
-    return name.substr(0, name.find('.'));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Pages, ManPage, testing::ValuesIn(pages),
-    [](const testing::TestParamInfo<page_case> &param_info) {
-        return page_name(param_info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(pages),
+                         case_name<page_case>);
 
 // ------------------------------------------------------------ translations
 
@@ -212,17 +203,11 @@ std::string named_command(const std::vector<std::string> &lines)
 }
 
 const page_case translations[] = {
-    {"sr/translitor.1", TRANSLITOR_BIN},
-    {"sr/lat2cyr.1", LAT2CYR_BIN},
-    {"sr/pagefetch.1", PAGEFETCH_BIN},
-    {"sr/hostname.1", HOSTNAME_BIN},
+    {"Translitor", "sr/translitor.1", TRANSLITOR_BIN},
+    {"Lat2cyr", "sr/lat2cyr.1", LAT2CYR_BIN},
+    {"Pagefetch", "sr/pagefetch.1", PAGEFETCH_BIN},
+    {"Hostname", "sr/hostname.1", HOSTNAME_BIN},
 };
-
-std::string translation_name(const testing::TestParamInfo<page_case> &info)
-{
-    std::string name = info.param.source;
-    return name.substr(name.find('/') + 1, name.find('.') - name.find('/') - 1);
-}
 
 class Translation : public testing::TestWithParam<page_case> {};
 
@@ -246,7 +231,7 @@ TEST_P(Translation, KeepsToTheEnglishPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Translation, testing::ValuesIn(translations),
-                         translation_name);
+                         case_name<page_case>);
 
 // How man renders a page: as lintian checks it, on the ASCII device, and
 // as a user sees it in the locale's own device.
@@ -258,27 +243,50 @@ struct render_case {
 };
 
 const render_case renders[] = {
-    {"lintian_C",
+    {"LintianC",
      "C",
      {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"},
      false},
-    {"lintian_UTF8",
+    {"LintianUtf8",
      "C.UTF-8",
      {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z"},
      false},
-    {"ascii_C", "C", {"--warnings", "-l", "-Tascii"}, true},
-    {"ascii_UTF8", "C.UTF-8", {"--warnings", "-l", "-Tascii"}, true},
-    {"terminal_C", "C", {"--warnings", "-l"}, true},
-    {"terminal_UTF8", "C.UTF-8", {"--warnings", "-l"}, false},
+    {"AsciiC", "C", {"--warnings", "-l", "-Tascii"}, true},
+    {"AsciiUtf8", "C.UTF-8", {"--warnings", "-l", "-Tascii"}, true},
+    {"TerminalC", "C", {"--warnings", "-l"}, true},
+    {"TerminalUtf8", "C.UTF-8", {"--warnings", "-l"}, false},
 };
 
-void PrintTo(const render_case &c, std::ostream *os)
+// Every page in every rendering.
+struct page_render_case {
+    std::string name;
+    page_case page;
+    render_case render;
+};
+
+void PrintTo(const page_render_case &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class ManRender
-    : public testing::TestWithParam<std::tuple<page_case, render_case>> {};
+// Every page of the list in each of the first render_count renderings.
+template <size_t page_count>
+std::vector<page_render_case>
+page_renders(const page_case (&list)[page_count],
+             size_t render_count = std::size(renders))
+{
+    std::vector<page_render_case> cases;
+    for (const page_case &page : list)
+        for (const render_case &render : renders) {
+            if (&render - renders >= (ptrdiff_t)render_count)
+                break;
+            cases.push_back(
+                {page.name + std::string(render.name), page, render});
+        }
+    return cases;
+}
+
+class ManRender : public testing::TestWithParam<page_render_case> {};
 
 // A letter that a device cannot show is a warning; in the C locale the
 // pages name such letters instead.
@@ -286,7 +294,8 @@ TEST_P(ManRender, WithoutWarnings)
 {
     if (tool("man").empty())
         GTEST_SKIP() << "man is not installed (Debian: man-db)";
-    const auto &[page, render] = GetParam();
+    const page_case &page = GetParam().page;
+    const render_case &render = GetParam().render;
     std::vector<std::string> args = render.options;
     args.push_back(build_dir + "/man/" + page.source);
     run_result r =
@@ -301,40 +310,26 @@ TEST_P(ManRender, WithoutWarnings)
     }
 }
 
-std::string render_name(
-    const testing::TestParamInfo<std::tuple<page_case, render_case>> &info)
-{
-    std::string page = std::get<0>(info.param).source;
-    page = page.substr(0, page.find('.'));
-    for (char &c : page)
-        if (!isalnum((unsigned char)c))
-            c = '_';
-    return page + "_" + std::get<1>(info.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Pages, ManRender,
-                         testing::Combine(testing::ValuesIn(pages),
-                                          testing::ValuesIn(renders)),
-                         render_name);
+                         testing::ValuesIn(page_renders(pages)),
+                         case_name<page_render_case>);
 
 // The Serbian pages, in Cyrillic and in the Latin script the build writes,
 // as lintian renders them: Serbian has no rendering on an ASCII device.
 const page_case serbian_pages[] = {
-    {"sr/translitor.1", TRANSLITOR_BIN},
-    {"sr/lat2cyr.1", LAT2CYR_BIN},
-    {"sr/pagefetch.1", PAGEFETCH_BIN},
-    {"sr/hostname.1", HOSTNAME_BIN},
-    {"sr@latin/translitor.1", TRANSLITOR_BIN},
-    {"sr@latin/lat2cyr.1", LAT2CYR_BIN},
-    {"sr@latin/pagefetch.1", PAGEFETCH_BIN},
-    {"sr@latin/hostname.1", HOSTNAME_BIN},
+    {"CyrillicTranslitor", "sr/translitor.1", TRANSLITOR_BIN},
+    {"CyrillicLat2cyr", "sr/lat2cyr.1", LAT2CYR_BIN},
+    {"CyrillicPagefetch", "sr/pagefetch.1", PAGEFETCH_BIN},
+    {"CyrillicHostname", "sr/hostname.1", HOSTNAME_BIN},
+    {"LatinTranslitor", "sr@latin/translitor.1", TRANSLITOR_BIN},
+    {"LatinLat2cyr", "sr@latin/lat2cyr.1", LAT2CYR_BIN},
+    {"LatinPagefetch", "sr@latin/pagefetch.1", PAGEFETCH_BIN},
+    {"LatinHostname", "sr@latin/hostname.1", HOSTNAME_BIN},
 };
 
 INSTANTIATE_TEST_SUITE_P(Serbian, ManRender,
-                         testing::Combine(testing::ValuesIn(serbian_pages),
-                                          testing::ValuesIn(renders,
-                                                            renders + 2)),
-                         render_name);
+                         testing::ValuesIn(page_renders(serbian_pages, 2)),
+                         case_name<page_render_case>);
 
 // man finds the installed Serbian pages for a Serbian locale, in the
 // script the locale names, and the English ones otherwise.

@@ -114,12 +114,13 @@ std::string tried(const std::string &name, const std::string &url = URL)
 }
 
 // A row, the stand-ins on the search path while it runs, and what they
-// log. With standard output a file of the directory, the row's out is what
-// that file holds afterwards.
+// log. With standard output a file of the directory, the row's stdout_ is
+// what that file holds afterwards.
 struct chain_row {
     std::vector<stand_in> tools;
     std::string calls;
     cli_row row;
+    std::string stdout_file = {}; // a name in the directory, when not empty
 };
 
 void PrintTo(const chain_row &c, std::ostream *os)
@@ -144,27 +145,23 @@ chain_row decision(const char *name, std::vector<stand_in> tools,
              0}};
 }
 
-// Runs the row with its stand-ins, standard output on stdout_file (a name
-// in the directory or an absolute path) when given, else closed when asked,
-// else a pipe. FILE is never changed, and no file is left in TMPDIR.
-void expect_chain(const chain_row &c, const char *stdout_file = nullptr,
-                  bool stdout_closed = false)
+// Runs the row with its stand-ins, standard output on the file of the
+// directory when the row names one, else as the row arranges it. FILE is
+// never changed, and no file is left in TMPDIR.
+void expect_chain(const chain_row &c)
 {
     chain_fixture f(c.tools);
     run_request request = f.request();
     cli_row row = c.row;
-    std::string output_file;
-    if (stdout_file != nullptr) {
-        output_file = stdout_file[0] == '/' ? stdout_file
-                                            : f.dir.path + "/" + stdout_file;
+    std::string output_file = f.dir.path + "/" + c.stdout_file;
+    if (!c.stdout_file.empty()) {
         request.stdout_path = output_file;
-        row.out.clear();
+        row.stdout_.clear();
     }
-    request.stdout_closed = stdout_closed;
     expect_row(PAGEFETCH_BIN, row, request);
     EXPECT_EQ(f.calls(), c.calls);
-    if (stdout_file != nullptr && stdout_file[0] != '/') {
-        EXPECT_EQ(read_file(output_file), c.row.out);
+    if (!c.stdout_file.empty()) {
+        EXPECT_EQ(read_file(output_file), c.row.stdout_);
     }
     EXPECT_EQ(read_file(f.file), FILE_CONTENTS);
     EXPECT_TRUE(std::filesystem::is_empty(f.tmp));
@@ -235,7 +232,7 @@ const chain_row decision_rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Decision, PagefetchChain,
                          testing::ValuesIn(decision_rows),
-                         wrapped_row_name<chain_row>);
+                         case_name<chain_row>);
 
 const std::string said = "wget: server said no\n";
 const std::string no_temporary_directory =
@@ -401,8 +398,7 @@ const chain_row capture_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Capture, PagefetchChain,
-                         testing::ValuesIn(capture_rows),
-                         wrapped_row_name<chain_row>);
+                         testing::ValuesIn(capture_rows), case_name<chain_row>);
 
 // Every word of the URL reaches the tool as one element after "--", so a
 // URL that looks like an option is a URL.
@@ -423,7 +419,7 @@ const chain_row url_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Url, PagefetchChain, testing::ValuesIn(url_rows),
-                         wrapped_row_name<chain_row>);
+                         case_name<chain_row>);
 
 // FILE is opened only when no tool delivers: a fetch that succeeds with a
 // FILE that does not exist ends well, and a FIFO as FILE, which would block
@@ -461,7 +457,7 @@ const chain_row file_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(File, PagefetchChain, testing::ValuesIn(file_rows),
-                         wrapped_row_name<chain_row>);
+                         case_name<chain_row>);
 
 const std::string HELP =
     expected_help("Usage: pagefetch [OPTION]... URL FILE\n",
@@ -550,110 +546,53 @@ const chain_row command_line_rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, PagefetchChain,
                          testing::ValuesIn(command_line_rows),
-                         wrapped_row_name<chain_row>);
+                         case_name<chain_row>);
 
 // The document is written once the download has completed, and " done."
 // only once it is out; a standard output that cannot take it is an error.
-class PagefetchChainFullStdout : public PagefetchChain {};
-
-TEST_P(PagefetchChainFullStdout, Runs)
-{
-    expect_chain(GetParam(), "/dev/full");
-}
-
-const chain_row full_stdout_rows[] = {
-    {{tool("wget", 0, 0)},
-     tried("wget"),
-     {"Document",
-      {URL, "file"},
-      {},
-      "",
-      "",
-      FAILED + "pagefetch: error writing stdout: No space left on device\n",
-      1}},
+// clang-format off
+const chain_row write_error_rows[] = {
+    {{tool("wget", 0, 0)}, tried("wget"),
+     {.name = "FullDevice", .args = {URL, "file"},
+      .stderr_ = FAILED + "pagefetch: error writing stdout: No space left on "
+                          "device\n",
+      .status = 1, .stdio = stdout_full}},
+    {{tool("wget", 0, 0)}, tried("wget"),
+     {.name = "Closed", .args = {"-q", URL, "file"},
+      .stderr_ = "pagefetch: error writing stdout: Bad file descriptor\n",
+      .status = 1, .stdio = stdout_closed}},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchChainFullStdout,
-                         testing::ValuesIn(full_stdout_rows),
-                         wrapped_row_name<chain_row>);
-
-class PagefetchChainClosedStdout : public PagefetchChain {};
-
-TEST_P(PagefetchChainClosedStdout, Runs)
-{
-    expect_chain(GetParam(), nullptr, true);
-}
-
-const chain_row closed_stdout_rows[] = {
-    {{tool("wget", 0, 0)},
-     tried("wget"),
-     {"Document",
-      {"-q", URL, "file"},
-      {},
-      "",
-      "",
-      "pagefetch: error writing stdout: Bad file descriptor\n",
-      1}},
-};
-
-INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchChainClosedStdout,
-                         testing::ValuesIn(closed_stdout_rows),
-                         wrapped_row_name<chain_row>);
+INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchChain,
+                         testing::ValuesIn(write_error_rows),
+                         case_name<chain_row>);
 
 // "pagefetch URL FILE >> FILE" would copy FILE onto its own end until the
 // disk is full: refused, and FILE stays as it was, also under another name
 // of the same file. Another file as standard output is fine.
-class PagefetchChainStdoutIsFile : public PagefetchChain {};
-
-TEST_P(PagefetchChainStdoutIsFile, Runs)
-{
-    expect_chain(GetParam(), "file");
-}
-
 const std::string own_end = "\" is standard output itself; it is not copied "
                             "onto its own end\n";
 
-const chain_row stdout_is_file_rows[] = {
-    {{tool("wget", 0, 8)},
-     tried("wget"),
-     {"Refused",
-      {URL, "file"},
-      {},
-      "",
-      FILE_CONTENTS,
-      FAILED + "pagefetch: \"file" + own_end,
-      1}},
-    {{tool("wget", 0, 8)},
-     tried("wget"),
-     {"RefusedUnderAnotherName",
-      {"-q", URL, "second-name"},
-      {},
-      "",
-      FILE_CONTENTS,
-      "pagefetch: \"second-name" + own_end,
-      1}},
+// clang-format off
+const chain_row own_end_rows[] = {
+    {{tool("wget", 0, 8)}, tried("wget"),
+     {.name = "Refused", .args = {URL, "file"}, .stdout_ = FILE_CONTENTS,
+      .stderr_ = FAILED + "pagefetch: \"file" + own_end, .status = 1},
+                          "file"},
+    {{tool("wget", 0, 8)}, tried("wget"),
+     {.name = "RefusedUnderAnotherName", .args = {"-q", URL, "second-name"},
+      .stdout_ = FILE_CONTENTS,
+      .stderr_ = "pagefetch: \"second-name" + own_end, .status = 1},
+                 "file"},
+    {{tool("wget", 0, 8)}, tried("wget"),
+     {.name = "Copied", .args = {"-q", URL, "file"}, .stdout_ = FILE_CONTENTS},
+              "other"},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(OwnEnd, PagefetchChainStdoutIsFile,
-                         testing::ValuesIn(stdout_is_file_rows),
-                         wrapped_row_name<chain_row>);
-
-class PagefetchChainStdoutIsOther : public PagefetchChain {};
-
-TEST_P(PagefetchChainStdoutIsOther, Runs)
-{
-    expect_chain(GetParam(), "other");
-}
-
-const chain_row stdout_is_other_rows[] = {
-    {{tool("wget", 0, 8)},
-     tried("wget"),
-     {"Copied", {"-q", URL, "file"}, {}, "", FILE_CONTENTS, "", 0}},
-};
-
-INSTANTIATE_TEST_SUITE_P(OwnEnd, PagefetchChainStdoutIsOther,
-                         testing::ValuesIn(stdout_is_other_rows),
-                         wrapped_row_name<chain_row>);
+INSTANTIATE_TEST_SUITE_P(OwnEnd, PagefetchChain,
+                         testing::ValuesIn(own_end_rows), case_name<chain_row>);
 
 TEST(PagefetchCapture, LargeDocumentArrivesWhole)
 {
@@ -738,7 +677,8 @@ const cli_row few_descriptors_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Limit, PagefetchFewDescriptors,
-                         testing::ValuesIn(few_descriptors_rows), row_name);
+                         testing::ValuesIn(few_descriptors_rows),
+                         case_name<cli_row>);
 
 // Runs in a directory whose bin-ok holds a wget that delivers "doc\n" and
 // bin-fails one that fails with 8; both say words of their own on standard
@@ -782,6 +722,6 @@ const cli_row quiet_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, PagefetchQuiet, testing::ValuesIn(quiet_rows),
-                         row_name);
+                         case_name<cli_row>);
 
 } // namespace

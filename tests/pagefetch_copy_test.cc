@@ -49,8 +49,7 @@ struct copy_fixture {
 };
 
 // Rows whose input is the contents of FILE, the file named file; standard
-// input stays empty. Each suite says where standard output goes, and what
-// the invocation name is, which the prefix of messages shows as typed.
+// input stays empty.
 class PagefetchFileCopy : public cli_table {
   protected:
     copy_fixture f;
@@ -58,8 +57,8 @@ class PagefetchFileCopy : public cli_table {
     void expect_copy(run_request request)
     {
         cli_row row = GetParam();
-        f.dir.file("file", row.input);
-        row.input.clear();
+        f.dir.file("file", row.stdin_);
+        row.stdin_.clear();
         expect_row(PAGEFETCH_BIN, row, request);
     }
 };
@@ -86,7 +85,7 @@ const cli_row size_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PagefetchFileCopy, testing::ValuesIn(size_rows),
-                         row_name);
+                         case_name<cli_row>);
 
 const cli_row name_rows[] = {
     {"RelativeToTheCurrentDirectory",
@@ -107,84 +106,46 @@ const cli_row name_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, PagefetchFileCopy, testing::ValuesIn(name_rows),
-                         row_name);
+                         case_name<cli_row>);
 
-class PagefetchCopyThroughAPath : public PagefetchFileCopy {};
-
-TEST_P(PagefetchCopyThroughAPath, Runs)
-{
-    run_request request = f.request();
-    request.argv0 = "./bin/../pagefetch";
-    expect_copy(request);
-}
-
-const cli_row through_a_path_rows[] = {
-    {"MissingDirectoryPart",
-     {URL, "no/such/file"},
-     {},
-     "",
-     "",
-     FAILED + "./bin/../pagefetch: error while opening \"no/such/file\" for "
-              "reading: No such file or directory\n",
-     1},
-    {"Directory",
-     {URL, "directory"},
-     {},
-     "",
-     "",
-     FAILED +
-         "./bin/../pagefetch: error reading \"directory\": Is a directory\n",
-     1},
+// The prefix of messages shows the invocation name as typed.
+// clang-format off
+const cli_row read_error_rows[] = {
+    {.name = "MissingDirectoryPart", .args = {URL, "no/such/file"},
+     .stderr_ = FAILED + "./bin/../pagefetch: error while opening "
+                         "\"no/such/file\" for reading: No such file or "
+                         "directory\n",
+     .status = 1, .argv0 = "./bin/../pagefetch"},
+    {.name = "Directory", .args = {URL, "directory"},
+     .stderr_ = FAILED + "./bin/../pagefetch: error reading \"directory\": Is "
+                         "a directory\n",
+     .status = 1, .argv0 = "./bin/../pagefetch"},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(ReadError, PagefetchCopyThroughAPath,
-                         testing::ValuesIn(through_a_path_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(ReadError, PagefetchFileCopy,
+                         testing::ValuesIn(read_error_rows),
+                         case_name<cli_row>);
 
-class PagefetchCopyFullStdout : public PagefetchFileCopy {};
-
-TEST_P(PagefetchCopyFullStdout, Runs)
-{
-    expect_copy(stdout_to("/dev/full", f.request()));
-}
-
-const cli_row full_stdout_rows[] = {
-    {"FullDevice",
-     {URL, "file"},
-     {},
-     "contents\n",
-     "",
-     FAILED + "pagefetch: error writing stdout: No space left on device\n",
-     1},
+// clang-format off
+const cli_row write_error_rows[] = {
+    {.name = "FullDevice", .args = {URL, "file"}, .stdin_ = "contents\n",
+     .stderr_ = FAILED + "pagefetch: error writing stdout: No space left on "
+                         "device\n",
+     .status = 1, .stdio = stdout_full},
     // An empty file writes nothing, so a full device behind standard output
     // is never noticed.
-    {"EmptyFile", {"-q", URL, "file"}, {}, "", "", "", 0},
+    {.name = "EmptyFile", .args = {"-q", URL, "file"}, .stdio = stdout_full},
+    {.name = "StandardOutputClosed", .args = {URL, "file"},
+     .stdin_ = "contents\n",
+     .stderr_ = FAILED + "pf: error writing stdout: Bad file descriptor\n",
+     .status = 1, .stdio = stdout_closed, .argv0 = "pf"},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchCopyFullStdout,
-                         testing::ValuesIn(full_stdout_rows), row_name);
-
-class PagefetchCopyClosedStdout : public PagefetchFileCopy {};
-
-TEST_P(PagefetchCopyClosedStdout, Runs)
-{
-    run_request request = f.request();
-    request.argv0 = "pf";
-    request.stdout_closed = true;
-    expect_copy(request);
-}
-
-const cli_row closed_stdout_rows[] = {
-    {"StandardOutputClosed",
-     {URL, "file"},
-     {},
-     "contents\n",
-     "",
-     FAILED + "pf: error writing stdout: Bad file descriptor\n",
-     1},
-};
-
-INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchCopyClosedStdout,
-                         testing::ValuesIn(closed_stdout_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(WriteError, PagefetchFileCopy,
+                         testing::ValuesIn(write_error_rows),
+                         case_name<cli_row>);
 
 // In a locale other than C the message lookup searches for a catalogue,
 // and failing opens set errno; the system's text must still be that of the

@@ -16,97 +16,46 @@ using namespace translitor_test;
 
 // What the stream adds to the worked examples: lines, line ends, bytes
 // that are not text.
+// clang-format off
 const cli_row stream_rows[] = {
-    {"Empty", {}, {}, "", "", "", 0},
-    {"OnlyLineEnds", {}, {}, "\n\n\n", "\n\n\n", "", 0},
-    {"Ascii",
-     {},
-     {},
-     "Hello, World!\nsecond line\n",
-     "Hello, World!\nsecond line\n",
-     "",
-     0},
-    {"SeveralLines",
-     {},
-     {},
-     "Ћирилица\nЂорђе Џаковић\nшума, жица, чаша\n",
-     "Ćirilica\nĐorđe Džaković\nšuma, žica, čaša\n",
-     "",
-     0},
-    {"LastLineWithoutNewline",
-     {},
-     {},
-     "Љубав\nЋирилица",
-     "Ljubav\nĆirilica",
-     "",
-     0},
+    {.name = "Empty"},
+    {.name = "OnlyLineEnds", .stdin_ = "\n\n\n", .stdout_ = "\n\n\n"},
+    {.name = "Ascii", .stdin_ = "Hello, World!\nsecond line\n",
+     .stdout_ = "Hello, World!\nsecond line\n"},
+    {.name = "SeveralLines",
+     .stdin_ = "Ћирилица\nЂорђе Џаковић\nшума, жица, чаша\n",
+     .stdout_ = "Ćirilica\nĐorđe Džaković\nšuma, žica, čaša\n"},
+    {.name = "LastLineWithoutNewline", .stdin_ = "Љубав\nЋирилица",
+     .stdout_ = "Ljubav\nĆirilica"},
     // The capital-neighbour rule ends at the line end on both sides.
-    {"NoContextAcrossLineEnds",
-     {},
-     {},
-     "Љ\nА\nА\nЏ\n",
-     "Lj\nA\nA\nDž\n",
-     "",
-     0},
-    {"CapitalLineThenLetter", {}, {}, "ЉА\nЉ", "LJA\nLj", "", 0},
-    {"NulBytes",
-     {},
-     {},
-     std::string("Љ\0А\0\nЏ\0", 10),
-     std::string("Lj\0A\0\nDž\0", 10),
-     "",
-     0},
-    {"CarriageReturns",
-     {},
-     {},
-     "Љубав\r\nЏАК\r\rЊ\r",
-     "Ljubav\r\nDŽAK\r\rNj\r",
-     "",
-     0},
-    {"CarriageReturnIsNoCapital", {}, {}, "\rЉ\r", "\rLj\r", "", 0},
+    {.name = "NoContextAcrossLineEnds", .stdin_ = "Љ\nА\nА\nЏ\n",
+     .stdout_ = "Lj\nA\nA\nDž\n"},
+    {.name = "CapitalLineThenLetter", .stdin_ = "ЉА\nЉ", .stdout_ = "LJA\nLj"},
+    {.name = "NulBytes", .stdin_ = std::string("Љ\0А\0\nЏ\0", 10),
+     .stdout_ = std::string("Lj\0A\0\nDž\0", 10)},
+    {.name = "CarriageReturns", .stdin_ = "Љубав\r\nЏАК\r\rЊ\r",
+     .stdout_ = "Ljubav\r\nDŽAK\r\rNj\r"},
+    {.name = "CarriageReturnIsNoCapital", .stdin_ = "\rЉ\r",
+     .stdout_ = "\rLj\r"},
     // Bytes that are not UTF-8 pass through, the letters around them are
     // still replaced.
-    {"InvalidBytesAroundLetters",
-     {},
-     {},
-     "\xFF\xFEЉубав\xC0\xAF ж\x80\n",
-     "\xFF\xFELjubav\xC0\xAF ž\x80\n",
-     "",
-     0},
-    {"LoneLeadByteAtLineEnd", {}, {}, "Џ\xD0\nА\xD1", "Dž\xD0\nA\xD1", "", 0},
-    {"LeadByteBeforeLetter",
-     {},
-     {},
-     "\xD0\xD0\x8F",
-     "\xD0"
-     "Dž",
-     "",
-     0},
-    {"LeadByteBeforeAscii",
-     {},
-     {},
-     "\xD0"
-     "A\xD3",
-     "\xD0"
-     "A\xD3",
-     "",
-     0},
-    {"ContinuationBytesAroundCapital",
-     {},
-     {},
-     "\x89Љ\x89",
-     "\x89Lj\x89",
-     "",
-     0},
-    {"AboveTheTable", {}, {}, "\xD3\xB0 Ёж Ґ ѿ", "\xD3\xB0 Ёž Ґ ѿ", "", 0},
-    {"OverlongCyrillic",
-     {},
-     {},
-     "\xE0\x90\x89 \xF0\x80\x90\x89",
-     "\xE0\x90\x89 \xF0\x80\x90\x89",
-     "",
-     0},
+    {.name = "InvalidBytesAroundLetters",
+     .stdin_ = "\xFF\xFEЉубав\xC0\xAF ж\x80\n",
+     .stdout_ = "\xFF\xFELjubav\xC0\xAF ž\x80\n"},
+    {.name = "LoneLeadByteAtLineEnd", .stdin_ = "Џ\xD0\nА\xD1",
+     .stdout_ = "Dž\xD0\nA\xD1"},
+    {.name = "LeadByteBeforeLetter", .stdin_ = "\xD0\xD0\x8F",
+     .stdout_ = "\xD0" "Dž"},
+    {.name = "LeadByteBeforeAscii", .stdin_ = "\xD0" "A\xD3",
+     .stdout_ = "\xD0" "A\xD3"},
+    {.name = "ContinuationBytesAroundCapital", .stdin_ = "\x89Љ\x89",
+     .stdout_ = "\x89Lj\x89"},
+    {.name = "AboveTheTable", .stdin_ = "\xD3\xB0 Ёж Ґ ѿ",
+     .stdout_ = "\xD3\xB0 Ёž Ґ ѿ"},
+    {.name = "OverlongCyrillic", .stdin_ = "\xE0\x90\x89 \xF0\x80\x90\x89",
+     .stdout_ = "\xE0\x90\x89 \xF0\x80\x90\x89"},
 };
+// clang-format on
 
 // One line of several megabytes.
 cli_row long_line_row()
@@ -116,7 +65,9 @@ cli_row long_line_row()
         text.add("Љубав ЉУБАВ КЊИГА Џак ђурђевак ",
                  "Ljubav LJUBAV KNJIGA Džak đurđevak ");
     text.add("АЉ\nЏ", "ALJ\nDž");
-    return {"LineOfSeveralMegabytes", {}, {}, text.cyrillic, text.latin, "", 0};
+    return {.name = "LineOfSeveralMegabytes",
+            .stdin_ = text.cyrillic,
+            .stdout_ = text.latin};
 }
 
 // The worked examples, the stream's rows and the long line, in a locale.
@@ -124,7 +75,8 @@ std::vector<cli_row> text_rows(const std::string &locale)
 {
     std::vector<cli_row> rows;
     for (const auto &e : transliterate_examples::worked_examples)
-        rows.push_back({e.name, {}, {}, e.cyrillic, e.latin, "", 0});
+        rows.push_back(
+            {.name = e.name, .stdin_ = e.cyrillic, .stdout_ = e.latin});
     rows.insert(rows.end(), std::begin(stream_rows), std::end(stream_rows));
     rows.push_back(long_line_row());
     for (cli_row &row : rows)
@@ -140,9 +92,11 @@ TEST_P(TranslitorText, Runs)
 }
 
 INSTANTIATE_TEST_SUITE_P(CUtf8, TranslitorText,
-                         testing::ValuesIn(text_rows("C.UTF-8")), row_name);
+                         testing::ValuesIn(text_rows("C.UTF-8")),
+                         case_name<cli_row>);
 INSTANTIATE_TEST_SUITE_P(SerbianUtf8, TranslitorText,
-                         testing::ValuesIn(text_rows("sr_RS.UTF-8")), row_name);
+                         testing::ValuesIn(text_rows("sr_RS.UTF-8")),
+                         case_name<cli_row>);
 
 TEST(LowerCaseCodeset, CountsAsUtf8)
 {
@@ -163,14 +117,11 @@ TEST(LowerCaseCodeset, CountsAsUtf8)
         GTEST_SKIP() << "the C library names the code set \"" << codeset
                      << "\", not \"utf-8\"";
     // Converted from "utf-8" by iconv, the stray bytes would fail.
-    expect_row(program, {"StrayBytesPass",
-                         {},
-                         in_locale("translitor-utf-8-lower"),
-                         "\xFF Љубав\n\xC0Џ",
-                         "\xFF Ljubav\n\xC0"
-                         "Dž",
-                         "",
-                         0});
+    expect_row(program, {.name = "StrayBytesPass",
+                         .env = in_locale("translitor-utf-8-lower"),
+                         .stdin_ = "\xFF Љубав\n\xC0Џ",
+                         .stdout_ = "\xFF Ljubav\n\xC0"
+                                    "Dž"});
 }
 
 const std::string help = expected_help(
@@ -201,192 +152,152 @@ const std::string bad_quiet = program +
                               program + " --help' for more information.\n";
 const std::vector<std::string> utf8 = {"LC_ALL=C.UTF-8"};
 
-class TranslitorCommandLine : public cli_table {};
-
-TEST_P(TranslitorCommandLine, Runs)
-{
-    expect_row(program, GetParam());
-}
-
-const cli_row command_line_rows[] = {
-    // Nothing is read once an operand is there, also a lone "-".
-    {"Dash", {"-"}, utf8, "Љубав\n", "", too_many, 1},
-    {"Word", {"input.txt"}, utf8, "Љубав\n", "", too_many, 1},
-    {"TwoWords", {"a", "b"}, utf8, "Љубав\n", "", too_many, 1},
-    {"AfterDoubleDash", {"--", "-"}, utf8, "Љубав\n", "", too_many, 1},
-    {"DoubleDashTwice", {"--", "--"}, utf8, "Љубав\n", "", too_many, 1},
-    {"OperandThenDoubleDash", {"x", "--"}, utf8, "Љубав\n", "", too_many, 1},
-    {"DoubleDashAlone", {"--"}, utf8, "Љубав\n", "Ljubav\n", "", 0},
-    // Help and version win over the operand rule.
-    {"HelpWithDash", {"-", "--help"}, utf8, "", help, "", 0},
-    {"HelpBeforeOperand", {"-h", "x"}, utf8, "", help, "", 0},
-    {"VersionWithDash", {"-", "-V"}, utf8, "", version, "", 0},
-    {"VersionBeatsHelp", {"-h", "--vers", "x"}, utf8, "", version, "", 0},
-    // Unknown options fail before the operands are looked at.
-    {"UnknownOption", {"-q", "-"}, utf8, "", "", bad_q, 1},
-    {"UnknownLongOption", {"--quiet"}, utf8, "", "", bad_quiet, 1},
-    // The first author's name in the locale's encoding.
-    {"VersionInAscii", {"--version"}, {}, "", ascii_version, "", 0},
-    {"VersionInUtf8", {"--version"}, utf8, "", version, "", 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, TranslitorCommandLine,
-                         testing::ValuesIn(command_line_rows), row_name);
-
-// The program path for error messages is what argv[0] says.
-class TranslitorThroughAPath : public cli_table {};
-
-TEST_P(TranslitorThroughAPath, Runs)
-{
-    run_request request;
-    request.argv0 = "/opt/some where/translitor";
-    expect_row(program, GetParam(), request);
-}
-
-const cli_row through_a_path_rows[] = {
-    {"Operand",
-     {"extra"},
-     {},
-     "",
-     "",
-     "/opt/some where/translitor: too many arguments\n",
-     1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Typed, TranslitorThroughAPath,
-                         testing::ValuesIn(through_a_path_rows), row_name);
-
 std::string read_error(const std::string &system_text)
 {
     return program +
            ": error while reading \"standard input\": " + system_text + "\n";
 }
 
-// Standard input that cannot be read: a directory, or closed (<&-).
-class TranslitorDirectoryInput : public translitor_table {};
-
-TEST_P(TranslitorDirectoryInput, Runs)
-{
-    expect_row(program, GetParam(), stdin_from("/"));
-}
-
-const cli_row directory_input_rows[] = {
-    {"Directory", {}, utf8, "", "", read_error("Is a directory"), 1},
-};
-
-INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorDirectoryInput,
-                         testing::ValuesIn(directory_input_rows), row_name);
-
-class TranslitorClosedInput : public translitor_table {};
-
-TEST_P(TranslitorClosedInput, Runs)
-{
-    expect_row(program, GetParam(), closed_stdin());
-}
-
-const cli_row closed_input_rows[] = {
-    {"Closed", {}, utf8, "", "", read_error("Bad file descriptor"), 1},
-    {"ClosedWithConversion",
-     {},
-     in_locale("translitor.GB18030"),
-     "",
-     "",
-     read_error("Bad file descriptor"),
-     1},
-};
-
-INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorClosedInput,
-                         testing::ValuesIn(closed_input_rows), row_name);
-
-// The row's input is what the terminal holds. The unfinished line is not
-// written.
-class TranslitorHungUpTerminal : public translitor_table {};
-
-TEST_P(TranslitorHungUpTerminal, Runs)
-{
-    expect_row_from_terminal(GetParam());
-}
-
 const std::string unfinished = "Љубав\nЏАК\nнедовршен";
-
-const cli_row terminal_rows[] = {
-    {"AfterTwoLines",
-     {},
-     utf8,
-     unfinished,
-     "Ljubav\nDŽAK\n",
-     read_error("Input/output error"),
-     1},
-    {"AfterTwoLinesWithConversion",
-     {},
-     in_locale("translitor.GB18030"),
-     encode(unfinished, "GB18030"),
-     encode("Ljubav\nDŽAK\n", "GB18030"),
-     read_error("Input/output error"),
-     1},
-};
-
-INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorHungUpTerminal,
-                         testing::ValuesIn(terminal_rows), row_name);
-
-// An empty file is no read error.
-class TranslitorEmptyFile : public cli_table {};
-
-TEST_P(TranslitorEmptyFile, Runs)
-{
-    expect_row(program, GetParam(), stdin_from("/dev/null"));
-}
-
-const cli_row empty_file_rows[] = {
-    {"InUtf8", {}, utf8, "", "", "", 0},
-    {"InC", {}, {}, "", "", "", 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(EmptyInput, TranslitorEmptyFile,
-                         testing::ValuesIn(empty_file_rows), row_name);
-
-// Standard output on /dev/full or closed (>&-): one message, at exit.
 const std::string small_input = prose(300, 7).cyrillic;
+const std::string full = program + ": write error: No space left on device\n";
+const std::string closed = program + ": write error: Bad file descriptor\n";
 
-class TranslitorFullStdout : public cli_table {};
+// In a locale whose encoding is ASCII, UTF-8 text is the usual mistake:
+// the message about the invalid input is followed by a hint.
+const std::string not_ascii =
+    program + ": input is not valid in \"ANSI_X3.4-1968\" encoding: Invalid "
+              "or incomplete multibyte or wide character\n";
+const std::string ascii_hint =
+    program + ": the locale's encoding is ASCII; for UTF-8 text, run it with "
+              "LC_ALL=C.UTF-8\n";
 
-TEST_P(TranslitorFullStdout, Runs)
+class TranslitorCommandLine : public translitor_table {};
+
+TEST_P(TranslitorCommandLine, Runs)
 {
-    expect_row(program, GetParam(), stdout_to("/dev/full"));
+    expect_row(program, GetParam());
 }
 
-const cli_row full_stdout_rows[] = {
-    {"Small",
-     {},
-     utf8,
-     small_input,
-     "",
-     program + ": write error: No space left on device\n",
-     1},
+// clang-format off
+const cli_row command_line_rows[] = {
+    // Nothing is read once an operand is there, also a lone "-".
+    {.name = "Dash", .args = {"-"}, .env = utf8, .stdin_ = "Љубав\n",
+     .stderr_ = too_many, .status = 1},
+    {.name = "Word", .args = {"input.txt"}, .env = utf8, .stdin_ = "Љубав\n",
+     .stderr_ = too_many, .status = 1},
+    {.name = "TwoWords", .args = {"a", "b"}, .env = utf8, .stdin_ = "Љубав\n",
+     .stderr_ = too_many, .status = 1},
+    {.name = "AfterDoubleDash", .args = {"--", "-"}, .env = utf8,
+     .stdin_ = "Љубав\n", .stderr_ = too_many, .status = 1},
+    {.name = "DoubleDashTwice", .args = {"--", "--"}, .env = utf8,
+     .stdin_ = "Љубав\n", .stderr_ = too_many, .status = 1},
+    {.name = "OperandThenDoubleDash", .args = {"x", "--"}, .env = utf8,
+     .stdin_ = "Љубав\n", .stderr_ = too_many, .status = 1},
+    {.name = "DoubleDashAlone", .args = {"--"}, .env = utf8,
+     .stdin_ = "Љубав\n", .stdout_ = "Ljubav\n"},
+    // Help and version win over the operand rule.
+    {.name = "HelpWithDash", .args = {"-", "--help"}, .env = utf8,
+     .stdout_ = help},
+    {.name = "HelpBeforeOperand", .args = {"-h", "x"}, .env = utf8,
+     .stdout_ = help},
+    {.name = "VersionWithDash", .args = {"-", "-V"}, .env = utf8,
+     .stdout_ = version},
+    {.name = "VersionBeatsHelp", .args = {"-h", "--vers", "x"}, .env = utf8,
+     .stdout_ = version},
+    // Unknown options fail before the operands are looked at.
+    {.name = "UnknownOption", .args = {"-q", "-"}, .env = utf8,
+     .stderr_ = bad_q, .status = 1},
+    {.name = "UnknownLongOption", .args = {"--quiet"}, .env = utf8,
+     .stderr_ = bad_quiet, .status = 1},
+    // The first author's name in the locale's encoding.
+    {.name = "VersionInAscii", .args = {"--version"}, .stdout_ = ascii_version},
+    {.name = "VersionInUtf8", .args = {"--version"}, .env = utf8,
+     .stdout_ = version},
+    // The program path for error messages is what argv[0] says.
+    {.name = "OperandThroughAPath", .args = {"extra"},
+     .stderr_ = "/opt/some where/translitor: too many arguments\n", .status = 1,
+     .argv0 = "/opt/some where/translitor"},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorFullStdout,
-                         testing::ValuesIn(full_stdout_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(Table, TranslitorCommandLine,
+                         testing::ValuesIn(command_line_rows),
+                         case_name<cli_row>);
 
-class TranslitorClosedStdout : public cli_table {};
-
-TEST_P(TranslitorClosedStdout, Runs)
-{
-    expect_row(program, GetParam(), closed_stdout());
-}
-
-const cli_row closed_stdout_rows[] = {
-    {"Small",
-     {},
-     utf8,
-     small_input,
-     "",
-     program + ": write error: Bad file descriptor\n",
-     1},
+// clang-format off
+const cli_row read_error_rows[] = {
+    // Standard input that cannot be read: a directory, closed (<&-), or a
+    // terminal that hangs up, whose unfinished line is not written.
+    {.name = "Directory", .env = utf8,
+     .stderr_ = read_error("Is a directory"), .status = 1,
+     .stdio = stdin_directory},
+    {.name = "Closed", .env = utf8,
+     .stderr_ = read_error("Bad file descriptor"), .status = 1,
+     .stdio = stdin_closed},
+    {.name = "ClosedWithConversion", .env = in_locale("translitor.GB18030"),
+     .stderr_ = read_error("Bad file descriptor"), .status = 1,
+     .stdio = stdin_closed},
+    {.name = "AfterTwoLines", .env = utf8, .stdin_ = unfinished,
+     .stdout_ = "Ljubav\nDŽAK\n", .stderr_ = read_error("Input/output error"),
+     .status = 1, .stdio = stdin_terminal},
+    {.name = "AfterTwoLinesWithConversion",
+     .env = in_locale("translitor.GB18030"),
+     .stdin_ = encode(unfinished, "GB18030"),
+     .stdout_ = encode("Ljubav\nDŽAK\n", "GB18030"),
+     .stderr_ = read_error("Input/output error"), .status = 1,
+     .stdio = stdin_terminal},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorClosedStdout,
-                         testing::ValuesIn(closed_stdout_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(ReadError, TranslitorCommandLine,
+                         testing::ValuesIn(read_error_rows),
+                         case_name<cli_row>);
+
+// clang-format off
+const cli_row empty_input_rows[] = {
+    // An empty file is no read error.
+    {.name = "InUtf8", .env = utf8, .stdio = stdin_null},
+    {.name = "InC", .stdio = stdin_null},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(EmptyInput, TranslitorCommandLine,
+                         testing::ValuesIn(empty_input_rows),
+                         case_name<cli_row>);
+
+// clang-format off
+const cli_row write_error_rows[] = {
+    // Standard output on /dev/full or closed (>&-): one message, at exit.
+    {.name = "FullSmall", .env = utf8, .stdin_ = small_input, .stderr_ = full,
+     .status = 1, .stdio = stdout_full},
+    {.name = "ClosedSmall", .env = utf8, .stdin_ = small_input,
+     .stderr_ = closed, .status = 1, .stdio = stdout_closed},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WriteError, TranslitorCommandLine,
+                         testing::ValuesIn(write_error_rows),
+                         case_name<cli_row>);
+
+// clang-format off
+const cli_row ascii_locale_rows[] = {
+    // In a locale whose encoding is ASCII, UTF-8 text gets a hint.
+    {.name = "CLocale", .env = {"LC_ALL=C"}, .stdin_ = "Љубав\n",
+     .stderr_ = not_ascii + ascii_hint, .status = 1},
+    {.name = "PosixLocale", .env = {"LC_ALL=POSIX"}, .stdin_ = "Љубав\n",
+     .stderr_ = not_ascii + ascii_hint, .status = 1},
+    {.name = "LinesBeforeAreWritten", .env = {"LC_ALL=C"},
+     .stdin_ = "plain\nASCII\nЉубав\nmore\n", .stdout_ = "plain\nASCII\n",
+     .stderr_ = not_ascii + ascii_hint, .status = 1},
+    {.name = "AsciiTextNeedsNoHint", .env = {"LC_ALL=C"}, .stdin_ = "plain\n",
+     .stdout_ = "plain\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Input, TranslitorCommandLine,
+                         testing::ValuesIn(ascii_locale_rows),
+                         case_name<cli_row>);
 
 // With inputs larger than the output buffer, whether the last bytes were
 // still buffered at exit decides whether the system's text follows: the
@@ -443,69 +354,44 @@ const std::string pipe_closed_later =
 const std::string limited_file = "f=$(mktemp) && trap 'rm -f \"$f\"' EXIT && "
                                  "trap '' XFSZ && ulimit -f 4000 && ";
 
+const std::string broken_pipe = program + ": write error: Broken pipe\n";
+
+// clang-format off
 const cli_row endless_write_error_rows[] = {
-    {"LettersIntoFullDevice",
-     {"-c", endless_letters + " > /dev/full", program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     program + ": write error: No space left on device\n",
-     1},
-    {"UnchangedIntoFullDevice",
-     {"-c", endless_nuls + " > /dev/full", program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     program + ": write error: No space left on device\n",
-     1},
-    {"LettersIntoClosedPipe",
-     {"-c", "trap '' PIPE; " + endless_letters + closed_pipe, program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     program + ": write error: Broken pipe\n",
-     1},
-    {"UnchangedIntoClosedPipe",
-     {"-c", "trap '' PIPE; " + endless_nuls + closed_pipe, program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     program + ": write error: Broken pipe\n",
-     1},
-    {"LettersIntoPipeClosedLater",
-     {"-c", "trap '' PIPE; " + endless_letters + pipe_closed_later, program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     program + ": write error: Broken pipe\n",
-     1},
-    {"UnchangedIntoPipeClosedLater",
-     {"-c", "trap '' PIPE; " + endless_nuls + pipe_closed_later, program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     program + ": write error: Broken pipe\n",
-     1},
-    {"LettersIntoFileAtItsLimit",
-     {"-c", limited_file + endless_letters + " > \"$f\"", program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     program + ": write error: File too large\n",
-     1},
+    {.name = "LettersIntoFullDevice",
+     .args = {"-c", endless_letters + " > /dev/full", program}, .env = utf8,
+     .stderr_ = full, .status = 1},
+    {.name = "UnchangedIntoFullDevice",
+     .args = {"-c", endless_nuls + " > /dev/full", program}, .env = utf8,
+     .stderr_ = full, .status = 1},
+    {.name = "LettersIntoClosedPipe",
+     .args = {"-c", "trap '' PIPE; " + endless_letters + closed_pipe, program},
+     .env = utf8, .stderr_ = broken_pipe, .status = 1},
+    {.name = "UnchangedIntoClosedPipe",
+     .args = {"-c", "trap '' PIPE; " + endless_nuls + closed_pipe, program},
+     .env = utf8, .stderr_ = broken_pipe, .status = 1},
+    {.name = "LettersIntoPipeClosedLater",
+     .args = {"-c", "trap '' PIPE; " + endless_letters + pipe_closed_later,
+              program},
+     .env = utf8, .stderr_ = broken_pipe, .status = 1},
+    {.name = "UnchangedIntoPipeClosedLater",
+     .args = {"-c", "trap '' PIPE; " + endless_nuls + pipe_closed_later,
+              program},
+     .env = utf8, .stderr_ = broken_pipe, .status = 1},
+    {.name = "LettersIntoFileAtItsLimit",
+     .args = {"-c", limited_file + endless_letters + " > \"$f\"", program},
+     .env = utf8, .stderr_ = program + ": write error: File too large\n",
+     .status = 1},
     // Without the trap, SIGPIPE ends the filter as it would any program.
-    {"KilledBySigpipeLater",
-     {"-c", endless_letters + pipe_closed_later, program},
-     {"LC_ALL=C.UTF-8"},
-     "",
-     "",
-     "",
-     128 + SIGPIPE},
+    {.name = "KilledBySigpipeLater",
+     .args = {"-c", endless_letters + pipe_closed_later, program}, .env = utf8,
+     .status = 128 + SIGPIPE},
 };
+// clang-format on
 
-class EndlessWriteError : public cli_table {};
+class TranslitorEndlessWriteError : public cli_table {};
 
-TEST_P(EndlessWriteError, EndsAtOnce)
+TEST_P(TranslitorEndlessWriteError, EndsAtOnce)
 {
     run_request request;
     // Generous: a filter that goes on after a failed write never ends.
@@ -513,69 +399,31 @@ TEST_P(EndlessWriteError, EndsAtOnce)
     expect_row("/bin/bash", GetParam(), request);
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardOutput, EndlessWriteError,
-                         testing::ValuesIn(endless_write_error_rows), row_name);
-
-// In a locale whose encoding is ASCII, UTF-8 text is the usual mistake:
-// the message about the invalid input is followed by a hint.
-const std::string not_ascii =
-    program + ": input is not valid in \"ANSI_X3.4-1968\" encoding: Invalid "
-              "or incomplete multibyte or wide character\n";
-const std::string ascii_hint =
-    program + ": the locale's encoding is ASCII; for UTF-8 text, run it with "
-              "LC_ALL=C.UTF-8\n";
-
-const cli_row ascii_locale_rows[] = {
-    {"CLocale", {}, {"LC_ALL=C"}, "Љубав\n", "", not_ascii + ascii_hint, 1},
-    {"PosixLocale",
-     {},
-     {"LC_ALL=POSIX"},
-     "Љубав\n",
-     "",
-     not_ascii + ascii_hint,
-     1},
-    {"LinesBeforeAreWritten",
-     {},
-     {"LC_ALL=C"},
-     "plain\nASCII\nЉубав\nmore\n",
-     "plain\nASCII\n",
-     not_ascii + ascii_hint,
-     1},
-    {"AsciiTextNeedsNoHint", {}, {"LC_ALL=C"}, "plain\n", "plain\n", "", 0},
-};
-
-class AsciiLocale : public cli_table {};
-
-TEST_P(AsciiLocale, HintsAtUtf8)
-{
-    expect_row(program, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Input, AsciiLocale,
-                         testing::ValuesIn(ascii_locale_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(StandardOutput, TranslitorEndlessWriteError,
+                         testing::ValuesIn(endless_write_error_rows),
+                         case_name<cli_row>);
 
 // The hint from the package's own Serbian catalogue, in its Latin form as
 // the C library shows it in ASCII, with the built catalogues standing in
 // the real catalogue directory of a private mount namespace.
+// clang-format off
 const cli_row serbian_hint_rows[] = {
-    {"SerbianLatin",
-     {},
-     {"LC_ALL=", "LC_CTYPE=C", "LC_MESSAGES=sr_RS.UTF-8", "LANGUAGE=sr@latin",
-      "LOCPATH=" TEST_LOCALE_DIR},
-     "Љубав\n",
-     "",
-     program +
-         ": ulaz nije ispravan u kodiranju ,,ANSI_X3.4-1968\": Invalid "
-         "or incomplete multibyte or wide character\n" +
-         program +
-         ": kodiranje lokaliteta je ASCII; za tekst u UTF-8 "
-         "pokrenite program sa LC_ALL=C.UTF-8\n",
-     1},
+    {.name = "SerbianLatin",
+     .env = {"LC_ALL=", "LC_CTYPE=C", "LC_MESSAGES=sr_RS.UTF-8",
+             "LANGUAGE=sr@latin", "LOCPATH=" TEST_LOCALE_DIR},
+     .stdin_ = "Љубав\n",
+     .stderr_ = program + ": ulaz nije ispravan u kodiranju "
+                          ",,ANSI_X3.4-1968\": Invalid or incomplete "
+                          "multibyte or wide character\n" +
+                program + ": kodiranje lokaliteta je ASCII; za tekst u "
+                          "UTF-8 pokrenite program sa LC_ALL=C.UTF-8\n",
+     .status = 1},
 };
+// clang-format on
 
-class SerbianHint : public cli_table {};
+class TranslitorSerbianHint : public cli_table {};
 
-TEST_P(SerbianHint, ComesFromTheCatalogue)
+TEST_P(TranslitorSerbianHint, ComesFromTheCatalogue)
 {
     SKIP_WITHOUT_NAMESPACES();
     NEED_LOCALE("sr_RS.UTF-8");
@@ -584,8 +432,9 @@ TEST_P(SerbianHint, ComesFromTheCatalogue)
     expect_row(program, GetParam(), request);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, SerbianHint,
-                         testing::ValuesIn(serbian_hint_rows), row_name);
+INSTANTIATE_TEST_SUITE_P(Catalogue, TranslitorSerbianHint,
+                         testing::ValuesIn(serbian_hint_rows),
+                         case_name<cli_row>);
 
 // Translated messages from a German catalogue, seen through a private
 // mount namespace in which it stands in the real catalogue directory.
@@ -611,47 +460,28 @@ TEST_P(TranslitorInGerman, Runs)
     expect_row(program, GetParam(), catalogue.request());
 }
 
-const std::string german_help = expected_help(
-    "Aufruf: " + program + " [OPTION]\n",
-    "Serbischen Text von kyrillischer in lateinische Schrift umsetzen.\n"
-    "The input text is read from standard input.  The converted text is "
-    "output to\n"
-    "standard output.\n"
-    "\n"
-    "Informative output:\n"
-    "  -h, --help                  display this help and exit\n"
-    "  -V, --version               output version information and exit\n"
-    "\n");
+// The same help with the two translated texts.
+const std::string german_help =
+    replaced(help, {{"Usage: ", "Aufruf: "},
+                    {"Recode Serbian text from Cyrillic to Latin script.\n",
+                     "Serbischen Text von kyrillischer in lateinische Schrift "
+                     "umsetzen.\n"}});
 
+// clang-format off
 const cli_row german_rows[] = {
-    {"Help", {"--help"}, {}, "", german_help, "", 0},
-    {"Operand", {"-"}, {}, "", "", program + ": zu viele Argumente\n", 1},
-    {"Text", {}, {}, "Љубав\n", "Ljubav\n", "", 0},
+    {.name = "Help", .args = {"--help"}, .stdout_ = german_help},
+    {.name = "Operand", .args = {"-"},
+     .stderr_ = program + ": zu viele Argumente\n", .status = 1},
+    {.name = "Text", .stdin_ = "Љубав\n", .stdout_ = "Ljubav\n"},
+    // The name of the stream is translated on its own.
+    {.name = "ReadError",
+     .stderr_ = program + ": Fehler beim Lesen von \xC2\xBBStandardeingabe"
+                          "\xC2\xAB: Is a directory\n",
+     .status = 1, .stdio = stdin_directory},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Translated, TranslitorInGerman,
-                         testing::ValuesIn(german_rows), row_name);
-
-// The name of the stream is translated on its own.
-class TranslitorInGermanFromDirectory : public TranslitorInGerman {};
-
-TEST_P(TranslitorInGermanFromDirectory, Runs)
-{
-    expect_row(program, GetParam(), stdin_from("/", catalogue.request()));
-}
-
-const cli_row german_directory_rows[] = {
-    {"ReadError",
-     {},
-     {},
-     "",
-     "",
-     program + ": Fehler beim Lesen von \xC2\xBBStandardeingabe\xC2\xAB: "
-               "Is a directory\n",
-     1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Translated, TranslitorInGermanFromDirectory,
-                         testing::ValuesIn(german_directory_rows), row_name);
+                         testing::ValuesIn(german_rows), case_name<cli_row>);
 
 } // namespace

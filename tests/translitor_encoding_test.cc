@@ -35,13 +35,12 @@ cli_row encoded(const char *name, const std::string &encoding,
                 const std::string &input, const std::string &raw,
                 const std::string &output, const std::string &err = "")
 {
-    return {name,
-            {},
-            in_locale("translitor." + encoding),
-            encode(input, encoding) + raw,
-            encode(output, encoding),
-            err.empty() ? "" : program + ": " + err + "\n",
-            err.empty() ? 0 : 1};
+    return {.name = name,
+            .env = in_locale("translitor." + encoding),
+            .stdin_ = encode(input, encoding) + raw,
+            .stdout_ = encode(output, encoding),
+            .stderr_ = err.empty() ? "" : program + ": " + err + "\n",
+            .status = err.empty() ? 0 : 1};
 }
 
 class TranslitorEncoded : public translitor_table {};
@@ -91,7 +90,7 @@ const cli_row encoded_rows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, TranslitorEncoded,
-                         testing::ValuesIn(encoded_rows), row_name);
+                         testing::ValuesIn(encoded_rows), case_name<cli_row>);
 
 // Locales whose encoding iconv cannot convert, made from a system charmap
 // under another code set name. The one-way converter is found through
@@ -161,14 +160,29 @@ const std::string unknown_refused =
 const std::string one_way_refused = cannot_convert("UTF-8", "LEXORA-ONE-WAY");
 
 const cli_row unconvertible_rows[] = {
-    {"UnknownCodeSetNoInput", {}, unknown_code_set, "", "", unknown_refused, 1},
-    {"UnknownCodeSet", {}, unknown_code_set, "Љ\n", "", unknown_refused, 1},
-    {"OnlyTowardsUtf8NoInput", {}, one_way, "", "", one_way_refused, 1},
-    {"OnlyTowardsUtf8", {}, one_way, "Љ\n", "", one_way_refused, 1},
+    {.name = "UnknownCodeSetNoInput",
+     .env = unknown_code_set,
+     .stderr_ = unknown_refused,
+     .status = 1},
+    {.name = "UnknownCodeSet",
+     .env = unknown_code_set,
+     .stdin_ = "Љ\n",
+     .stderr_ = unknown_refused,
+     .status = 1},
+    {.name = "OnlyTowardsUtf8NoInput",
+     .env = one_way,
+     .stderr_ = one_way_refused,
+     .status = 1},
+    {.name = "OnlyTowardsUtf8",
+     .env = one_way,
+     .stdin_ = "Љ\n",
+     .stderr_ = one_way_refused,
+     .status = 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Refused, TranslitorUnconvertible,
-                         testing::ValuesIn(unconvertible_rows), row_name);
+                         testing::ValuesIn(unconvertible_rows),
+                         case_name<cli_row>);
 
 // Standard input is read in blocks. These inputs put line ends, letters
 // and the capitals with two forms on every side of the boundaries of the
@@ -182,22 +196,21 @@ TEST(Blocks, Utf8LinesAcrossBoundaries)
                  std::string(shift, 'x') + "\n");
         paired_text body = prose(700 * 1024, shift, 300 * 1024);
         text.add(body.cyrillic + "ЉА", body.latin + "LJA");
-        expect_row_from_file({"Utf8",
-                              {},
-                              in_locale("C.UTF-8"),
-                              text.cyrillic,
-                              text.latin,
-                              "",
-                              0});
+        expect_row(program, {.name = "Utf8",
+                             .env = in_locale("C.UTF-8"),
+                             .stdin_ = text.cyrillic,
+                             .stdout_ = text.latin,
+                             .stdio = stdin_file});
     }
 }
 
 TEST(Blocks, Utf8ThroughAPipe)
 {
     paired_text text = prose(3 << 20, 99, 500 * 1024);
-    expect_row(
-        program,
-        {"Utf8", {}, in_locale("C.UTF-8"), text.cyrillic, text.latin, "", 0});
+    expect_row(program, {.name = "Utf8",
+                         .env = in_locale("C.UTF-8"),
+                         .stdin_ = text.cyrillic,
+                         .stdout_ = text.latin});
 }
 
 TEST(Blocks, Gb18030LinesAcrossBoundaries)
@@ -210,13 +223,11 @@ TEST(Blocks, Gb18030LinesAcrossBoundaries)
                  std::string(shift, 'x') + "\n");
         paired_text body = prose(700 * 1024, shift + 100, 300 * 1024);
         text.add(body.cyrillic, body.latin);
-        expect_row_from_file({"Gb18030",
-                              {},
-                              in_locale("translitor.GB18030"),
-                              encode(text.cyrillic, "GB18030"),
-                              encode(text.latin, "GB18030"),
-                              "",
-                              0});
+        expect_row(program, {.name = "Gb18030",
+                             .env = in_locale("translitor.GB18030"),
+                             .stdin_ = encode(text.cyrillic, "GB18030"),
+                             .stdout_ = encode(text.latin, "GB18030"),
+                             .stdio = stdin_file});
     }
 }
 
@@ -261,13 +272,14 @@ TEST_P(LongLine, IsConvertedWhole)
     input += "\n";
     if (c.bad.empty())
         want += "\n";
-    expect_row_from_file({c.name,
-                          {},
-                          in_locale("translitor." + c.encoding),
-                          input,
-                          want,
-                          c.err.empty() ? "" : program + ": " + c.err + "\n",
-                          c.err.empty() ? 0 : 1});
+    expect_row(program,
+               {.name = c.name,
+                .env = in_locale("translitor." + c.encoding),
+                .stdin_ = input,
+                .stdout_ = want,
+                .stderr_ = c.err.empty() ? "" : program + ": " + c.err + "\n",
+                .status = c.err.empty() ? 0 : 1,
+                .stdio = stdin_file});
 }
 
 const long_line_case long_line_cases[] = {
@@ -314,13 +326,13 @@ TEST_P(LateError, EarlierBlocksAreWritten)
     for (size_t i = 0; i < lines; i++)
         kept = latin.find('\n', kept) + 1;
     input.insert(line_start, c.bad);
-    expect_row_from_file({c.name,
-                          {},
-                          in_locale("translitor." + c.encoding),
-                          input,
-                          latin.substr(0, kept),
-                          program + ": " + c.err + "\n",
-                          1});
+    expect_row(program, {.name = c.name,
+                         .env = in_locale("translitor." + c.encoding),
+                         .stdin_ = input,
+                         .stdout_ = latin.substr(0, kept),
+                         .stderr_ = program + ": " + c.err + "\n",
+                         .status = 1,
+                         .stdio = stdin_file});
 }
 
 const late_error_case late_error_cases[] = {

@@ -51,7 +51,10 @@ paired_text stretches()
 
 cli_row large_row(const char *name, const paired_text &text)
 {
-    return {name, {}, utf8, text.cyrillic, text.latin, "", 0};
+    return {.name = name,
+            .env = utf8,
+            .stdin_ = text.cyrillic,
+            .stdout_ = text.latin};
 }
 
 // Every read of these ends among the capitals with two forms and their
@@ -84,13 +87,13 @@ bool on_several_cpus()
 const std::string taskset = "/usr/bin/taskset";
 
 // The row run on one CPU, where the filter keeps to one thread.
-void expect_on_one_cpu(cli_row row, run_request request)
+void expect_on_one_cpu(cli_row row)
 {
     std::string cpu = first_cpu();
     if (access(taskset.c_str(), X_OK) != 0 || cpu.empty())
         GTEST_SKIP() << "taskset (util-linux) or the CPU list is missing";
     row.args.insert(row.args.begin(), {"-c", cpu, program});
-    expect_row(taskset, row, request);
+    expect_row(taskset, row);
 }
 
 #define SKIP_ON_ONE_CPU()                                                      \
@@ -101,10 +104,17 @@ void expect_on_one_cpu(cli_row row, run_request request)
 
 class LargeInput : public cli_table {};
 
+// The row with its input arranged another way.
+cli_row arranged(cli_row row, stdio_arrangement stdio)
+{
+    row.stdio = stdio;
+    return row;
+}
+
 TEST_P(LargeInput, FromFile)
 {
     SKIP_ON_ONE_CPU();
-    expect_row_from_file(GetParam());
+    expect_row(program, arranged(GetParam(), stdin_file));
 }
 
 TEST_P(LargeInput, ThroughPipe)
@@ -115,15 +125,11 @@ TEST_P(LargeInput, ThroughPipe)
 
 TEST_P(LargeInput, FromFileOnOneCpu)
 {
-    temp_dir dir;
-    cli_row row = GetParam();
-    run_request request = stdin_from(dir.file("input", row.input));
-    row.input.clear();
-    expect_on_one_cpu(row, request);
+    expect_on_one_cpu(arranged(GetParam(), stdin_file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Utf8, LargeInput, testing::ValuesIn(large_rows),
-                         row_name);
+                         case_name<cli_row>);
 
 class LargeInputReadError : public cli_table {};
 
@@ -131,28 +137,30 @@ class LargeInputReadError : public cli_table {};
 TEST_P(LargeInputReadError, FromTerminal)
 {
     SKIP_ON_ONE_CPU();
-    expect_row_from_terminal(GetParam());
+    expect_row(program, GetParam());
 }
 
 TEST_P(LargeInputReadError, FromTerminalOnOneCpu)
 {
-    expect_row_from_terminal(GetParam(), expect_on_one_cpu);
+    expect_on_one_cpu(GetParam());
 }
 
 const paired_text before_error = prose(3 << 20, 9);
 
 // Every block before the error is written, the unfinished rest is not.
+// clang-format off
 const cli_row read_error_rows[] = {
-    {"AfterManyBlocks",
-     {},
-     utf8,
-     before_error.cyrillic + "недовршен",
-     before_error.latin,
-     program + ": error while reading \"standard input\": Input/output error\n",
-     1},
+    {.name = "AfterManyBlocks", .env = utf8,
+     .stdin_ = before_error.cyrillic + "недовршен",
+     .stdout_ = before_error.latin,
+     .stderr_ = program + ": error while reading \"standard input\": "
+                          "Input/output error\n",
+     .status = 1, .stdio = stdin_terminal},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Utf8, LargeInputReadError,
-                         testing::ValuesIn(read_error_rows), row_name);
+                         testing::ValuesIn(read_error_rows),
+                         case_name<cli_row>);
 
 } // namespace

@@ -11,12 +11,10 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace translitor_test {
@@ -97,74 +95,6 @@ class translitor_table : public cli_table {
             NEED_LOCALE(locale);
     }
 };
-
-// Runs the row with its input in a file as standard input, so that every
-// read but the last returns as many bytes as were asked for.
-inline void expect_row_from_file(const cli_row &row, run_request request = {})
-{
-    temp_dir dir;
-    request.stdin_path = dir.file("input", row.input);
-    cli_row from_file = row;
-    from_file.input.clear();
-    expect_row(program, from_file, request);
-}
-
-// A pseudo-terminal whose other side writes text while the filter reads
-// it, then goes: reading gives the whole text, then fails with EIO.
-struct feeding_terminal {
-    int master = -1;
-    std::thread writer;
-
-    explicit feeding_terminal(const std::string &text)
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        // Close-on-exec: the terminal hangs up only when this copy closes.
-        int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave < 0)
-            throw std::runtime_error("cannot open the terminal side");
-        struct termios mode;
-        tcgetattr(slave, &mode);
-        cfmakeraw(&mode);
-        tcsetattr(slave, TCSANOW, &mode);
-        writer = std::thread([slave, text] {
-            size_t done = 0;
-            while (done < text.size()) {
-                ssize_t n =
-                    write(slave, text.data() + done, text.size() - done);
-                if (n <= 0)
-                    break;
-                done += (size_t)n;
-            }
-            close(slave);
-        });
-    }
-    // Closed first, the terminal ends a write that nobody reads.
-    ~feeding_terminal()
-    {
-        close(master);
-        writer.join();
-    }
-    feeding_terminal(const feeding_terminal &) = delete;
-    feeding_terminal &operator=(const feeding_terminal &) = delete;
-};
-
-// Runs the row with its input written by a feeding_terminal: by expect,
-// or by expect_row on the program where expect is null.
-inline void expect_row_from_terminal(cli_row row,
-                                     void (*expect)(cli_row,
-                                                    run_request) = nullptr)
-{
-    feeding_terminal terminal(row.input);
-    run_request request;
-    request.stdin_fd = terminal.master;
-    row.input.clear();
-    if (expect != nullptr)
-        expect(row, request);
-    else
-        expect_row(program, row, request);
-}
 
 // A copy of a system charmap under another <code_set_name>, written to
 // path. Returns an empty string on success, else why it failed.

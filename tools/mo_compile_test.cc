@@ -117,20 +117,20 @@ TEST_P(MoCompileRejects, ABrokenFile)
 INSTANTIATE_TEST_SUITE_P(
     Files, MoCompileRejects,
     testing::Values(
-        bad_po_case{"unclosed", "msgid \"a\nmsgstr \"b\"\n",
+        bad_po_case{"Unclosed", "msgid \"a\nmsgstr \"b\"\n",
                     "no closing quote"},
-        bad_po_case{"bad_escape", "msgid \"a\\q\"\nmsgstr \"b\"\n",
+        bad_po_case{"BadEscape", "msgid \"a\\q\"\nmsgstr \"b\"\n",
                     "unknown escape"},
-        bad_po_case{"duplicate",
+        bad_po_case{"Duplicate",
                     "msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"a\"\nmsgstr \"c\"\n",
                     "duplicate message"},
-        bad_po_case{"no_msgid", "msgstr \"b\"\n", "msgstr must follow msgid"},
-        bad_po_case{"no_msgstr", "msgid \"a\"\n\nmsgid \"b\"\nmsgstr \"c\"\n",
+        bad_po_case{"NoMsgid", "msgstr \"b\"\n", "msgstr must follow msgid"},
+        bad_po_case{"NoMsgstr", "msgid \"a\"\n\nmsgid \"b\"\nmsgstr \"c\"\n",
                     "without msgstr"},
-        bad_po_case{"plural_without_forms",
+        bad_po_case{"PluralWithoutForms",
                     "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr \"b\"\n",
                     "msgid_plural needs msgstr[N]"},
-        bad_po_case{"stray_text", "msgid \"a\" x\nmsgstr \"b\"\n",
+        bad_po_case{"StrayText", "msgid \"a\" x\nmsgstr \"b\"\n",
                     "unexpected text"}),
     case_name<bad_po_case>);
 

@@ -6,10 +6,12 @@
 // bytes 0xD0 to 0xD3 eight bytes at a time. On processors with AVX2 most
 // of the input goes through a wide scan that transliterates 32 bytes at once
 // (see scan_wide); the portable scan takes the first byte and the last
-// bytes then. LEXORA_NO_WIDE_SCAN compiles the wide scan out, so that the
-// portable one can be tested on any machine.
+// bytes then. The scan is chosen once, by what the processor has; the
+// tests run both (transliterate_kernels.h). LEXORA_NO_WIDE_SCAN compiles
+// the wide scan out.
 
 #include "translitor/transliterate.h"
+#include "translitor/transliterate_kernels.h"
 
 #include "support/support.h"
 
@@ -756,11 +758,6 @@ static WIDE_TARGET const unsigned char *scan_wide(const unsigned char *input,
 #endif
 
 #if defined(HAVE_WIDE_SCAN)
-static bool wide_scan_supported(void)
-{
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
-
 // The first lead byte from in on, 64 bytes at a time, while 64 remain.
 // ASCII, which holds no lead byte, is passed 128 bytes at a time, tested
 // for bit 7 alone.
@@ -797,12 +794,15 @@ static WIDE_TARGET const unsigned char *find_lead_wide(const unsigned char *in,
 #endif
 
 // The first lead byte from in on, or end when there is none.
-static const unsigned char *find_lead(const unsigned char *in,
+static const unsigned char *find_lead(enum transliterate_kernel kernel,
+                                      const unsigned char *in,
                                       const unsigned char *end)
 {
 #if defined(HAVE_WIDE_SCAN)
-    if (wide_scan_supported())
+    if (kernel == TRANSLITERATE_WIDE)
         in = find_lead_wide(in, end);
+#else
+    (void)kernel;
 #endif
     while (end - in >= 8 && !word_has_lead(in))
         in += 8;
@@ -812,11 +812,12 @@ static const unsigned char *find_lead(const unsigned char *in,
 }
 
 // The whole scan from in, a position that the cursor lands on, to end.
-static unsigned char *scan(const unsigned char *start, const unsigned char *in,
+static unsigned char *scan(enum transliterate_kernel kernel,
+                           const unsigned char *start, const unsigned char *in,
                            const unsigned char *end, unsigned char *out)
 {
 #if defined(HAVE_WIDE_SCAN)
-    if (end - in > WIDE_MARGIN && wide_scan_supported()) {
+    if (kernel == TRANSLITERATE_WIDE && end - in > WIDE_MARGIN) {
         // The wide blocks read the byte before them, so the first byte or
         // letter of the input goes first.
         if (in == start) {
@@ -829,8 +830,50 @@ static unsigned char *scan(const unsigned char *start, const unsigned char *in,
         }
         in = scan_wide(start, in, end, &out);
     }
+#else
+    (void)kernel;
 #endif
     return scan_portable(start, in, end, out);
+}
+
+static const char *const kernel_names[TRANSLITERATE_KERNELS] = {
+    "Portable",
+    "Wide",
+};
+
+const char *transliterate_kernel_name(enum transliterate_kernel kernel)
+{
+    return kernel_names[kernel];
+}
+
+const char *transliterate_kernel_unavailable(enum transliterate_kernel kernel)
+{
+    if (kernel != TRANSLITERATE_WIDE)
+        return NULL;
+#if defined(HAVE_WIDE_SCAN)
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt"))
+        return "this processor lacks AVX2 or POPCNT";
+    return NULL;
+#elif defined(LEXORA_NO_WIDE_SCAN)
+    return "the build compiles the wide scan out (LEXORA_WIDE_SCAN=OFF)";
+#else
+    return "the wide scan is built for x86-64 with GCC or Clang only";
+#endif
+}
+
+// -1 until the first block; threads that race to choose choose the same.
+static int chosen_kernel = -1;
+
+enum transliterate_kernel transliterate_chosen_kernel(void)
+{
+    int kernel = __atomic_load_n(&chosen_kernel, __ATOMIC_RELAXED);
+    if (kernel < 0) {
+        kernel = transliterate_kernel_unavailable(TRANSLITERATE_WIDE) == NULL
+                     ? TRANSLITERATE_WIDE
+                     : TRANSLITERATE_PORTABLE;
+        __atomic_store_n(&chosen_kernel, kernel, __ATOMIC_RELAXED);
+    }
+    return (enum transliterate_kernel)kernel;
 }
 
 size_t cyrillic_to_latin_capacity(size_t input_length)
@@ -841,24 +884,32 @@ size_t cyrillic_to_latin_capacity(size_t input_length)
     return capacity;
 }
 
-const char *cyrillic_to_latin_block(const char *input, size_t input_length,
-                                    char *output, size_t *output_length)
+const char *cyrillic_to_latin_block_with(enum transliterate_kernel kernel,
+                                         const char *input, size_t input_length,
+                                         char *output, size_t *output_length)
 {
     const unsigned char *start = (const unsigned char *)input;
     const unsigned char *end = start + input_length;
-    const unsigned char *lead = find_lead(start, end);
+    const unsigned char *lead = find_lead(kernel, start, end);
     *output_length = input_length;
     if (lead == end)
         return input;
     size_t before = (size_t)(lead - start);
     memcpy(output, input, before);
     unsigned char *out_start = (unsigned char *)output;
-    unsigned char *out_end = scan(start, lead, end, out_start + before);
+    unsigned char *out_end = scan(kernel, start, lead, end, out_start + before);
     size_t written = (size_t)(out_end - out_start);
     if (written > cyrillic_to_latin_capacity(input_length))
         abort();
     *output_length = written;
     return output;
+}
+
+const char *cyrillic_to_latin_block(const char *input, size_t input_length,
+                                    char *output, size_t *output_length)
+{
+    return cyrillic_to_latin_block_with(transliterate_chosen_kernel(), input,
+                                        input_length, output, output_length);
 }
 
 char *cyrillic_to_latin(const char *input, size_t input_length,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "translitor/transliterate.h"
 #include "translitor/transliterate_examples.h"
+#include "translitor/transliterate_kernels.h"
 #include "translitor/transliterate_model.h"
 #include "tests/harness.h"
 
@@ -10,19 +11,84 @@
 
 #include <map>
 #include <ostream>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-std::string transliterate(const std::string &input)
+// The input transliterated by the kernel, in a block of exactly the
+// capacity, which must not be overrun.
+std::string transliterate(transliterate_kernel kernel, const std::string &input)
 {
+    size_t capacity = cyrillic_to_latin_capacity(input.size());
+    std::vector<char> output(capacity + 1, '#');
     size_t length = 12345;
-    char *output = cyrillic_to_latin(input.data(), input.size(), &length);
-    std::string bytes(output, length);
-    free(output);
-    return bytes;
+    const char *result = cyrillic_to_latin_block_with(
+        kernel, input.data(), input.size(), output.data(), &length);
+    EXPECT_LE(length, capacity);
+    EXPECT_EQ(output.back(), '#') << "written past the capacity";
+    return std::string(result, length);
 }
+
+// A case run by one kernel, named after both.
+template <typename Case> struct on_kernel {
+    std::string name;
+    transliterate_kernel kernel;
+    Case c;
+};
+
+template <typename Case>
+void PrintTo(const on_kernel<Case> &k, std::ostream *os)
+{
+    *os << k.name;
+}
+
+// Every case with every kernel of the build, also those that cannot run
+// here, which are skipped with the reason.
+template <typename Cases> auto on_every_kernel(const Cases &cases)
+{
+    using Case = std::decay_t<decltype(*std::begin(cases))>;
+    std::vector<on_kernel<Case>> all;
+    for (int k = 0; k < TRANSLITERATE_KERNELS; k++) {
+        auto kernel = (transliterate_kernel)k;
+        for (const Case &c : cases)
+            all.push_back(
+                {transliterate_kernel_name(kernel) + std::string(c.name),
+                 kernel, c});
+    }
+    return all;
+}
+
+// A suite of cases, each run by every kernel.
+template <typename Case>
+class kernel_suite : public testing::TestWithParam<on_kernel<Case>> {
+  protected:
+    void SetUp() override
+    {
+        if (const char *why =
+                transliterate_kernel_unavailable(this->GetParam().kernel))
+            GTEST_SKIP() << why;
+    }
+
+    const Case &param() const
+    {
+        return this->GetParam().c;
+    }
+
+    std::string transliterate(const std::string &input) const
+    {
+        return ::transliterate(this->GetParam().kernel, input);
+    }
+};
+
+// The tests that take no case of their own, run by every kernel.
+struct no_case {
+    const char *name;
+};
+
+const no_case one_run[] = {{""}};
 
 // The model's replacements by code point.
 const std::map<unsigned, std::string> &expected_replacements()
@@ -68,7 +134,124 @@ TEST(CyrillicToLatinTable, HoldsExactlyTheReplacements)
     }
 }
 
-TEST(CyrillicToLatinTable, EachLetterAloneGivesItsEntry)
+class WorkedExample
+    : public kernel_suite<transliterate_examples::worked_example> {};
+
+TEST_P(WorkedExample, IsTransliterated)
+{
+    EXPECT_EQ(transliterate(param().cyrillic), param().latin);
+    // The checking rule below agrees with them too.
+    EXPECT_EQ(transliterate_model::transliterate(param().cyrillic),
+              param().latin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, WorkedExample,
+    testing::ValuesIn(on_every_kernel(transliterate_examples::worked_examples)),
+    case_name<on_kernel<transliterate_examples::worked_example>>);
+
+struct edge_case {
+    const char *name;
+    std::string input;
+    std::string output;
+};
+
+class EdgeCase : public kernel_suite<edge_case> {};
+
+TEST_P(EdgeCase, IsTransliterated)
+{
+    EXPECT_EQ(transliterate(param().input), param().output);
+}
+
+std::string bytes(std::initializer_list<int> list)
+{
+    std::string s;
+    for (int b : list)
+        s += (char)b;
+    return s;
+}
+
+const edge_case edge_cases[] = {
+    edge_case{"LoneD0AtEnd", "ab\xD0", "ab\xD0"},
+    edge_case{"LoneD1AtEnd", "\xD1", "\xD1"},
+    edge_case{"LoneD2AtEnd", "x\xD2", "x\xD2"},
+    edge_case{"LoneD3AtEnd", "\xD0\xB0\xD3", "a\xD3"},
+    edge_case{"D0ThenAsciiCapital",
+              "\xD0"
+              "A",
+              "\xD0"
+              "A"},
+    edge_case{"D0ThenLetter", "\xD0\xD0\x8F",
+              "\xD0"
+              "D\xC5\xBE"},
+    edge_case{"LeadThenLeadAtEnd", "\xD1\xD0", "\xD1\xD0"},
+    edge_case{"U04f0", "\xD3\xB0", "\xD3\xB0"},
+    edge_case{"U04ff", "\xD3\xBF", "\xD3\xBF"},
+    edge_case{"Yo", "Ёё", "Ёё"},
+    edge_case{"ShortI", "Йй", "Йй"},
+    edge_case{"GheWithUpturn", "Ґґ", "Ґґ"},
+    edge_case{"OmegaWithTitlo", "ѿ", "ѿ"},
+    edge_case{"EmptyEntryKeepsNeighbours", "аЁб", "aЁb"},
+    edge_case{"AtSignBefore", "@Љ", "@Lj"},
+    edge_case{"CapitalABefore", "AЉ", "ALJ"},
+    edge_case{"CapitalZBefore", "ZЏ", "ZDŽ"},
+    edge_case{"BracketBefore", "[Њ", "[Nj"},
+    edge_case{"AtSignAfter", "Љ@", "Lj@"},
+    edge_case{"CapitalAAfter", "ЊA", "NJA"},
+    edge_case{"BracketAfter", "Џ[", "Dž["},
+    edge_case{"DzheThenLoneD0", "Џ\xD0", "Dž\xD0"},
+    edge_case{"DzheThenD0Ascii", "Џ\xD0x", "Dž\xD0x"},
+    edge_case{"DzheThenD3Capital", "ЏӮ", "DŽŪ"},
+    edge_case{"DzheThenD3Small", "Џӯ", "Džū"},
+    edge_case{"AfterD3Capital", "ӢЉ", "ĪLJ"},
+    edge_case{"AfterCapitalAboveRange", "ѠЉ", "ѠLj"},
+    edge_case{"AfterStrayContinuation", "\xA0Љ", "\xA0Lj"},
+    edge_case{"SmallLettersStaySmall", "ЉљЊњЏџ", "LjljNjnjDždž"},
+    edge_case{"CapitalWithSmallBothSides", "аЉб", "aLjb"},
+    edge_case{"CyrillicCapitalNeighbourNotOutput", "ЖЉ", "ŽLJ"},
+    edge_case{"TwoByteOtherLeads", bytes({0xCF, 0x80, 0xD4, 0x80}),
+              bytes({0xCF, 0x80, 0xD4, 0x80})},
+    edge_case{"ThreeByteCyrillicExtended", "ᲀꙀ", "ᲀꙀ"},
+    edge_case{"ThreeByteWithD0Bytes", bytes({0xE0, 0xD0, 0xB0}),
+              bytes({0xE0}) + "a"},
+    edge_case{"FourByte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    edge_case{"ContinuationRun", bytes({0x80, 0x81, 0xBF}),
+              bytes({0x80, 0x81, 0xBF})},
+    edge_case{"NulBytes", std::string("\xD0\0\xD0\xB0\0", 5),
+              std::string("\xD0\0a\0", 4)},
+    edge_case{"CarriageReturn", "Џ\r\n", "Dž\r\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Bytes, EdgeCase,
+                         testing::ValuesIn(on_every_kernel(edge_cases)),
+                         case_name<on_kernel<edge_case>>);
+
+// The new block that cyrillic_to_latin returns is exactly as long as its
+// contents.
+TEST(NewBlock, EmptyInputGivesEmptyOutput)
+{
+    size_t length = 99;
+    char *output = cyrillic_to_latin("", 0, &length);
+    EXPECT_EQ(length, 0u);
+    free(output);
+}
+
+TEST(NewBlock, HoldsTheTransliteration)
+{
+    std::string text = "Љубав ЏАК\n";
+    size_t length = 0;
+    char *output = cyrillic_to_latin(text.data(), text.size(), &length);
+    EXPECT_EQ(std::string(output, length), "Ljubav DŽAK\n");
+    free(output);
+}
+
+// Input length, output bytes and the capacity rule, with each kernel.
+class CyrillicToLatin : public kernel_suite<no_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, CyrillicToLatin,
+                         testing::ValuesIn(on_every_kernel(one_run)),
+                         case_name<on_kernel<no_case>>);
+
+TEST_P(CyrillicToLatin, EachLetterAloneGivesItsEntry)
 {
     // Every code point of the table's range, alone and between spaces, so
     // that each one also meets both kinds of neighbour.
@@ -85,122 +268,19 @@ TEST(CyrillicToLatinTable, EachLetterAloneGivesItsEntry)
     }
 }
 
-class WorkedExample
-    : public testing::TestWithParam<transliterate_examples::worked_example> {};
-
-TEST_P(WorkedExample, IsTransliterated)
-{
-    EXPECT_EQ(transliterate(GetParam().cyrillic), GetParam().latin);
-    // The checking rule below agrees with them too.
-    EXPECT_EQ(transliterate_model::transliterate(GetParam().cyrillic),
-              GetParam().latin);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Examples, WorkedExample,
-    testing::ValuesIn(transliterate_examples::worked_examples),
-    case_name<transliterate_examples::worked_example>);
-
-struct edge_case {
-    const char *name;
-    std::string input;
-    std::string output;
-};
-
-void PrintTo(const edge_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class EdgeCase : public testing::TestWithParam<edge_case> {};
-
-TEST_P(EdgeCase, IsTransliterated)
-{
-    EXPECT_EQ(transliterate(GetParam().input), GetParam().output);
-}
-
-std::string bytes(std::initializer_list<int> list)
-{
-    std::string s;
-    for (int b : list)
-        s += (char)b;
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, EdgeCase,
-    testing::Values(
-        edge_case{"lone_d0_at_end", "ab\xD0", "ab\xD0"},
-        edge_case{"lone_d1_at_end", "\xD1", "\xD1"},
-        edge_case{"lone_d2_at_end", "x\xD2", "x\xD2"},
-        edge_case{"lone_d3_at_end", "\xD0\xB0\xD3", "a\xD3"},
-        edge_case{"d0_then_ascii_capital",
-                  "\xD0"
-                  "A",
-                  "\xD0"
-                  "A"},
-        edge_case{"d0_then_letter", "\xD0\xD0\x8F",
-                  "\xD0"
-                  "D\xC5\xBE"},
-        edge_case{"lead_then_lead_at_end", "\xD1\xD0", "\xD1\xD0"},
-        edge_case{"u04f0", "\xD3\xB0", "\xD3\xB0"},
-        edge_case{"u04ff", "\xD3\xBF", "\xD3\xBF"}, edge_case{"yo", "Ёё", "Ёё"},
-        edge_case{"short_i", "Йй", "Йй"},
-        edge_case{"ghe_with_upturn", "Ґґ", "Ґґ"},
-        edge_case{"omega_with_titlo", "ѿ", "ѿ"},
-        edge_case{"empty_entry_keeps_neighbours", "аЁб", "aЁb"},
-        edge_case{"at_sign_before", "@Љ", "@Lj"},
-        edge_case{"capital_a_before", "AЉ", "ALJ"},
-        edge_case{"capital_z_before", "ZЏ", "ZDŽ"},
-        edge_case{"bracket_before", "[Њ", "[Nj"},
-        edge_case{"at_sign_after", "Љ@", "Lj@"},
-        edge_case{"capital_a_after", "ЊA", "NJA"},
-        edge_case{"bracket_after", "Џ[", "Dž["},
-        edge_case{"dzhe_then_lone_d0", "Џ\xD0", "Dž\xD0"},
-        edge_case{"dzhe_then_d0_ascii", "Џ\xD0x", "Dž\xD0x"},
-        edge_case{"dzhe_then_d3_capital", "ЏӮ", "DŽŪ"},
-        edge_case{"dzhe_then_d3_small", "Џӯ", "Džū"},
-        edge_case{"after_d3_capital", "ӢЉ", "ĪLJ"},
-        edge_case{"after_capital_above_range", "ѠЉ", "ѠLj"},
-        edge_case{"after_stray_continuation", "\xA0Љ", "\xA0Lj"},
-        edge_case{"small_letters_stay_small", "ЉљЊњЏџ", "LjljNjnjDždž"},
-        edge_case{"capital_with_small_both_sides", "аЉб", "aLjb"},
-        edge_case{"cyrillic_capital_neighbour_not_output", "ЖЉ", "ŽLJ"},
-        edge_case{"two_byte_other_leads", bytes({0xCF, 0x80, 0xD4, 0x80}),
-                  bytes({0xCF, 0x80, 0xD4, 0x80})},
-        edge_case{"three_byte_cyrillic_extended", "ᲀꙀ", "ᲀꙀ"},
-        edge_case{"three_byte_with_d0_bytes", bytes({0xE0, 0xD0, 0xB0}),
-                  bytes({0xE0}) + "a"},
-        edge_case{"four_byte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        edge_case{"continuation_run", bytes({0x80, 0x81, 0xBF}),
-                  bytes({0x80, 0x81, 0xBF})},
-        edge_case{"nul_bytes", std::string("\xD0\0\xD0\xB0\0", 5),
-                  std::string("\xD0\0a\0", 4)},
-        edge_case{"carriage_return", "Џ\r\n", "Dž\r\n"}),
-    case_name<edge_case>);
-
-// Input length, output bytes and the capacity rule: the returned block is
-// exactly as long as its contents.
-TEST(CyrillicToLatin, EmptyInputGivesEmptyOutput)
-{
-    size_t length = 99;
-    char *output = cyrillic_to_latin("", 0, &length);
-    EXPECT_EQ(length, 0u);
-    free(output);
-}
-
-TEST(CyrillicToLatin, InputIsNotReadPastItsLength)
+TEST_P(CyrillicToLatin, InputIsNotReadPastItsLength)
 {
     // The letter after the length must not count as a neighbour, nor be
     // transliterated.
     std::string text = "ЉУ";
+    char output[3];
     size_t length = 0;
-    char *output = cyrillic_to_latin(text.data(), 2, &length);
-    EXPECT_EQ(std::string(output, length), "Lj");
-    free(output);
+    const char *result = cyrillic_to_latin_block_with(
+        GetParam().kernel, text.data(), 2, output, &length);
+    EXPECT_EQ(std::string(result, length), "Lj");
 }
 
-TEST(CyrillicToLatin, FillsTheCapacityExactly)
+TEST_P(CyrillicToLatin, FillsTheCapacityExactly)
 {
     // Џ and џ give three bytes from two: n + n / 2 is then used in full.
     for (const char *text : {"Џџ", "џЏџ", "ЏЏЏЏ", "Џ\n", "x"}) {
@@ -212,7 +292,7 @@ TEST(CyrillicToLatin, FillsTheCapacityExactly)
     }
 }
 
-TEST(CyrillicToLatin, LongRunsOfDzheFillTheCapacity)
+TEST_P(CyrillicToLatin, LongRunsOfDzheFillTheCapacity)
 {
     // Long enough to go through every path of the scan.
     for (size_t letters : {31u, 32u, 33u, 100u, 1000u}) {
@@ -224,7 +304,7 @@ TEST(CyrillicToLatin, LongRunsOfDzheFillTheCapacity)
     }
 }
 
-TEST(CyrillicToLatin, AsciiComesBackUnchanged)
+TEST_P(CyrillicToLatin, AsciiComesBackUnchanged)
 {
     for (size_t n : {1u, 4u, 15u, 16u, 63u, 64u, 65u, 200u, 5000u}) {
         std::string in;
@@ -239,7 +319,7 @@ std::string by_the_rule(const std::string &in)
     return transliterate_model::transliterate(in);
 }
 
-TEST(CyrillicToLatin, LongInputsAtEveryAlignment)
+TEST_P(CyrillicToLatin, LongInputsAtEveryAlignment)
 {
     // Pieces that exercise the steps, the special capitals, malformed bytes
     // and ASCII runs, at every offset across the scan's block boundaries.
@@ -283,7 +363,7 @@ TEST(CyrillicToLatin, LongInputsAtEveryAlignment)
     }
 }
 
-TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
+TEST_P(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
 {
     // The wide scan works on blocks of 32 bytes and reads the byte before
     // each; a letter may straddle two blocks, its neighbours may lie in the
@@ -321,7 +401,7 @@ TEST(CyrillicToLatin, LettersAtEveryPositionOfTheWideBlocks)
     }
 }
 
-TEST(CyrillicToLatin, EveryCodePointInTheWideBlocks)
+TEST_P(CyrillicToLatin, EveryCodePointInTheWideBlocks)
 {
     // The wide scan looks the small letters up as their capitals and
     // applies the case afterwards: each code point of the range, twice, in
@@ -341,7 +421,7 @@ TEST(CyrillicToLatin, EveryCodePointInTheWideBlocks)
     }
 }
 
-TEST(CyrillicToLatin, FirstLetterAfterARunOfAnyLength)
+TEST_P(CyrillicToLatin, FirstLetterAfterARunOfAnyLength)
 {
     // The search for the first lead byte passes long runs many bytes at a
     // time, ASCII faster than other bytes; the letter that ends a run must
@@ -369,7 +449,7 @@ TEST(CyrillicToLatin, FirstLetterAfterARunOfAnyLength)
     }
 }
 
-TEST(CyrillicToLatin, RuleMatchesTheWorkedExamples)
+TEST(TransliterateModel, MatchesTheWorkedExamples)
 {
     // The checking rule above agrees with the hand-written examples.
     EXPECT_EQ(by_the_rule("КЊИГА"), "KNJIGA");
@@ -379,7 +459,7 @@ TEST(CyrillicToLatin, RuleMatchesTheWorkedExamples)
                                            "D\xC5\xBE");
 }
 
-TEST(CyrillicToLatin, BlockOfLinesEqualsLinesOneByOne)
+TEST_P(CyrillicToLatin, BlockOfLinesEqualsLinesOneByOne)
 {
     const char *lines[] = {
         "ЉУБАВ и Њива\n",
@@ -418,20 +498,16 @@ struct block_case {
     bool unchanged; // no lead byte 0xD0 to 0xD3 in it
 };
 
-void PrintTo(const block_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class Block : public testing::TestWithParam<block_case> {};
+class Block : public kernel_suite<block_case> {};
 
 TEST_P(Block, EqualsTheModel)
 {
-    const block_case &c = GetParam();
+    const block_case &c = param();
     std::string output(cyrillic_to_latin_capacity(c.input.size()) + 1, '#');
     size_t length = 0;
-    const char *result = cyrillic_to_latin_block(c.input.data(), c.input.size(),
-                                                 output.data(), &length);
+    const char *result =
+        cyrillic_to_latin_block_with(GetParam().kernel, c.input.data(),
+                                     c.input.size(), output.data(), &length);
     EXPECT_EQ(result == c.input.data(), c.unchanged);
     EXPECT_EQ(std::string(result, length), by_the_rule(c.input));
     // Nothing is written past the capacity.
@@ -446,24 +522,23 @@ std::string repeated(const std::string &piece, size_t bytes)
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, Block,
-    testing::Values(
-        block_case{"empty", "", true}, block_case{"ascii_short", "Hello", true},
-        block_case{"ascii_long", repeated("The quick brown fox. ", 5000), true},
-        block_case{"other_scripts",
-                   repeated("é ü ÿ ᲀ Ꙁ \xF0\x9F\x98\x80 ", 300), true},
-        block_case{"stray_bytes", repeated("\xC0\xAF\x80\xBF\xFF\xD4\x80", 99),
-                   true},
-        block_case{"lead_at_the_very_end", repeated("abc ", 200) + "\xD0",
-                   false},
-        block_case{"letter_after_long_ascii", repeated("abc ", 200) + "Џ",
-                   false},
-        block_case{"unreplaced_letter_only", "Ё", false},
-        block_case{"dense_cyrillic", repeated("ЉУБАВ љубав Џак џеп ", 700),
-                   false},
-        block_case{"capacity_filled", repeated("Џџ", 500), false}),
-    case_name<block_case>);
+const block_case block_cases[] = {
+    block_case{"Empty", "", true},
+    block_case{"AsciiShort", "Hello", true},
+    block_case{"AsciiLong", repeated("The quick brown fox. ", 5000), true},
+    block_case{"OtherScripts",
+               repeated("é ü ÿ ᲀ Ꙁ \xF0\x9F\x98\x80 ", 300), true},
+    block_case{"StrayBytes", repeated("\xC0\xAF\x80\xBF\xFF\xD4\x80", 99),
+               true},
+    block_case{"LeadAtTheVeryEnd", repeated("abc ", 200) + "\xD0", false},
+    block_case{"LetterAfterLongAscii", repeated("abc ", 200) + "Џ", false},
+    block_case{"UnreplacedLetterOnly", "Ё", false},
+    block_case{"DenseCyrillic", repeated("ЉУБАВ љубав Џак џеп ", 700), false},
+    block_case{"CapacityFilled", repeated("Џџ", 500), false}};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Block,
+                         testing::ValuesIn(on_every_kernel(block_cases)),
+                         case_name<on_kernel<block_case>>);
 
 // Every cut that cyrillic_to_latin_cut offers, at every prefix of a line,
 // gives the bytes of the whole line; and it offers the last place where the
@@ -473,16 +548,11 @@ struct cut_case {
     std::string line;
 };
 
-void PrintTo(const cut_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class Cut : public testing::TestWithParam<cut_case> {};
+class Cut : public kernel_suite<cut_case> {};
 
 TEST_P(Cut, PartsGiveTheWhole)
 {
-    const std::string &line = GetParam().line;
+    const std::string &line = param().line;
     std::string whole = by_the_rule(line);
     ASSERT_EQ(transliterate(line), whole);
     for (size_t k = 0; k <= line.size(); k++) {
@@ -500,20 +570,21 @@ TEST_P(Cut, PartsGiveTheWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, Cut,
-    testing::Values(
-        cut_case{"before_capitals", "a Љубав b ЉУБАВ c Њ d Џ"},
-        cut_case{"after_capitals", "Љ a Њ, Џ. ЉА ЊИ ЏЕ "},
-        cut_case{"ascii_capital_neighbours", "XЉ ЉZ aЉb AЉ ЏA xЏy Z Њ Q"},
-        cut_case{"cyrillic_capital_neighbours", "ЖЉ ЉЖ ЉӢ ӮЏ ЉЯ ЁЏ Ља ћЊ"},
-        cut_case{"runs_without_cut", "ЉЊЏЖЉАЉЏЏЏЏЊЊ ABCЉDEF ЉЉЉЉ"},
-        cut_case{"capitals_only", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-        cut_case{"lead_bytes_at_cuts", "\xD0 \xD0\xD0 a\xD3 \xD1\xD0\x8F "},
-        cut_case{"stray_continuations", "\x80Љ \x89 Џ\xBF ЉA\x80 "},
-        cut_case{"line_ends_and_controls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
-        cut_case{"long_mixed",
-                 repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 400)}),
-    case_name<cut_case>);
+const cut_case cut_cases[] = {
+    cut_case{"BeforeCapitals", "a Љубав b ЉУБАВ c Њ d Џ"},
+    cut_case{"AfterCapitals", "Љ a Њ, Џ. ЉА ЊИ ЏЕ "},
+    cut_case{"AsciiCapitalNeighbours", "XЉ ЉZ aЉb AЉ ЏA xЏy Z Њ Q"},
+    cut_case{"CyrillicCapitalNeighbours", "ЖЉ ЉЖ ЉӢ ӮЏ ЉЯ ЁЏ Ља ћЊ"},
+    cut_case{"RunsWithoutCut", "ЉЊЏЖЉАЉЏЏЏЏЊЊ ABCЉDEF ЉЉЉЉ"},
+    cut_case{"CapitalsOnly", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    cut_case{"LeadBytesAtCuts", "\xD0 \xD0\xD0 a\xD3 \xD1\xD0\x8F "},
+    cut_case{"StrayContinuations", "\x80Љ \x89 Џ\xBF ЉA\x80 "},
+    cut_case{"LineEndsAndControls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
+    cut_case{"LongMixed",
+             repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 400)}};
+
+INSTANTIATE_TEST_SUITE_P(Lines, Cut,
+                         testing::ValuesIn(on_every_kernel(cut_cases)),
+                         case_name<on_kernel<cut_case>>);
 
 } // namespace

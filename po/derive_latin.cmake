@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes OUTPUT, the Latin-script twin of the Serbian Cyrillic PO file INPUT,
 # by running TRANSLITOR over it, and names the language sr@latin in its
-# header. Run in a UTF-8 locale, as the PO file is UTF-8.
+# header. Run in a UTF-8 locale, as the PO file is UTF-8. In a cross-build
+# EMULATOR is the command that runs the target's programs (empty otherwise).
 
 execute_process(
-    COMMAND ${TRANSLITOR}
+    COMMAND ${EMULATOR} ${TRANSLITOR}
     INPUT_FILE ${INPUT}
     OUTPUT_VARIABLE latin
     ERROR_VARIABLE problem

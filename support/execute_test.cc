@@ -3,11 +3,13 @@
 // cannot run, signals sent to the child and to the waiting process.
 #include "support/support.h"
 #include "tests/harness.h"
+#include "tests/user_mode_emulation.h"
 
 #include <errno.h>
 #include <error.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
@@ -383,10 +385,36 @@ void PrintTo(const exit_case &c, std::ostream *os)
 
 class execute_exit_on_failure : public testing::TestWithParam<exit_case> {};
 
+// Empty where posix_spawn reports a program that cannot be executed as its
+// own error, which the C library learns from a child that shares its
+// memory until the exec. qemu-user runs that child as a fork, so the error
+// is lost and the child exits with status 127 instead.
+std::string exec_error_lost()
+{
+    char program[] = "/nonexistent/lexora";
+    char *argv[] = {program, nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return "";
+    waitpid(pid, nullptr, 0);
+    std::string emulation = user_mode_emulation();
+    return emulation.empty()
+               ? ""
+               : emulation + "; the emulator runs posix_spawn's child as a "
+                             "fork, so a failed exec comes back as exit "
+                             "status 127, not as an error";
+}
+
 // Runs in a forked process: with exit_on_failure a failure ends it.
 TEST_P(execute_exit_on_failure, ends_the_process_only_on_failure)
 {
     const exit_case &c = GetParam();
+    // A row with an error message is one where the program cannot start.
+    if (*c.err != '\0') {
+        std::string lost = exec_error_lost();
+        if (!lost.empty())
+            GTEST_SKIP() << lost;
+    }
     temp_dir dir;
     std::string err_path = dir.path + "/err";
     int err_fd = open_file(err_path, O_WRONLY | O_CREAT | O_TRUNC);
@@ -433,17 +461,36 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<exit_case>);
 
 // While set, orphans of our children become ours, so that a grandchild
-// that outlives its parent, or is left unreaped, can be seen.
+// that outlives its parent, or is left unreaped, can be seen. Under
+// qemu-user, which does not implement the request, refused says so.
 struct subreaper {
+    std::string refused;
     subreaper()
     {
-        EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+            return;
+        std::string error = strerror(errno);
+        std::string emulation = user_mode_emulation();
+        if (emulation.empty())
+            ADD_FAILURE() << "PR_SET_CHILD_SUBREAPER: " << error;
+        else
+            refused = emulation +
+                      "; the emulator does not implement "
+                      "PR_SET_CHILD_SUBREAPER (" +
+                      error + "), so the orphans of a child cannot be seen";
     }
     ~subreaper()
     {
         prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 };
+
+// Holds the orphans of our children in `reaper` for the rest of the
+// scope, or skips the test where that cannot be.
+#define HOLD_ORPHANS(reaper)                                                   \
+    subreaper reaper;                                                          \
+    if (!reaper.refused.empty())                                               \
+    GTEST_SKIP() << reaper.refused
 
 // Kills and reaps every child we have left, zombies included; returns how
 // many there were.
@@ -530,7 +577,7 @@ std::string signal_name(const testing::TestParamInfo<int> &info)
 TEST_P(execute_fatal_signal, kills_child_then_dies_of_the_same_signal)
 {
     int signal_number = GetParam();
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -561,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(table, execute_fatal_signal,
 TEST(execute, child_is_asked_to_end_with_sigterm)
 {
     for (int signal_number : {SIGHUP, SIGUSR1, SIGQUIT}) {
-        subreaper reaper;
+        HOLD_ORPHANS(reaper);
         temp_dir dir;
         std::string got = dir.path + "/got";
         std::string traps;
@@ -590,7 +637,7 @@ TEST(execute, child_is_asked_to_end_with_sigterm)
 // A child that ignores SIGTERM is killed after a short grace period.
 TEST(execute, child_that_ignores_sigterm_is_killed)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true, nullptr, "trap '' TERM; ");
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -610,7 +657,7 @@ TEST(execute, child_that_ignores_sigterm_is_killed)
 // child behind.
 TEST(execute, fatal_signal_at_any_moment_leaves_no_child)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     for (int attempt = 0; attempt < 40; attempt++) {
         fflush(nullptr);
         pid_t caller = fork();
@@ -655,7 +702,7 @@ void handle_sigterm()
 // child is gone, and execute returns the child's status.
 TEST(execute, caller_handler_runs_after_child_is_killed)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true, handle_sigterm);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -675,7 +722,7 @@ void ignore_sighup()
 // ends only when we kill it.
 TEST(execute, ignored_fatal_signal_stays_ignored)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true, ignore_sighup);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -695,7 +742,7 @@ TEST(execute, ignored_fatal_signal_stays_ignored)
 // at once and the child lives on.
 TEST(execute, without_kill_on_fatal_signal_child_survives)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(false);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -733,7 +780,7 @@ void own_process_group()
 // to it; it hears of it only as our SIGTERM, and we die of the hangup.
 TEST(execute, hangup_to_the_whole_group_reaches_child_as_sigterm)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     temp_dir dir;
     std::string got = dir.path + "/got";
     std::string traps;

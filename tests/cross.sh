@@ -50,11 +50,12 @@ locales=(
     "cross.GB18030 zh_CN GB18030"
     "cross.BIG5-HKSCS zh_HK BIG5-HKSCS"
 )
-# Every input runs in these, and the inputs of every length in the first
-# three: a locale without conversion, one with, and the line at a time.
-run_locales=(C C.UTF-8 sr_RS.UTF-8 cross.ISO-8859-2 cross.ISO-8859-5
-             cross.GB18030 cross.BIG5-HKSCS)
-length_locales=(C.UTF-8 cross.ISO-8859-2 cross.BIG5-HKSCS)
+# The inputs of all/ run in every locale, those of every length in three:
+# one without conversion, one with, and one converted a line at a time.
+declare -A set_locales=(
+    [all]="C C.UTF-8 sr_RS.UTF-8 cross.ISO-8859-2 cross.ISO-8859-5
+           cross.GB18030 cross.BIG5-HKSCS"
+    [lengths]="C.UTF-8 cross.ISO-8859-2 cross.BIG5-HKSCS")
 filters=(translitor lat2cyr)
 # The unit tests of both filters and of support/, and the linkage test.
 test_dirs=(translitor lat2cyr support)
@@ -88,25 +89,20 @@ run_filter() { # PROGRAM LOCALE INPUT OUT
 }
 export -f run_filter
 
-# Runs both filters of BUILD over every input in every locale, results
-# under OUT.
+# Runs both filters of BUILD over each set of inputs in the locales of the
+# set, results under OUT.
 run_filters() { # BUILD OUT
-    local build=$1 out=$2 filter locale input
+    local build=$1 out=$2 filter program set locale input
     rm -rf "$out"
     {
         for filter in "${filters[@]}"; do
-            local program
             program=$(filter_path "$build" "$filter")
-            for locale in "${run_locales[@]}"; do
-                for input in "$cross_dir"/inputs/all/*; do
-                    printf '%s\0' "$program" "$locale" "$input" \
-                        "$out/$filter/$locale/${input##*/}"
-                done
-            done
-            for locale in "${length_locales[@]}"; do
-                for input in "$cross_dir"/inputs/lengths/*; do
-                    printf '%s\0' "$program" "$locale" "$input" \
-                        "$out/$filter/$locale/length-${input##*/}"
+            for set in all lengths; do
+                for locale in ${set_locales[$set]}; do
+                    for input in "$cross_dir/inputs/$set"/*; do
+                        printf '%s\0' "$program" "$locale" "$input" \
+                            "$out/$filter/$locale/$set-${input##*/}"
+                    done
                 done
             done
         done
@@ -187,17 +183,7 @@ for target in "${targets[@]}"; do
     }
     packages+=("g++-$target-linux-gnu")
 done
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
-        grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+tests/install_packages.sh "${packages[@]}"
 
 mkdir -p "$cross_dir"
 

@@ -8,10 +8,12 @@
 #
 # LEXORA_TARGET_ROOT is the run-time root of the target: its C library,
 # libstdc++, gconv modules and locales in the places the target's own
-# Debian puts them. qemu-user looks there first for every file the program
-# opens, so that the target's programs find the target's own files instead
-# of the host's, whose byte order may differ. Without it the cross
-# packages' directory serves, which has no gconv modules and no locales.
+# Debian puts them; tests/cross.sh unpacks one from the target's packages.
+# qemu-user looks there first for every file the program opens, so that
+# the target's programs find the target's own files instead of the host's,
+# whose byte order may differ. Without it the cross packages' directory
+# serves, which has no gconv modules and no locales: a big-endian build
+# then stops where it runs translitor in C.UTF-8 to make sr@latin.po.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${LEXORA_TARGET_PROCESSOR})
 set(CMAKE_C_COMPILER ${LEXORA_TARGET_TRIPLET}-gcc)

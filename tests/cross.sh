@@ -25,8 +25,9 @@ source_dir=$PWD
 cross_dir=$(realpath -m "${CROSS_DIR:-build-cross}")
 jobs=${JOBS:-$(nproc)}
 
-# The Debian name, cross compiler triplet, qemu and ELF header of each
-# target: the binfmt_misc magic and mask of its executables and PIEs.
+# Each target's Debian architecture, the binfmt_misc magic and mask of the
+# ELF header of its executables and PIEs, and its byte order. Its compiler
+# is g++-TARGET-linux-gnu, its emulator qemu-TARGET.
 declare -A debian_arch=([s390x]=s390x [aarch64]=arm64)
 declare -A elf_magic=(
     [s390x]='\x7fELF\x02\x02\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x16'

@@ -7,7 +7,9 @@
 
 #include "lat2cyr/lexicon.h"
 #include "lat2cyr/test_support.h"
+#include "tests/harness.h"
 #include "tests/po_lines.h"
+#include "tools/mo_writer.h"
 #include "translitor/transliterate.h"
 
 #include <gtest/gtest.h>
@@ -207,40 +209,148 @@ TEST(RoundTrip, PackageCatalogueComesBack)
     expect_lines_come_back(lines, "po/sr.po");
 }
 
-// The messages of a compiled catalogue, split into lines.
-std::vector<std::string> mo_lines(const std::string &path)
+// What a compiled catalogue holds: its messages split into lines, or why
+// it is no catalogue.
+struct mo_text {
+    bool present = false; // the file could be opened
+    std::string problem;  // empty for a well-formed catalogue
+    std::vector<std::string> lines;
+};
+
+// Reads the catalogue at path. Its numbers are in the byte order of the
+// machine that wrote it, which the magic number shows: read in the other
+// order, 0x950412de is 0xde120495.
+mo_text mo_lines(const std::string &path)
 {
+    mo_text mo;
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return mo;
+    mo.present = true;
     std::string data((std::istreambuf_iterator<char>(in)),
                      std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    if (data.size() < 28)
-        return lines;
+    const uint32_t magic = 0x950412de;
+    bool swapped = false;
     auto word = [&](size_t at) {
         uint32_t value;
         memcpy(&value, data.data() + at, 4);
-        return value;
+        return swapped ? __builtin_bswap32(value) : value;
     };
-    if (word(0) != 0x950412de)
-        return lines;
+    if (data.size() < 28) {
+        mo.problem = "shorter than the header of a catalogue";
+        return mo;
+    }
+    swapped = word(0) == __builtin_bswap32(magic);
+    if (word(0) != magic) {
+        mo.problem = "no catalogue's magic number in either byte order";
+        return mo;
+    }
     uint32_t count = word(8), translations = word(16);
+    if (translations > data.size() ||
+        count > (data.size() - translations) / 8) {
+        mo.problem = "the table of translations runs past the end";
+        return mo;
+    }
     for (uint32_t i = 0; i < count; i++) {
         uint32_t length = word(translations + 8 * i);
         uint32_t offset = word(translations + 8 * i + 4);
-        if ((size_t)offset + length > data.size())
-            break;
+        if ((size_t)offset + length > data.size()) {
+            mo.problem =
+                "translation " + std::to_string(i) + " runs past the end";
+            return mo;
+        }
         std::istringstream text(data.substr(offset, length));
         for (std::string line; std::getline(text, line);)
             for (size_t from = 0;;) {
                 size_t nul = line.find('\0', from);
-                lines.push_back(line.substr(from, nul - from));
+                mo.lines.push_back(line.substr(from, nul - from));
                 if (nul == std::string::npos)
                     break;
                 from = nul + 1;
             }
     }
-    return lines;
+    return mo;
 }
+
+// A catalogue reads the same whichever byte order it was written in, as
+// the system's own, little-endian on x86-64, must read on s390x.
+TEST(RoundTrip, CataloguesReadInEitherByteOrder)
+{
+    const mo_messages messages = {
+        {"", "Content-Type: text/plain; charset=UTF-8\n"},
+        {"File", "Датотека"},
+        {"Open the file\nnow", "Отвори датотеку\nсада"},
+    };
+    const std::vector<std::string> lines = {
+        "Content-Type: text/plain; charset=UTF-8",
+        "Датотека",
+        "Отвори датотеку",
+        "сада",
+    };
+    temp_dir dir;
+    for (mo_byte_order order :
+         {mo_byte_order::little_endian, mo_byte_order::big_endian}) {
+        std::string image = mo_image(messages, order);
+        EXPECT_EQ(image[0], order == mo_byte_order::little_endian
+                                ? '\xde'
+                                : '\x95'); // the magic number's first byte
+        mo_text mo = mo_lines(dir.file("catalogue.mo", image));
+        EXPECT_TRUE(mo.present);
+        EXPECT_EQ(mo.problem, "");
+        EXPECT_EQ(mo.lines, lines);
+    }
+}
+
+struct broken_mo_case {
+    const char *name;
+    std::string bytes;
+    const char *problem;
+};
+
+void PrintTo(const broken_mo_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RoundTripBrokenCatalogue : public testing::TestWithParam<broken_mo_case> {
+};
+
+// A file that is no catalogue, or whose tables point outside it, is named
+// as such and not read past its end.
+TEST_P(RoundTripBrokenCatalogue, IsNamedAsSuch)
+{
+    temp_dir dir;
+    mo_text mo = mo_lines(dir.file("broken.mo", GetParam().bytes));
+    EXPECT_TRUE(mo.present);
+    EXPECT_EQ(mo.problem, GetParam().problem);
+    EXPECT_TRUE(mo.lines.empty());
+}
+
+// A little-endian catalogue of one message whose number at `at` is
+// replaced by `value`.
+std::string catalogue_with(size_t at, uint32_t value)
+{
+    std::string image = mo_image({{"File", "Датотека"}});
+    memcpy(&image[at], &value, 4);
+    if (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+        std::reverse(image.begin() + at, image.begin() + at + 4);
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RoundTripBrokenCatalogue,
+    testing::Values(
+        broken_mo_case{"short", std::string("\xde\x12\x04\x95", 4),
+                       "shorter than the header of a catalogue"},
+        broken_mo_case{"text", std::string(40, 'x'),
+                       "no catalogue's magic number in either byte order"},
+        broken_mo_case{"count_past_end", catalogue_with(8, 1000000),
+                       "the table of translations runs past the end"},
+        broken_mo_case{"table_past_end", catalogue_with(16, 0xfffffff0),
+                       "the table of translations runs past the end"},
+        broken_mo_case{"string_past_end", catalogue_with(40, 1000000),
+                       "translation 0 runs past the end"}),
+    case_name<broken_mo_case>);
 
 // Only these catalogues of the system may be read here.
 const char *const development_domains[] = {
@@ -254,12 +364,13 @@ TEST(RoundTrip, SystemCataloguesComeBack)
     for (const char *const *domain = development_domains; *domain; domain++) {
         std::string path =
             std::string("/usr/share/locale/sr/LC_MESSAGES/") + *domain + ".mo";
-        std::vector<std::string> lines = mo_lines(path);
-        if (lines.empty()) {
+        mo_text mo = mo_lines(path);
+        if (!mo.present) {
             missing.push_back(*domain);
             continue;
         }
-        expect_lines_come_back(lines, path);
+        EXPECT_EQ(mo.problem, "") << path;
+        expect_lines_come_back(mo.lines, path);
     }
     if (missing.size() == sizeof development_domains / sizeof(char *) - 1)
         GTEST_SKIP() << "no Serbian catalogue of glib20, gtk20-properties, "

@@ -2,9 +2,11 @@
 # Makes OUTPUT, the Latin-script twin of the Serbian Cyrillic PO file or
 # manual page INPUT, by running TRANSLITOR over it; a PO file's header then
 # names the language sr@latin. Run in a UTF-8 locale, as the input is UTF-8.
+# In a cross-build EMULATOR is the command that runs the target's programs
+# (empty otherwise).
 
 execute_process(
-    COMMAND ${TRANSLITOR}
+    COMMAND ${EMULATOR} ${TRANSLITOR}
     INPUT_FILE ${INPUT}
     OUTPUT_VARIABLE latin
     ERROR_VARIABLE problem

@@ -3,11 +3,13 @@
 // cannot run, signals sent to the child and to the waiting process.
 #include "support/support.h"
 #include "tests/harness.h"
+#include "tests/user_mode_emulation.h"
 
 #include <errno.h>
 #include <error.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
@@ -382,10 +384,36 @@ void PrintTo(const exit_case &c, std::ostream *os)
 
 class ExecuteExitOnFailure : public testing::TestWithParam<exit_case> {};
 
+// Empty where posix_spawn reports a program that cannot be executed as its
+// own error, which the C library learns from a child that shares its
+// memory until the exec. qemu-user runs that child as a fork, so the error
+// is lost and the child exits with status 127 instead.
+std::string exec_error_lost()
+{
+    char program[] = "/nonexistent/lexora";
+    char *argv[] = {program, nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return "";
+    waitpid(pid, nullptr, 0);
+    std::string emulation = user_mode_emulation();
+    return emulation.empty()
+               ? ""
+               : emulation + "; the emulator runs posix_spawn's child as a "
+                             "fork, so a failed exec comes back as exit "
+                             "status 127, not as an error";
+}
+
 // Runs in a forked process: with exit_on_failure a failure ends it.
 TEST_P(ExecuteExitOnFailure, EndsTheProcessOnlyOnFailure)
 {
     const exit_case &c = GetParam();
+    // A row with an error message is one where the program cannot start.
+    if (*c.err != '\0') {
+        std::string lost = exec_error_lost();
+        if (!lost.empty())
+            GTEST_SKIP() << lost;
+    }
     temp_dir dir;
     std::string err_path = dir.path + "/err";
     int err_fd = open_file(err_path, O_WRONLY | O_CREAT | O_TRUNC);
@@ -432,17 +460,36 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<exit_case>);
 
 // While set, orphans of our children become ours, so that a grandchild
-// that outlives its parent, or is left unreaped, can be seen.
+// that outlives its parent, or is left unreaped, can be seen. Under
+// qemu-user, which does not implement the request, refused says so.
 struct subreaper {
+    std::string refused;
     subreaper()
     {
-        EXPECT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+            return;
+        std::string error = strerror(errno);
+        std::string emulation = user_mode_emulation();
+        if (emulation.empty())
+            ADD_FAILURE() << "PR_SET_CHILD_SUBREAPER: " << error;
+        else
+            refused = emulation +
+                      "; the emulator does not implement "
+                      "PR_SET_CHILD_SUBREAPER (" +
+                      error + "), so the orphans of a child cannot be seen";
     }
     ~subreaper()
     {
         prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 };
+
+// Holds the orphans of our children in `reaper` for the rest of the
+// scope, or skips the test where that cannot be.
+#define HOLD_ORPHANS(reaper)                                                   \
+    subreaper reaper;                                                          \
+    if (!reaper.refused.empty())                                               \
+    GTEST_SKIP() << reaper.refused
 
 // Kills and reaps every child we have left, zombies included; returns how
 // many there were.
@@ -532,7 +579,7 @@ class ExecuteFatalSignal : public testing::TestWithParam<signal_case> {};
 TEST_P(ExecuteFatalSignal, KillsChildThenDiesOfTheSameSignal)
 {
     int signal_number = GetParam().signal_number;
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -570,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Execute, ChildIsAskedToEndWithSigterm)
 {
     for (int signal_number : {SIGHUP, SIGUSR1, SIGQUIT}) {
-        subreaper reaper;
+        HOLD_ORPHANS(reaper);
         temp_dir dir;
         std::string got = dir.path + "/got";
         std::string traps;
@@ -599,7 +646,7 @@ TEST(Execute, ChildIsAskedToEndWithSigterm)
 // A child that ignores SIGTERM is killed after a short grace period.
 TEST(Execute, ChildThatIgnoresSigtermIsKilled)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true, nullptr, "trap '' TERM; ");
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -619,7 +666,7 @@ TEST(Execute, ChildThatIgnoresSigtermIsKilled)
 // child behind.
 TEST(Execute, FatalSignalAtAnyMomentLeavesNoChild)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     for (int attempt = 0; attempt < 40; attempt++) {
         fflush(nullptr);
         pid_t caller = fork();
@@ -664,7 +711,7 @@ void handle_sigterm()
 // child is gone, and execute returns the child's status.
 TEST(Execute, CallerHandlerRunsAfterChildIsKilled)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true, handle_sigterm);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -684,7 +731,7 @@ void ignore_sighup()
 // ends only when we kill it.
 TEST(Execute, IgnoredFatalSignalStaysIgnored)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(true, ignore_sighup);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -704,7 +751,7 @@ TEST(Execute, IgnoredFatalSignalStaysIgnored)
 // at once and the child lives on.
 TEST(Execute, WithoutKillOnFatalSignalChildSurvives)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     waiting_caller caller(false);
     ASSERT_GT(caller.pid, 0);
     ASSERT_TRUE(caller.child_started());
@@ -742,7 +789,7 @@ void own_process_group()
 // to it; it hears of it only as our SIGTERM, and we die of the hangup.
 TEST(Execute, HangupToTheWholeGroupReachesChildAsSigterm)
 {
-    subreaper reaper;
+    HOLD_ORPHANS(reaper);
     temp_dir dir;
     std::string got = dir.path + "/got";
     std::string traps;

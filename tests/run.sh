@@ -14,22 +14,8 @@ build_dir=${BUILD_DIR:-build}
 packages=(cmake g++ googletest libgtest-dev locales binutils
           python3 wget curl lynx groff-base man-db dpkg-dev tmux
           bash-completion git)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
-        grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then
-        echo "installing: ${missing[*]}"
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    else
-        echo "not installed (the tests that need them will be skipped):" \
-             "${missing[*]}" >&2
-    fi
-fi
+# Status 1: not root, so the tests that need a missing package skip.
+tests/install_packages.sh "${packages[@]}" || (($? == 1))
 
 cmake -S . -B "$build_dir" "$@"
 cmake --build "$build_dir" -j "$(nproc)"

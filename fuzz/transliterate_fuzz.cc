@@ -2,8 +2,9 @@
 // Checks cyrillic_to_latin against the reference model of the scan and the
 // capital-neighbour rule; that a block of lines gives the bytes of its lines
 // transliterated one by one; that the parts of a block cut where
-// cyrillic_to_latin_cut says give the bytes of the whole; and that the block
-// form gives the same bytes, handing back the input when nothing changes.
+// cyrillic_to_latin_cut says, the rest with its context, give the bytes of
+// the whole; and that the block form gives the same bytes, handing back the
+// input when nothing changes.
 
 #include "translitor/transliterate.h"
 #include "translitor/transliterate_model.h"
@@ -72,14 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (by_lines != have)
         fail("lines one by one against the whole block", have, by_lines);
 
-    // Cuts offered for prefixes of several lengths, the whole among them.
+    // Cuts offered for prefixes of several lengths, the whole among them;
+    // the rest goes after the cut with the two bytes before it as context.
     size_t prefixes[] = {size, size / 2, size / 3,
                          size > 0 ? (size_t)data[0] : 0};
     for (size_t prefix : prefixes) {
         if (prefix > size)
             continue;
-        size_t cut = cyrillic_to_latin_cut(input, prefix);
-        size_t expected = prefix;
+        size_t cut = cyrillic_to_latin_cut(input, 0, prefix);
+        size_t expected = prefix > 0 ? prefix - 1 : 0;
         while (expected > 0 &&
                !transliterate_model::may_cut_before(whole, expected))
             expected--;
@@ -90,8 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (cut == 0)
             continue;
+        size_t context = cut < 2 ? cut : 2;
+        char *rest = (char *)malloc(context + size - cut);
+        memcpy(rest, input + cut - context, context + size - cut);
+        char *rest_output =
+            (char *)malloc(cyrillic_to_latin_capacity(size - cut) + 1);
+        size_t rest_length = 0;
+        const char *rest_result = cyrillic_to_latin_part(
+            rest + context, context, size - cut, rest_output, &rest_length);
         std::string parts =
-            transliterate(input, cut) + transliterate(input + cut, size - cut);
+            transliterate(input, cut) + std::string(rest_result, rest_length);
+        free(rest_output);
+        free(rest);
         if (parts != have)
             fail("the parts of a cut against the whole", have, parts);
     }

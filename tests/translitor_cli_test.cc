@@ -314,7 +314,7 @@ const cli_row terminal_rows[] = {
      {},
      utf8,
      unfinished,
-     "Ljubav\nDŽAK\n",
+     "Ljubav\nDŽAK\nnedovrše",
      read_error("Input/output error"),
      1},
     {"AfterTwoLinesWithConversion",

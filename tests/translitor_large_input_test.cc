@@ -141,13 +141,14 @@ TEST_P(LargeInputReadError, FromTerminalOnOneCpu)
 
 const paired_text before_error = prose(3 << 20, 9);
 
-// Every block before the error is written, the unfinished rest is not.
+// Every block before the error is written, and the unfinished rest up to
+// its last letter, which the next character read could still change.
 const cli_row read_error_rows[] = {
     {"AfterManyBlocks",
      {},
      utf8,
      before_error.cyrillic + "недовршен",
-     before_error.latin,
+     before_error.latin + "nedovrše",
      program + ": error while reading \"standard input\": Input/output error\n",
      1},
 };

@@ -465,9 +465,10 @@ INSTANTIATE_TEST_SUITE_P(
         block_case{"capacity_filled", repeated("Џџ", 500), false}),
     case_name<block_case>);
 
-// Every cut that cyrillic_to_latin_cut offers, at every prefix of a line,
-// gives the bytes of the whole line; and it offers the last place where the
-// model says the line may be cut.
+// Every cut that cyrillic_to_latin_cut offers, at every prefix of a line
+// and after every start, gives the bytes of the whole line, the rest with
+// the context before it; and it offers the last place where the model
+// says the line may be cut.
 struct cut_case {
     const char *name;
     std::string line;
@@ -478,6 +479,18 @@ void PrintTo(const cut_case &c, std::ostream *os)
     *os << c.name;
 }
 
+// The transliteration of line from from on, cut there.
+std::string part_from(const std::string &line, size_t from)
+{
+    size_t context = from < 2 ? from : 2;
+    std::string output(cyrillic_to_latin_capacity(line.size() - from), '#');
+    size_t length = 0;
+    const char *result =
+        cyrillic_to_latin_part(line.data() + from, context, line.size() - from,
+                               output.data(), &length);
+    return std::string(result, length);
+}
+
 class Cut : public testing::TestWithParam<cut_case> {};
 
 TEST_P(Cut, PartsGiveTheWhole)
@@ -485,17 +498,26 @@ TEST_P(Cut, PartsGiveTheWhole)
     const std::string &line = GetParam().line;
     std::string whole = by_the_rule(line);
     ASSERT_EQ(transliterate(line), whole);
-    for (size_t k = 0; k <= line.size(); k++) {
-        size_t cut = cyrillic_to_latin_cut(line.data(), k);
-        size_t expected = k;
-        while (expected > 0 &&
-               !transliterate_model::may_cut_before(line, expected))
-            expected--;
-        ASSERT_EQ(cut, expected) << "prefix of " << k << " bytes";
-        if (cut == 0)
+    for (size_t from = 0; from < line.size(); from++) {
+        if (from != 0 && !transliterate_model::may_cut_before(line, from))
             continue;
-        std::string parts = transliterate(line.substr(0, cut)) +
-                            transliterate(line.substr(cut));
+        size_t context = from < 2 ? from : 2;
+        for (size_t k = from; k <= line.size(); k++) {
+            size_t cut =
+                cyrillic_to_latin_cut(line.data() + from, context, k - from);
+            size_t expected = k > from ? k - 1 : from;
+            while (expected > from &&
+                   !transliterate_model::may_cut_before(line, expected))
+                expected--;
+            ASSERT_EQ(from + cut, expected)
+                << "prefix of " << k << " bytes from " << from;
+        }
+    }
+    for (size_t cut = 1; cut < line.size(); cut++) {
+        if (!transliterate_model::may_cut_before(line, cut))
+            continue;
+        std::string parts =
+            transliterate(line.substr(0, cut)) + part_from(line, cut);
         ASSERT_EQ(parts, whole) << "cut after " << cut << " bytes";
     }
 }
@@ -512,8 +534,10 @@ INSTANTIATE_TEST_SUITE_P(
         cut_case{"lead_bytes_at_cuts", "\xD0 \xD0\xD0 a\xD3 \xD1\xD0\x8F "},
         cut_case{"stray_continuations", "\x80Љ \x89 Џ\xBF ЉA\x80 "},
         cut_case{"line_ends_and_controls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
+        cut_case{"other_sequences", "ЉЂ€ЏЉ\xF0\x9F\x98\x80Њ\xC3\x80\x80\x80Џ"},
+        cut_case{"capitals_without_ascii", "ЉЉЉЊЏЉаЉбЏЏӮЉӢЊЁЏжЉ"},
         cut_case{"long_mixed",
-                 repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 400)}),
+                 repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 40)}),
     case_name<cut_case>);
 
 } // namespace

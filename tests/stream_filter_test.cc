@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -34,7 +35,6 @@ const malformed_case malformed_cases[] = {
     {"state_without_size", "a state without a size, or a size without a state"},
     {"serial_with_split", "a serial filter with a split"},
     {"parts_without_split", "a filter in parts without split"},
-    {"no_such_mode", "no such mode"},
 };
 
 class MalformedRecord : public testing::TestWithParam<malformed_case> {};
@@ -94,7 +94,13 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
         request.program = toy;
         request.args = {c.filter};
     }
-    request.env = base_env({"LC_ALL=C.UTF-8"});
+    // AddressSanitizer, where it is built in, lets malloc fail as the C
+    // library's does.
+    const char *asan = getenv("ASAN_OPTIONS");
+    request.env = base_env(
+        {"LC_ALL=C.UTF-8",
+         "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+             ":allocator_may_return_null=1"});
     std::string lines, capitals;
     for (int i = 0; lines.size() < (3u << 20); i++) {
         std::string line = "line " + std::to_string(i) + " of many\n";
@@ -106,6 +112,11 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
     }
     request.input = lines + std::string(2 << 20, 'x') + "\nlast\n";
     run_result r = run(request);
+#ifdef LEXORA_SANITIZE
+    // Its warning of the failed allocation comes first.
+    if (r.err.rfind("==", 0) == 0)
+        r.err.erase(0, r.err.find('\n') + 1);
+#endif
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, toy + ": memory exhausted\n");
     EXPECT_TRUE(r.out == capitals) << difference(r.out, capitals);

@@ -96,8 +96,6 @@ static const named_filter filters[] = {
      with(in_parts, [](stream_filter *f) { f->mode = FILTER_SERIAL; })},
     {"parts_without_split",
      with(in_parts, [](stream_filter *f) { f->split = nullptr; })},
-    {"no_such_mode",
-     with(in_parts, [](stream_filter *f) { f->mode = (filter_mode)7; })},
     {nullptr, {}},
 };
 

@@ -93,10 +93,9 @@ static conversion_result convert_lines(const char *lines, size_t length,
         reserve(&stream.output, stream.filter->capacity(piece.length));
         filter_step step = step_pending(stream.state, &piece, piece.length,
                                         finished, &stream.output);
+        step_bytes result = step_result(&step, &piece, &stream.output);
         if (step.taken != 0 &&
-            !append_converted(step_result(&step, &piece, &stream.output),
-                              step.unchanged ? step.taken : step.output_length,
-                              output_length))
+            !append_converted(result.data, result.length, output_length))
             return OUTPUT_UNCONVERTIBLE;
         if (finished)
             break;

@@ -96,16 +96,20 @@ extern stream_driver stream;
 // output in output; a step that breaks the filter's promises aborts.
 filter_step step_pending(void *state, const pending_text *pending,
                          size_t length, bool ends, filter_output *output);
-// The output of a step: at output, or the taken bytes themselves.
-const char *step_result(const filter_step *step, const pending_text *pending,
-                        const filter_output *output);
+// The bytes of a step's output: at output, or the taken bytes of pending
+// themselves.
+struct step_bytes {
+    const char *data;
+    size_t length;
+};
+step_bytes step_result(const filter_step *step, const pending_text *pending,
+                       const filter_output *output);
 
 void write_output(const char *text, size_t length);
-[[noreturn]] void read_failed(int errnum);
 [[noreturn]] void invalid_input(int errnum);
 [[noreturn]] void unconvertible_output(int errnum);
-// The end of the input, once everything before it is written.
-[[noreturn]] void finish(void);
+// Ends the process as reading ended, once everything before is written.
+[[noreturn]] void stop(reading_end end, int read_errno);
 
 // Reading in a locale that needs a conversion: takes the whole lines of
 // pending through both conversions and writes them.

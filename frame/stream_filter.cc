@@ -125,11 +125,13 @@ filter_step step_pending(void *state, const pending_text *pending,
     return step;
 }
 
-const char *step_result(const filter_step *step, const pending_text *pending,
-                        const filter_output *output)
+step_bytes step_result(const filter_step *step, const pending_text *pending,
+                       const filter_output *output)
 {
-    return step->unchanged ? pending->buffer->data + pending->context
-                           : output->data;
+    if (step->unchanged)
+        return {.data = pending->buffer->data + pending->context,
+                .length = step->taken};
+    return {.data = output->data, .length = step->output_length};
 }
 
 void carry(pending_text *pending, size_t taken, scratch_buffer *to)
@@ -207,12 +209,13 @@ void unconvertible_output(int errnum)
         "UTF-8", stream.charset);
 }
 
-void read_failed(int errnum)
+[[noreturn]] static void read_failed(int errnum)
 {
     die(errnum, _("error while reading \"%s\""), _("standard input"));
 }
 
-void finish(void)
+// The end of the input, once everything before it is written.
+[[noreturn]] static void finish(void)
 {
     if (stream.conversion_needed) {
         iconv_close(stream.from_utf8);
@@ -221,6 +224,19 @@ void finish(void)
     free(stream.input.data);
     stream.input = {};
     exit(0);
+}
+
+void stop(reading_end end, int read_errno)
+{
+    switch (end) {
+    case INPUT_ENDED:
+        finish();
+    case READ_FAILED:
+        read_failed(read_errno);
+    case MEMORY_EXHAUSTED:
+        xalloc_die();
+    }
+    abort();
 }
 
 // Reading in a UTF-8 locale: steps the text and writes the output. The
@@ -238,8 +254,8 @@ static bool take_steps(pending_text *pending, bool ends)
                                     ends, &stream.output);
     if (step.taken == 0)
         return true;
-    write_output(step_result(&step, pending, &stream.output),
-                 step.unchanged ? step.taken : step.output_length);
+    step_bytes result = step_result(&step, pending, &stream.output);
+    write_output(result.data, result.length);
     carry(pending, step.taken, pending->buffer);
     return true;
 }
@@ -281,15 +297,8 @@ void filter_stream(const stream_filter *filter)
     stream.pending = {
         .buffer = &stream.input, .context = 0, .length = 0, .fresh = 0};
     int read_errno = 0;
-    switch (read_and_cut(&stream.pending,
-                         stream.conversion_needed ? take_lines : take_steps,
-                         &read_errno)) {
-    case INPUT_ENDED:
-        finish();
-    case READ_FAILED:
-        read_failed(read_errno);
-    case MEMORY_EXHAUSTED:
-        xalloc_die();
-    }
-    abort();
+    reading_end end = read_and_cut(
+        &stream.pending, stream.conversion_needed ? take_lines : take_steps,
+        &read_errno);
+    stop(end, read_errno);
 }

@@ -10,11 +10,14 @@
 //
 // Blocks are numbered in the order of the input; block n lies in slot
 // n % slot_count. A slot's state says who owns it:
-// - free: the reader, which reads into it and cuts its block;
-// - read: the block is published; the worker that takes it from the
-//   queue steps it, and nobody else touches it;
-// - transformed: the main thread, which writes the block's output;
-// - written: the reader again, which makes it free when it reads into it.
+// - free: the reader, which reads into it and cuts its block off, then
+//   publishes it as read, or as transformed when it stepped it itself;
+// - read: the worker that takes it from the queue, which steps it; nobody
+//   else touches it;
+// - transformed: the main thread, which writes the block's output and
+//   gives back the memory that an outsized block made the slot grow;
+// - written: the reader again, which makes it free when it carries the
+//   rest of a block into it.
 // A state changes under the lock only, by its owner, and each change
 // asserts the state before it.
 //
@@ -122,6 +125,15 @@ static void change_state(block_slot *slot, slot_state from, slot_state to)
         abort();
     }
     slot->state = to;
+}
+
+// The slot's block as text.
+static pending_text block_of(block_slot *slot)
+{
+    return {.buffer = &slot->input,
+            .context = slot->context,
+            .length = slot->length,
+            .fresh = 0};
 }
 
 static void restart_state(void *state)
@@ -235,10 +247,7 @@ static void *step_parts(void *state)
             continue;
         pthread_mutex_unlock(&ring.lock);
         restart_state(state);
-        pending_text part = {.buffer = &slot->input,
-                             .context = slot->context,
-                             .length = slot->length,
-                             .fresh = 0};
+        pending_text part = block_of(slot);
         filter_step step =
             step_pending(state, &part, slot->length, true, &slot->output);
         pthread_mutex_lock(&ring.lock);
@@ -308,10 +317,9 @@ void write_ring(void)
         if (ring.written == ring.published)
             break;
         pthread_mutex_unlock(&ring.lock);
-        const filter_step *step = &slot->step;
-        write_output(step->unchanged ? slot->input.data + slot->context
-                                     : slot->output.data,
-                     step->unchanged ? slot->length : step->output_length);
+        pending_text block = block_of(slot);
+        step_bytes result = step_result(&slot->step, &block, &slot->output);
+        write_output(result.data, result.length);
         trim(&slot->input, LONGEST_PART + READ_SIZE);
         trim(&slot->output, stream.filter->capacity(LONGEST_PART + READ_SIZE));
         pthread_mutex_lock(&ring.lock);
@@ -322,13 +330,5 @@ void write_ring(void)
     reading_end end = ring.reader_end;
     int read_errno = ring.read_errno;
     pthread_mutex_unlock(&ring.lock);
-    switch (end) {
-    case INPUT_ENDED:
-        finish();
-    case READ_FAILED:
-        read_failed(read_errno);
-    case MEMORY_EXHAUSTED:
-        xalloc_die();
-    }
-    abort();
+    stop(end, read_errno);
 }

@@ -180,27 +180,11 @@ const size_t line_limit_kib = 80000;
 
 const limited_row limited_rows[] = {
     {"NoAsciiLine",
-     [] {
-         paired_text text = without_ascii(48 << 20, words);
-         return cli_row{.name = "NoAsciiLine",
-                        .args = {},
-                        .env = utf8,
-                        .input = text.cyrillic,
-                        .out = text.latin,
-                        .err = "",
-                        .status = 0};
-     },
+     [] { return large_row("NoAsciiLine", without_ascii(48 << 20, words)); },
      line_limit_kib},
     {"TwoFormCapitalsLine",
      [] {
-         paired_text text = two_form_capitals(48 << 20);
-         return cli_row{.name = "TwoFormCapitalsLine",
-                        .args = {},
-                        .env = utf8,
-                        .input = text.cyrillic,
-                        .out = text.latin,
-                        .err = "",
-                        .status = 0};
+         return large_row("TwoFormCapitalsLine", two_form_capitals(48 << 20));
      },
      line_limit_kib},
     // A conversion takes a line whole: up to four times its 16 MB here.

@@ -97,10 +97,10 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
     // AddressSanitizer, where it is built in, lets malloc fail as the C
     // library's does.
     const char *asan = getenv("ASAN_OPTIONS");
-    request.env = base_env(
-        {"LC_ALL=C.UTF-8",
-         "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-             ":allocator_may_return_null=1"});
+    request.env =
+        base_env({"LC_ALL=C.UTF-8",
+                  "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                      ":allocator_may_return_null=1"});
     std::string lines, capitals;
     for (int i = 0; lines.size() < (3u << 20); i++) {
         std::string line = "line " + std::to_string(i) + " of many\n";

@@ -56,12 +56,15 @@ enum { FILTER_MAX_CONTEXT = 4 };
 
 struct stream_filter {
     filter_mode mode;
-    // Takes the longest first part of the text that may be taken now and
-    // writes its output, going on from *state.
+    // Takes the longest first part of the text that may be taken now, one
+    // whose output, from *state and with the context before it, is what
+    // those bytes give within the whole input, writes that output and
+    // leaves in *state what the next step goes on from.
     filter_step (*step)(void *state, const filter_text *text,
                         filter_output *output);
-    // The room that the output of length bytes usually needs, and never
-    // less than length.
+    // The room that the driver sets aside for the output of a step on
+    // length bytes: all that the step can write, or, for a step that may
+    // grow its output, what it needs as a rule.
     size_t (*capacity)(size_t length);
     // How many bytes taken before a text its step may read, at most
     // FILTER_MAX_CONTEXT.

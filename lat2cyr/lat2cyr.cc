@@ -76,8 +76,10 @@ static const program_frame lat2cyr_frame = {
 // through die().
 static lat2cyr_lexicon lexicon;
 
-// The room for the output that most text needs, as the engine reckons it;
-// more is found when a dictionary's mappings need it.
+// The room that the engine wants before it converts, twice the input, what
+// most text needs: given less, it would replace the driver's buffer on
+// every step. It grows the buffer itself where a dictionary's mappings
+// need more.
 static size_t conversion_capacity(size_t length)
 {
     size_t capacity = 2 * length + 16;
@@ -119,23 +121,16 @@ static filter_step conversion_step(void *state, const filter_text *text,
     return {.taken = taken, .unchanged = false, .output_length = output_length};
 }
 
-static constexpr lat2cyr_state po_start(void)
-{
-    lat2cyr_state state{};
-    state.po = true;
-    return state;
-}
-
-static const lat2cyr_state plain_state = {};
-static const lat2cyr_state po_state = po_start();
+// What the conversion starts from, as the options set it.
+static lat2cyr_state initial_state;
 
 static const stream_filter plain_conversion = {
     .mode = FILTER_IN_PARTS,
     .step = conversion_step,
     .capacity = conversion_capacity,
     .context = 0,
-    .initial_state = &plain_state,
-    .state_size = sizeof plain_state,
+    .initial_state = &initial_state,
+    .state_size = sizeof initial_state,
     .split = after_last_line,
 };
 
@@ -145,8 +140,8 @@ static const stream_filter po_conversion = {
     .step = conversion_step,
     .capacity = conversion_capacity,
     .context = 0,
-    .initial_state = &po_state,
-    .state_size = sizeof po_state,
+    .initial_state = &initial_state,
+    .state_size = sizeof initial_state,
     .split = nullptr,
 };
 
@@ -211,5 +206,6 @@ int main(int argc, char **argv)
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
     load_lists();
+    initial_state.po = po_input;
     filter_stream(po_input ? &po_conversion : &plain_conversion);
 }

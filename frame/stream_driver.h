@@ -13,6 +13,9 @@
 // handoffs of 128 KiB and take ASCII about 4% nearer cat's time, for about
 // 2 MB more memory.
 constexpr size_t READ_SIZE = 256 * 1024;
+// With threads, a block without a place to split that grows past this is
+// stepped by the reader; a slot that grew past it gives its memory back.
+constexpr size_t LONGEST_PART = 2 * READ_SIZE;
 
 // A buffer reused from block to block, grown when a block needs more: of
 // the type that the driver lends to steps for their output.
@@ -60,9 +63,10 @@ enum reading_end {
 // and carries the rest. Returns false when memory is exhausted.
 typedef bool take_function(pending_text *pending, bool ends);
 
-// The one read-and-cut loop: reads standard input into pending and hands
-// it to take after every read, until the input ends or a read or take
-// fails; a failed read leaves its error number in *read_errno.
+// The one read-and-cut loop: hands pending to take, if it holds any text,
+// then reads standard input into it and hands it to take after every read,
+// until the input ends or a read or take fails; a failed read leaves its
+// error number in *read_errno.
 reading_end read_and_cut(pending_text *pending, take_function *take,
                          int *read_errno);
 

@@ -150,6 +150,9 @@ void carry(pending_text *pending, size_t taken, scratch_buffer *to)
 reading_end read_and_cut(pending_text *pending, take_function *take,
                          int *read_errno)
 {
+    // What another loop left is taken before more is read.
+    if (pending->length != 0 && !take(pending, false))
+        return MEMORY_EXHAUSTED;
     for (;;) {
         size_t kept = pending->context + pending->length;
         if (!try_grow(pending->buffer, kept + READ_SIZE))

@@ -43,9 +43,6 @@
 // per worker: the block being read, the one being written and one waiting
 // between them.
 enum { MAX_WORKERS = 4, SPARE_SLOTS = 3 };
-// A block without a place to split that grows past this is stepped by
-// the reader; a slot that grew past it gives its memory back.
-constexpr size_t LONGEST_PART = 2 * READ_SIZE;
 
 enum slot_state {
     SLOT_FREE,

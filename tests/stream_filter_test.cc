@@ -110,16 +110,27 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
                 ch = (char)(ch - 'a' + 'A');
         capitals += line;
     }
-    request.input = lines + std::string(2 << 20, 'x') + "\nlast\n";
-    run_result r = run(request);
+    std::string input = lines + std::string(2 << 20, 'x') + "\nlast\n";
+    // From a file, reads give all that is asked; through a pipe, less.
+    for (bool through_pipe : {false, true}) {
+        temp_dir dir;
+        if (through_pipe)
+            request.input = input;
+        else
+            request.stdin_path = dir.file("input", input);
+        run_result r = run(request);
 #ifdef LEXORA_SANITIZE
-    // Its warning of the failed allocation comes first.
-    if (r.err.rfind("==", 0) == 0)
-        r.err.erase(0, r.err.find('\n') + 1);
+        // Its warning of the failed allocation comes first.
+        if (r.err.rfind("==", 0) == 0)
+            r.err.erase(0, r.err.find('\n') + 1);
 #endif
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, toy + ": memory exhausted\n");
-    EXPECT_TRUE(r.out == capitals) << difference(r.out, capitals);
+        const char *how = through_pipe ? "through a pipe" : "from a file";
+        EXPECT_EQ(r.status, 1) << how;
+        EXPECT_EQ(r.err, toy + ": memory exhausted\n") << how;
+        EXPECT_TRUE(r.out == capitals)
+            << how << ": " << difference(r.out, capitals);
+        request.stdin_path.clear();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Toy, MemoryExhausted,

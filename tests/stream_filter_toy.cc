@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A filter for the stream driver's own tests: ASCII letters become
 // capitals, in parts split at line ends. Its argument picks the record: a
-// well-formed one, a slow one, or one malformed in one way. The room that a
-// part without a line end asks for grows past what malloc can give once the
-// part is longer than the driver ever splits off, so that a long line
-// makes memory run out for real.
+// well-formed one, a slow one, or one malformed in one way. The room that
+// a text asks for grows past what malloc can give once the text is longer
+// than the driver ever splits off at a line end, so that a long line makes
+// memory run out for real.
 
+#include "frame/stream_driver.h"
 #include "frame/stream_filter.h"
 #include "support/support.h"
 
@@ -14,10 +15,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
-
-// Longer than a read and the rest of a line before it, shorter than the
-// longest block that the driver holds without stepping it.
-enum { LONGEST_LINE = 400 * 1024 };
 
 static size_t after_last_line(const filter_text *text)
 {
@@ -50,7 +47,7 @@ static filter_step slow_capitals(void *state, const filter_text *text,
 
 static size_t room(size_t length)
 {
-    return length > LONGEST_LINE ? SIZE_MAX / 2 : length;
+    return length > LONGEST_PART ? SIZE_MAX / 2 : length;
 }
 
 struct named_filter {

@@ -9,7 +9,9 @@
 # engine runs in memory through the lat2cyr_bench program of the build;
 # then the lat2cyr program itself filters it from a file, once with lines
 # of prose and once with the whole input on one line, where the cut rule
-# keeps memory flat; then uconv, in the same run.
+# keeps memory flat, each with the driver's workers and on one CPU
+# (taskset -c 0), where it keeps to one thread; then uconv, in the same
+# run.
 set -eu
 build=${1:-build}
 megabytes=${2:-64}
@@ -48,8 +50,14 @@ measure() { # NAME COMMAND...
 }
 
 export LC_ALL=C.UTF-8
-measure "lat2cyr, lines" sh -c "'$program' < '$work/prose.txt'"
-measure "lat2cyr, one line" sh -c "'$program' < '$work/one-line.txt'"
+for input in prose one-line; do
+    name="lat2cyr, $input"
+    measure "$name" sh -c "'$program' < '$work/$input.txt'"
+    if command -v taskset > /dev/null; then
+        measure "$name, 1 CPU" \
+            sh -c "taskset -c 0 '$program' < '$work/$input.txt'"
+    fi
+done
 if command -v uconv > /dev/null; then
     /usr/bin/time -f '%e %M' -o "$work/time" \
         uconv -f utf-8 -t utf-8 -x Latin-Cyrillic < "$work/prose.txt" > /dev/null

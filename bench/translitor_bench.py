@@ -19,7 +19,12 @@ of the whole process from valgrind's callgrind on a --sample MB prefix
 (default 8), the core alone (BUILD-DIR/bench/transliterate_core_bench) in
 MB/s and instructions per byte, and the peak resident memory for inputs
 with short lines and for one line of --size MB without a line end, in the
-C.UTF-8 locale and in an ISO-8859-5 locale made with localedef.
+C.UTF-8 locale and in an ISO-8859-5 locale made with localedef; and for
+one line of --no-ascii-size MB (default 1024) of Cyrillic letters without
+a single ASCII byte, words joined by no-break spaces, and of the capitals
+Љ, Њ and Џ alone, in C.UTF-8, and for such a line of --size MB in the
+ISO-8859-5 locale: each on all CPUs and on one (taskset -c 0), where the
+driver keeps to one thread. --peak-only measures the memory alone.
 """
 
 import argparse
@@ -235,6 +240,25 @@ def long_line(path, size):
         f.write(text[:text.rfind(b" ") + 1])
 
 
+def no_ascii_line(path, size, capitals_only=False):
+    """One line of size bytes or less without a single ASCII byte: words
+    whose Latin form is ASCII, joined by no-break spaces, or the capitals
+    with two forms alone."""
+    if capitals_only:
+        words = "ЉЊЏ".encode()
+    else:
+        words = "\u00a0".join("Љубав ЉУБАВ Њива КЊИГА ЈАНУАР Бук Зима текст "
+                               "љубав његов народ".split()).encode()
+        words += "\u00a0".encode()
+    block = words * ((1 << 20) // len(words) + 1)
+    block = block[: len(block) - len(block) % len(words)]
+    with open(path, "wb") as f:
+        written = 0
+        while written + len(block) <= size:
+            f.write(block)
+            written += len(block)
+
+
 def iso_8859_5_locale(work):
     """LOCPATH and the name of an ISO-8859-5 locale, or None."""
     locales = os.path.join(work, "locales")
@@ -263,6 +287,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sample", type=int, default=8)
     parser.add_argument("--work", default=None)
+    parser.add_argument("--no-ascii-size", type=int, default=1024)
+    parser.add_argument("--peak-only", action="store_true")
     args = parser.parse_args()
 
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -292,70 +318,71 @@ def main():
     inputs = make_inputs(work, size)
     output = os.path.join(work, "output")
 
-    for target, where in ((output, "input file to output file"),
-                          (None, "input file into a pipe")):
-        print(f"\nwall time, best of {args.runs}, {where}; x cat is the "
-              f"median of {args.runs} side-by-side pairs")
-        print(f"{'input':<10} {'program':<11} {'seconds':>8} {'MB/s':>9} "
-              f"{'x cat':>7} {'cpu s':>7}   (cpu: median user+sys)")
-        for name in ("serbian", "english", "mixed"):
-            commands = [command for _, command in programs]
-            best, ratios, cpus = paired(commands, inputs[name], target, env,
-                                        args.runs)
-            rows = list(zip([label for label, _ in programs], best, ratios,
-                            cpus))
-            if uconv and target is not None:
-                seconds, cpu = best_time([uconv, "-f", "utf-8", "-t", "utf-8",
-                                          "-x", "Serbian-Latin/BGN"],
-                                         inputs[name], target, env, 1)
-                rows.append(("uconv", seconds, seconds / best[0], cpu))
-            for label, seconds, ratio, cpu in rows:
-                rate = os.path.getsize(inputs[name]) / 1e6 / seconds
-                print(f"{name:<10} {label:<11} {seconds:8.3f} {rate:9.1f} "
-                      f"{ratio:7.2f} {cpu:7.3f}")
+    if not args.peak_only:
+        for target, where in ((output, "input file to output file"),
+                              (None, "input file into a pipe")):
+            print(f"\nwall time, best of {args.runs}, {where}; x cat is the "
+                  f"median of {args.runs} side-by-side pairs")
+            print(f"{'input':<10} {'program':<11} {'seconds':>8} {'MB/s':>9} "
+                  f"{'x cat':>7} {'cpu s':>7}   (cpu: median user+sys)")
+            for name in ("serbian", "english", "mixed"):
+                commands = [command for _, command in programs]
+                best, ratios, cpus = paired(commands, inputs[name], target, env,
+                                            args.runs)
+                rows = list(zip([label for label, _ in programs], best, ratios,
+                                cpus))
+                if uconv and target is not None:
+                    seconds, cpu = best_time([uconv, "-f", "utf-8", "-t", "utf-8",
+                                              "-x", "Serbian-Latin/BGN"],
+                                             inputs[name], target, env, 1)
+                    rows.append(("uconv", seconds, seconds / best[0], cpu))
+                for label, seconds, ratio, cpu in rows:
+                    rate = os.path.getsize(inputs[name]) / 1e6 / seconds
+                    print(f"{name:<10} {label:<11} {seconds:8.3f} {rate:9.1f} "
+                          f"{ratio:7.2f} {cpu:7.3f}")
 
-    core = os.path.join(build, "bench", "transliterate_core_bench")
-    have_valgrind = shutil.which("valgrind", path=env["PATH"]) is not None
-    if have_valgrind:
-        print(f"\ninstructions per input byte, whole process "
-              f"(callgrind, first {args.sample} MB)")
-        for name in ("serbian", "english", "mixed"):
-            sample = os.path.join(work, name + ".sample")
-            with open(inputs[name], "rb") as f, open(sample, "wb") as out:
-                out.write(f.read(args.sample << 20))
-            nbytes = os.path.getsize(sample)
-            for label, command in programs:
-                count = instructions(command, sample, env, work)
-                print(f"{name:<10} {label:<11} {count / nbytes:8.3f}")
-    else:
-        print("\nvalgrind is not installed; no instruction counts")
+        core = os.path.join(build, "bench", "transliterate_core_bench")
+        have_valgrind = shutil.which("valgrind", path=env["PATH"]) is not None
+        if have_valgrind:
+            print(f"\ninstructions per input byte, whole process "
+                  f"(callgrind, first {args.sample} MB)")
+            for name in ("serbian", "english", "mixed"):
+                sample = os.path.join(work, name + ".sample")
+                with open(inputs[name], "rb") as f, open(sample, "wb") as out:
+                    out.write(f.read(args.sample << 20))
+                nbytes = os.path.getsize(sample)
+                for label, command in programs:
+                    count = instructions(command, sample, env, work)
+                    print(f"{name:<10} {label:<11} {count / nbytes:8.3f}")
+        else:
+            print("\nvalgrind is not installed; no instruction counts")
 
-    if os.access(core, os.X_OK):
-        print(f"\nthe core alone ({core}), blocks of 64 KiB")
-        for kind in ("cyrillic", "mixed", "ascii"):
-            line = subprocess.run([core, kind, str(args.size)],
-                                  capture_output=True, text=True,
-                                  check=True).stdout.strip()
-            per_byte = ""
-            if have_valgrind:
-                out_file = os.path.join(work, "core.callgrind")
-                subprocess.run(["valgrind", "--tool=callgrind",
-                                "--callgrind-out-file=" + out_file,
-                                "--toggle-collect=cyrillic_to_latin(*",
-                                core, kind, str(args.sample)],
-                               stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, check=True)
-                total = 0
-                with open(out_file) as f:
-                    for text in f:
-                        m = re.match(r"(summary|totals): (\d+)", text)
-                        if m:
-                            total = int(m.group(2))
-                nbytes = int(re.search(r"(\d+) bytes in", subprocess.run(
-                    [core, kind, str(args.sample)], capture_output=True,
-                    text=True, check=True).stdout).group(1))
-                per_byte = f", {total / nbytes:.2f} instructions per byte"
-            print(f"{line}{per_byte}")
+        if os.access(core, os.X_OK):
+            print(f"\nthe core alone ({core}), blocks of 64 KiB")
+            for kind in ("cyrillic", "mixed", "ascii"):
+                line = subprocess.run([core, kind, str(args.size)],
+                                      capture_output=True, text=True,
+                                      check=True).stdout.strip()
+                per_byte = ""
+                if have_valgrind:
+                    out_file = os.path.join(work, "core.callgrind")
+                    subprocess.run(["valgrind", "--tool=callgrind",
+                                    "--callgrind-out-file=" + out_file,
+                                    "--toggle-collect=cyrillic_to_latin(*",
+                                    core, kind, str(args.sample)],
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, check=True)
+                    total = 0
+                    with open(out_file) as f:
+                        for text in f:
+                            m = re.match(r"(summary|totals): (\d+)", text)
+                            if m:
+                                total = int(m.group(2))
+                    nbytes = int(re.search(r"(\d+) bytes in", subprocess.run(
+                        [core, kind, str(args.sample)], capture_output=True,
+                        text=True, check=True).stdout).group(1))
+                    per_byte = f", {total / nbytes:.2f} instructions per byte"
+                print(f"{line}{per_byte}")
 
     print("\npeak resident memory (KiB)")
     if not os.access("/usr/bin/time", os.X_OK):
@@ -364,24 +391,43 @@ def main():
     long_line(one_line, size)
     cases = [("serbian", inputs["serbian"], env),
              ("one line", one_line, env)]
+    no_ascii = os.path.join(work, "no-ascii.txt")
+    no_ascii_line(no_ascii, args.no_ascii_size << 20)
+    capitals = os.path.join(work, "capitals.txt")
+    no_ascii_line(capitals, args.no_ascii_size << 20, capitals_only=True)
+    cases += [("no ASCII", no_ascii, env), ("capitals ЉЊЏ", capitals, env)]
     iso = iso_8859_5_locale(work)
     if iso:
         locpath, locale = iso
-        iso_line = os.path.join(work, "one-line.iso-8859-5")
-        with open(one_line, "rb") as f, open(iso_line, "wb") as out:
-            out.write(f.read().decode().encode("iso-8859-5"))
-        cases.append(("one line, ISO-8859-5", iso_line,
-                      {"PATH": env["PATH"], "LOCPATH": locpath,
-                       "LC_ALL": locale}))
+        iso_env = {"PATH": env["PATH"], "LOCPATH": locpath, "LC_ALL": locale}
+        for name, source in (("one line", one_line), ("no ASCII", None)):
+            iso_line = os.path.join(work, name.replace(" ", "-") + ".iso")
+            if source is None:
+                source = os.path.join(work, "no-ascii-short.txt")
+                no_ascii_line(source, size)
+            with open(source, "rb") as f, open(iso_line, "wb") as out:
+                out.write(f.read().decode().encode("iso-8859-5"))
+            cases.append((name + ", ISO-8859-5", iso_line, iso_env))
     else:
         print("(localedef could not make an ISO-8859-5 locale; left out)")
+    taskset = shutil.which("taskset", path=env["PATH"])
+    if not taskset:
+        print("(taskset is not installed, Debian: util-linux; one CPU left "
+              "out)")
     for name, path, case_env in cases:
-        longest = max(len(l) for l in open(path, "rb"))
+        longest = 0
+        with open(path, "rb") as f:
+            for text in f:
+                longest = max(longest, len(text))
         for label, command in programs:
-            peak = peak_kib(command, path, case_env)
-            print(f"{name:<22} {label:<11} {peak:9d}   (input "
-                  f"{os.path.getsize(path) >> 10} KiB, longest line "
-                  f"{longest} bytes)")
+            placements = [("", command)]
+            if taskset and label != "cat":
+                placements.append((", 1 CPU", [taskset, "-c", "0"] + command))
+            for where, placed in placements:
+                peak = peak_kib(placed, path, case_env)
+                print(f"{name:<22} {label + where:<17} {peak:9d}   (input "
+                      f"{os.path.getsize(path) >> 10} KiB, longest line "
+                      f"{longest} bytes)")
     if args.work is None:
         shutil.rmtree(work)
 

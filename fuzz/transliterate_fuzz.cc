@@ -2,9 +2,9 @@
 // Checks every kernel that can run here against the reference model of the
 // scan and the capital-neighbour rule; that a block of lines gives the bytes
 // of its lines transliterated one by one; that the parts of a block cut
-// where cyrillic_to_latin_cut says give the bytes of the whole; that the
-// block form hands back the input when nothing changes; and that
-// cyrillic_to_latin gives the same bytes.
+// where cyrillic_to_latin_cut says, the rest with its context, give the
+// bytes of the whole; that the block form hands back the input when nothing
+// changes; and that cyrillic_to_latin gives the same bytes.
 
 #include "translitor/transliterate.h"
 #include "translitor/transliterate_kernels.h"
@@ -74,14 +74,15 @@ void check_kernel(transliterate_kernel kernel, const uint8_t *data,
     if (by_lines != have)
         fail("lines one by one against the whole block", have, by_lines);
 
-    // Cuts offered for prefixes of several lengths, the whole among them.
+    // Cuts offered for prefixes of several lengths, the whole among them;
+    // the rest goes after the cut with the two bytes before it as context.
     size_t prefixes[] = {size, size / 2, size / 3,
                          size > 0 ? (size_t)data[0] : 0};
     for (size_t prefix : prefixes) {
         if (prefix > size)
             continue;
-        size_t cut = cyrillic_to_latin_cut(input, prefix);
-        size_t expected = prefix;
+        size_t cut = cyrillic_to_latin_cut(input, 0, prefix);
+        size_t expected = prefix > 0 ? prefix - 1 : 0;
         while (expected > 0 &&
                !transliterate_model::may_cut_before(whole, expected))
             expected--;
@@ -92,8 +93,18 @@ void check_kernel(transliterate_kernel kernel, const uint8_t *data,
         }
         if (cut == 0)
             continue;
-        std::string parts = transliterate(kernel, input, cut) +
-                            transliterate(kernel, input + cut, size - cut);
+        size_t context = cut < 2 ? cut : 2;
+        char *rest = (char *)malloc(context + size - cut);
+        memcpy(rest, input + cut - context, context + size - cut);
+        char *rest_output =
+            (char *)malloc(cyrillic_to_latin_capacity(size - cut) + 1);
+        size_t rest_length = 0;
+        const char *rest_result = cyrillic_to_latin_part_with(
+            kernel, rest + context, context, size - cut, rest_output, &rest_length);
+        std::string parts =
+            transliterate(kernel, input, cut) + std::string(rest_result, rest_length);
+        free(rest_output);
+        free(rest);
         if (parts != have)
             fail("the parts of a cut against the whole", have, parts);
     }

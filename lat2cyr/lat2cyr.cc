@@ -72,65 +72,77 @@ static const program_frame lat2cyr_frame = {
     .second_author = nullptr,
 };
 
-// What the conversion knows and carries from block to block; it lives
-// until the process ends, also through die().
+// What the conversion knows; it lives until the process ends, also
+// through die().
 static lat2cyr_lexicon lexicon;
-static lat2cyr_state state;
-// The conversion of the last block, reused from block to block.
-static struct {
-    char *data;
-    size_t capacity;
-} converted;
-// A block that the cut rule has converted already, in the scan that found
-// where it ends: the driver transforms it next, and gets these bytes.
-static struct {
-    const char *block;
-    size_t length, output_length;
-    lat2cyr_state after;
-} ready;
 
-static const char *convert_block(const char *block, size_t length,
-                                 size_t *result_length)
+// The room that the engine wants before it converts, twice the input, what
+// most text needs: given less, it would replace the driver's buffer on
+// every step. It grows the buffer itself where a dictionary's mappings
+// need more.
+static size_t conversion_capacity(size_t length)
 {
-    if (ready.block != nullptr && block == ready.block &&
-        length == ready.length) {
-        ready.block = nullptr;
-        state = ready.after;
-        *result_length = ready.output_length;
-        return converted.data;
-    }
-    ready.block = nullptr;
-    *result_length = latin_to_cyrillic_into(
-        &lexicon, &state, block, length, &converted.data, &converted.capacity);
-    return converted.data;
+    size_t capacity = 2 * length + 16;
+    if (capacity < length)
+        xalloc_die(); // the size does not even fit in a size_t
+    return capacity;
 }
 
-// After the last line end, where the state there is not known yet, else
-// where the conversion allows inside the unfinished line.
-static size_t conversion_cut(const char *text, size_t length, size_t fresh)
+// Plain text is converted line by line, so a line end is a place to split
+// it: the next line starts from the initial state.
+static size_t after_last_line(const filter_text *text)
 {
-    ready.block = nullptr;
     const char *last_newline =
-        (const char *)memrchr(text + fresh, '\n', length - fresh);
-    if (last_newline != nullptr)
-        return (size_t)(last_newline + 1 - text);
-    size_t cut = lat2cyr_cut_converted(
-        &lexicon, &state, &ready.after, text, length, &converted.data,
-        &converted.capacity, &ready.output_length);
-    if (cut != 0) {
-        ready.block = text;
-        ready.length = cut;
-    }
-    return cut;
+        (const char *)memrchr(text->bytes, '\n', text->length);
+    return last_newline != nullptr ? (size_t)(last_newline + 1 - text->bytes)
+                                   : 0;
 }
 
-static const stream_filter conversion = {
-    .transform = convert_block,
-    .cut = conversion_cut,
-    .state = &state,
-    .state_size = sizeof state,
-    .capacity = nullptr,
-    .transform_into = nullptr,
+// Up to the last line end, where the state after it is known, else as far
+// as the conversion allows inside the unfinished line.
+static filter_step conversion_step(void *state, const filter_text *text,
+                                   filter_output *output)
+{
+    lat2cyr_state *conversion = (lat2cyr_state *)state;
+    size_t taken = text->ends ? text->length : after_last_line(text);
+    if (taken != 0)
+        return {.taken = taken,
+                .unchanged = false,
+                .output_length = latin_to_cyrillic_into(
+                    &lexicon, conversion, text->bytes, taken, &output->data,
+                    &output->capacity)};
+    lat2cyr_state after;
+    size_t output_length = 0;
+    taken = lat2cyr_cut_converted(&lexicon, conversion, &after, text->bytes,
+                                  text->length, &output->data,
+                                  &output->capacity, &output_length);
+    if (taken != 0)
+        *conversion = after;
+    return {.taken = taken, .unchanged = false, .output_length = output_length};
+}
+
+// What the conversion starts from, as the options set it.
+static lat2cyr_state initial_state;
+
+static const stream_filter plain_conversion = {
+    .mode = FILTER_IN_PARTS,
+    .step = conversion_step,
+    .capacity = conversion_capacity,
+    .context = 0,
+    .initial_state = &initial_state,
+    .state_size = sizeof initial_state,
+    .split = after_last_line,
+};
+
+// A PO file's lines depend on the keywords before them.
+static const stream_filter po_conversion = {
+    .mode = FILTER_SERIAL,
+    .step = conversion_step,
+    .capacity = conversion_capacity,
+    .context = 0,
+    .initial_state = &initial_state,
+    .state_size = sizeof initial_state,
+    .split = nullptr,
 };
 
 // The directory of the installed word lists: where the install put them
@@ -194,6 +206,6 @@ int main(int argc, char **argv)
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
     load_lists();
-    state.po = po_input;
-    filter_stream(&conversion);
+    initial_state.po = po_input;
+    filter_stream(po_input ? &po_conversion : &plain_conversion);
 }

@@ -6,6 +6,10 @@ target_compile_definitions(translitor_cli_test PRIVATE
 add_dependencies(translitor_cli_test catalogues)
 lexora_gtest(translitor_encoding_test translitor_encoding_test.cc)
 lexora_gtest(translitor_large_input_test translitor_large_input_test.cc)
+if(LEXORA_SANITIZE)
+    target_compile_definitions(translitor_large_input_test PRIVATE
+        LEXORA_SANITIZE=1)
+endif()
 
 # An iconv converter module that goes only one way, for the encoding that
 # iconv can convert to UTF-8 but not back.

@@ -228,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TranslitorCommandLine,
 // clang-format off
 const cli_row read_error_rows[] = {
     // Standard input that cannot be read: a directory, closed (<&-), or a
-    // terminal that hangs up, whose unfinished line is not written.
+    // terminal that hangs up. Of its unfinished line, a UTF-8 locale has
+    // written what was read up to the last letter, which the next byte
+    // could still change; a conversion writes no part of a line.
     {.name = "Directory", .env = utf8,
      .stderr_ = read_error("Is a directory"), .status = 1,
      .stdio = stdin_directory},
@@ -239,7 +241,7 @@ const cli_row read_error_rows[] = {
      .stderr_ = read_error("Bad file descriptor"), .status = 1,
      .stdio = stdin_closed},
     {.name = "AfterTwoLines", .env = utf8, .stdin_ = unfinished,
-     .stdout_ = "Ljubav\nDŽAK\n", .stderr_ = read_error("Input/output error"),
+     .stdout_ = "Ljubav\nDŽAK\nnedovrše", .stderr_ = read_error("Input/output error"),
      .status = 1, .stdio = stdin_terminal},
     {.name = "AfterTwoLinesWithConversion",
      .env = in_locale("translitor.GB18030"),

@@ -884,20 +884,22 @@ size_t cyrillic_to_latin_capacity(size_t input_length)
     return capacity;
 }
 
-const char *cyrillic_to_latin_block_with(enum transliterate_kernel kernel,
-                                         const char *input, size_t input_length,
-                                         char *output, size_t *output_length)
+const char *cyrillic_to_latin_part_with(enum transliterate_kernel kernel,
+                                        const char *input, size_t context,
+                                        size_t input_length, char *output,
+                                        size_t *output_length)
 {
-    const unsigned char *start = (const unsigned char *)input;
-    const unsigned char *end = start + input_length;
-    const unsigned char *lead = find_lead(kernel, start, end);
+    const unsigned char *first = (const unsigned char *)input;
+    const unsigned char *end = first + input_length;
+    const unsigned char *lead = find_lead(kernel, first, end);
     *output_length = input_length;
     if (lead == end)
         return input;
-    size_t before = (size_t)(lead - start);
+    size_t before = (size_t)(lead - first);
     memcpy(output, input, before);
     unsigned char *out_start = (unsigned char *)output;
-    unsigned char *out_end = scan(kernel, start, lead, end, out_start + before);
+    unsigned char *out_end =
+        scan(kernel, first - context, lead, end, out_start + before);
     size_t written = (size_t)(out_end - out_start);
     if (written > cyrillic_to_latin_capacity(input_length))
         abort();
@@ -905,11 +907,28 @@ const char *cyrillic_to_latin_block_with(enum transliterate_kernel kernel,
     return output;
 }
 
+const char *cyrillic_to_latin_part(const char *input, size_t context,
+                                   size_t input_length, char *output,
+                                   size_t *output_length)
+{
+    return cyrillic_to_latin_part_with(transliterate_chosen_kernel(), input,
+                                       context, input_length, output,
+                                       output_length);
+}
+
+const char *cyrillic_to_latin_block_with(enum transliterate_kernel kernel,
+                                         const char *input, size_t input_length,
+                                         char *output, size_t *output_length)
+{
+    return cyrillic_to_latin_part_with(kernel, input, 0, input_length, output,
+                                       output_length);
+}
+
 const char *cyrillic_to_latin_block(const char *input, size_t input_length,
                                     char *output, size_t *output_length)
 {
-    return cyrillic_to_latin_block_with(transliterate_chosen_kernel(), input,
-                                        input_length, output, output_length);
+    return cyrillic_to_latin_part_with(transliterate_chosen_kernel(), input,
+                                       0, input_length, output, output_length);
 }
 
 char *cyrillic_to_latin(const char *input, size_t input_length,
@@ -926,17 +945,37 @@ char *cyrillic_to_latin(const char *input, size_t input_length,
     return output;
 }
 
-size_t cyrillic_to_latin_cut(const char *block, size_t length)
+// Whether the text from start to at, followed by a byte at at, may be cut
+// before at: no character of valid UTF-8 straddles the cut, and the
+// character that ends there does not read the one after it. A capital with
+// two forms reads both neighbours, but once a capital stands before it the
+// one after cannot change it. The letters after the cut read the two bytes
+// before it, as context.
+static bool may_cut_at(const unsigned char *start, const unsigned char *at)
 {
-    // The rule reads the neighbours of a letter, one character on each
-    // side; after an ASCII byte that is no capital, neither side of a cut
-    // can see a capital or a letter's byte on the other, and no letter
-    // straddles it. So the bytes come out as those of the whole.
-    while (length > 0) {
-        unsigned char b = (unsigned char)block[length - 1];
-        if (b < 0x80 && !is_ascii_capital(b))
-            return length;
-        length--;
+    if (is_continuation(at[0])) {
+        // Inside a sequence when the byte that starts it is a lead.
+        for (const unsigned char *p = at - 1; p >= start && at - p <= 3; p--)
+            if (!is_continuation(*p)) {
+                if (*p >= 0xC0)
+                    return false;
+                break;
+            }
     }
+    if (at - start < 2 || !is_lead(at[-2]) || !is_continuation(at[-1]) ||
+        !has_all_capitals_form(code_point_of(at[-2], at[-1])))
+        return true;
+    const unsigned char *letter = at - 2;
+    return capital_neighbour_bytes(letter - start >= 2 ? letter[-2] : 0,
+                                   letter - start >= 1 ? letter[-1] : 0, 0, 0);
+}
+
+size_t cyrillic_to_latin_cut(const char *text, size_t context, size_t length)
+{
+    const unsigned char *first = (const unsigned char *)text;
+    // A place to cut is seldom more than two bytes back.
+    for (size_t cut = length; cut-- > 1;)
+        if (may_cut_at(first - context, first + cut))
+            return cut;
     return 0;
 }

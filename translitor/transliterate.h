@@ -24,7 +24,16 @@ size_t cyrillic_to_latin_capacity(size_t input_length);
 const char *cyrillic_to_latin_block(const char *input, size_t input_length,
                                     char *output, size_t *output_length);
 
-// Where a block of text may be cut so that its two parts, transliterated
-// apart, give the bytes of the whole: the length of the longest such first
-// part, or 0 when there is no place to cut.
-size_t cyrillic_to_latin_cut(const char *block, size_t length);
+// The same for a part of a longer text, cut where cyrillic_to_latin_cut
+// allows: the context bytes before input, up to two, are those before the
+// cut, which the letters right after it read.
+const char *cyrillic_to_latin_part(const char *input, size_t context,
+                                   size_t input_length, char *output,
+                                   size_t *output_length);
+
+// Where a text may be cut so that its first part transliterated alone,
+// and the rest after it with the two bytes before the cut as context, give
+// the bytes of the whole: the longest such first part, which leaves at
+// least one byte, or 0 when there is none. The context bytes before text
+// (up to two) are those before it in the whole.
+size_t cyrillic_to_latin_cut(const char *text, size_t context, size_t length);

@@ -30,3 +30,9 @@ enum transliterate_kernel transliterate_chosen_kernel(void);
 const char *cyrillic_to_latin_block_with(enum transliterate_kernel kernel,
                                          const char *input, size_t input_length,
                                          char *output, size_t *output_length);
+
+// cyrillic_to_latin_part with the given kernel, which can run here.
+const char *cyrillic_to_latin_part_with(enum transliterate_kernel kernel,
+                                        const char *input, size_t context,
+                                        size_t input_length, char *output,
+                                        size_t *output_length);

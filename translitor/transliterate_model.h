@@ -114,14 +114,31 @@ inline std::string transliterate(const std::string &text)
     return out;
 }
 
-// Whether text may be cut before position at, so that both parts apart
-// give the bytes of the whole: the byte before is ASCII and no capital.
+// Whether text may be cut before position at, so that the first part
+// transliterated alone and the rest after it, with the two bytes before
+// the cut in front of it as context, give the bytes of the whole: a byte
+// follows the cut, no UTF-8 sequence that begins with a lead byte runs
+// across it, and the letter before it is no Љ, Њ or Џ, unless a capital
+// stands before that letter.
 inline bool may_cut_before(const std::string &text, size_t at)
 {
-    if (at == 0 || at > text.size())
+    if (at == 0 || at >= text.size())
         return false;
-    unsigned char b = (unsigned char)text[at - 1];
-    return b < 0x80 && !(b >= 'A' && b <= 'Z');
+    auto byte = [&](size_t i) { return (unsigned char)text[i]; };
+    auto continuation = [&](size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    if (continuation(at)) {
+        size_t i = at;
+        while (i > 0 && at - i < 3 && continuation(i - 1))
+            i--;
+        if (i > 0 && at - i < 3 && byte(i - 1) >= 0xC0)
+            return false;
+    }
+    if (at < 2 || byte(at - 2) != 0xD0)
+        return true;
+    unsigned char c = byte(at - 1);
+    if (c != 0x89 && c != 0x8A && c != 0x8F)
+        return true;
+    return capital_before(text, at - 2);
 }
 
 } // namespace transliterate_model

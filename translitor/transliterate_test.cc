@@ -540,13 +540,28 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Block,
                          testing::ValuesIn(on_every_kernel(block_cases)),
                          case_name<on_kernel<block_case>>);
 
-// Every cut that cyrillic_to_latin_cut offers, at every prefix of a line,
-// gives the bytes of the whole line; and it offers the last place where the
-// model says the line may be cut.
+// Every cut that cyrillic_to_latin_cut offers, at every prefix of a line
+// and after every start, gives the bytes of the whole line, the rest with
+// the context before it; and it offers the last place where the model
+// says the line may be cut.
 struct cut_case {
     const char *name;
     std::string line;
 };
+
+// The transliteration of line from from on, cut there, with the given
+// kernel.
+std::string part_from(transliterate_kernel kernel, const std::string &line,
+                      size_t from)
+{
+    size_t context = from < 2 ? from : 2;
+    std::string output(cyrillic_to_latin_capacity(line.size() - from), '#');
+    size_t length = 0;
+    const char *result = cyrillic_to_latin_part_with(
+        kernel, line.data() + from, context, line.size() - from,
+        output.data(), &length);
+    return std::string(result, length);
+}
 
 class Cut : public kernel_suite<cut_case> {};
 
@@ -555,17 +570,27 @@ TEST_P(Cut, PartsGiveTheWhole)
     const std::string &line = param().line;
     std::string whole = by_the_rule(line);
     ASSERT_EQ(transliterate(line), whole);
-    for (size_t k = 0; k <= line.size(); k++) {
-        size_t cut = cyrillic_to_latin_cut(line.data(), k);
-        size_t expected = k;
-        while (expected > 0 &&
-               !transliterate_model::may_cut_before(line, expected))
-            expected--;
-        ASSERT_EQ(cut, expected) << "prefix of " << k << " bytes";
-        if (cut == 0)
+    for (size_t from = 0; from < line.size(); from++) {
+        if (from != 0 && !transliterate_model::may_cut_before(line, from))
             continue;
-        std::string parts = transliterate(line.substr(0, cut)) +
-                            transliterate(line.substr(cut));
+        size_t context = from < 2 ? from : 2;
+        for (size_t k = from; k <= line.size(); k++) {
+            size_t cut =
+                cyrillic_to_latin_cut(line.data() + from, context, k - from);
+            size_t expected = k > from ? k - 1 : from;
+            while (expected > from &&
+                   !transliterate_model::may_cut_before(line, expected))
+                expected--;
+            ASSERT_EQ(from + cut, expected)
+                << "prefix of " << k << " bytes from " << from;
+        }
+    }
+    for (size_t cut = 1; cut < line.size(); cut++) {
+        if (!transliterate_model::may_cut_before(line, cut))
+            continue;
+        std::string parts =
+            transliterate(line.substr(0, cut)) +
+            part_from(GetParam().kernel, line, cut);
         ASSERT_EQ(parts, whole) << "cut after " << cut << " bytes";
     }
 }
@@ -580,8 +605,11 @@ const cut_case cut_cases[] = {
     cut_case{"LeadBytesAtCuts", "\xD0 \xD0\xD0 a\xD3 \xD1\xD0\x8F "},
     cut_case{"StrayContinuations", "\x80Љ \x89 Џ\xBF ЉA\x80 "},
     cut_case{"LineEndsAndControls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
+    cut_case{"OtherSequences",
+             "ЉЂ€ЏЉ\xF0\x9F\x98\x80Њ\xC3\x80\x80\x80Џ"},
+    cut_case{"CapitalsWithoutAscii", "ЉЉЉЊЏЉаЉбЏЏӮЉӢЊЁЏжЉ"},
     cut_case{"LongMixed",
-             repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 400)}};
+             repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 40)}};
 
 INSTANTIATE_TEST_SUITE_P(Lines, Cut,
                          testing::ValuesIn(on_every_kernel(cut_cases)),

@@ -2,7 +2,8 @@
 // translitor: copies standard input to standard output with Serbian Cyrillic
 // letters in Latin script, in the encoding of the current locale. The
 // stream driver does the reading, the conversions and the writing; this
-// file gives it the transliteration and the rule for where a block may end.
+// file gives it the transliteration and the rule for where the text may be
+// cut.
 
 #include "frame/frame.h"
 #include "frame/project.h"
@@ -46,19 +47,36 @@ static const program_frame translitor_frame = {
     .second_author = TRANSLITOR_SECOND_AUTHOR,
 };
 
-static size_t transliteration_cut(const char *text, size_t length, size_t fresh)
+// The capital rule reads one character on each side of a letter, the
+// two bytes of a Cyrillic capital at most; so after the place to cut, the
+// rest reads the two bytes before it.
+enum { TRANSLITERATION_CONTEXT = 2 };
+
+static size_t transliteration_split(const filter_text *text)
 {
-    size_t cut = cyrillic_to_latin_cut(text + fresh, length - fresh);
-    return cut != 0 ? fresh + cut : 0;
+    return cyrillic_to_latin_cut(text->bytes, text->context, text->length);
+}
+
+static filter_step transliteration_step(void *, const filter_text *text,
+                                        filter_output *output)
+{
+    size_t taken = text->ends ? text->length : transliteration_split(text);
+    size_t length = 0;
+    const char *result = cyrillic_to_latin_part(text->bytes, text->context,
+                                                taken, output->data, &length);
+    return {.taken = taken,
+            .unchanged = result == text->bytes,
+            .output_length = length};
 }
 
 static const stream_filter transliteration = {
-    .transform = nullptr,
-    .cut = transliteration_cut,
-    .state = nullptr,
-    .state_size = 0,
+    .mode = FILTER_IN_PARTS,
+    .step = transliteration_step,
     .capacity = cyrillic_to_latin_capacity,
-    .transform_into = cyrillic_to_latin_block,
+    .context = TRANSLITERATION_CONTEXT,
+    .initial_state = nullptr,
+    .state_size = 0,
+    .split = transliteration_split,
 };
 
 int main(int argc, char **argv)

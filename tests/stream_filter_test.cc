@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The stream driver through a toy filter of its own: a malformed record
+// stops it at once, and when memory runs out, the blocks before are
+// written first, on several threads as on one.
+
+#include "tests/cpus.h"
+#include "tests/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace {
+
+const std::string toy = STREAM_FILTER_TOY;
+
+// Each record broken in one way, and what the driver says of it.
+struct malformed_case {
+    const char *name;
+    const char *message;
+};
+
+void PrintTo(const malformed_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const malformed_case malformed_cases[] = {
+    {"no_step", "no step"},
+    {"no_capacity", "no capacity"},
+    {"too_much_context", "too much context"},
+    {"state_without_size", "a state without a size, or a size without a state"},
+    {"serial_with_split", "a serial filter with a split"},
+    {"parts_without_split", "a filter in parts without split"},
+};
+
+class MalformedRecord : public testing::TestWithParam<malformed_case> {};
+
+TEST_P(MalformedRecord, AbortsBeforeReading)
+{
+    const malformed_case &c = GetParam();
+    run_request request;
+    request.program = toy;
+    request.args = {c.name};
+    request.env = base_env({"LC_ALL=C.UTF-8"});
+    request.input = "text\n";
+    run_result r = run(request);
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, toy + ": malformed stream_filter: " + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Toy, MalformedRecord,
+                         testing::ValuesIn(malformed_cases),
+                         case_name<malformed_case>);
+
+// Many short lines, then one line longer than the toy's output room can be
+// made for: everything before that line comes out.
+struct exhausted_case {
+    const char *name;
+    const char *filter;
+    bool one_cpu;
+};
+
+void PrintTo(const exhausted_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const exhausted_case exhausted_cases[] = {
+    {"InPartsOnThreads", "in_parts", false},
+    {"SlowPartsOnThreads", "in_parts_slowly", false},
+    {"InPartsOnOneCpu", "in_parts", true},
+    {"Serial", "serial", false},
+};
+
+class MemoryExhausted : public testing::TestWithParam<exhausted_case> {};
+
+TEST_P(MemoryExhausted, WritesTheBlocksBefore)
+{
+    const exhausted_case &c = GetParam();
+    run_request request;
+    if (c.one_cpu) {
+        request.args = on_one_cpu();
+        SKIP_WITHOUT_TASKSET(request.args);
+        request.program = taskset;
+        request.args.insert(request.args.end(), {toy, c.filter});
+    } else {
+        if (c.filter != std::string("serial"))
+            SKIP_ON_ONE_CPU();
+        request.program = toy;
+        request.args = {c.filter};
+    }
+    // AddressSanitizer, where it is built in, lets malloc fail as the C
+    // library's does.
+    const char *asan = getenv("ASAN_OPTIONS");
+    request.env =
+        base_env({"LC_ALL=C.UTF-8",
+                  "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                      ":allocator_may_return_null=1"});
+    std::string lines, capitals;
+    for (int i = 0; lines.size() < (3u << 20); i++) {
+        std::string line = "line " + std::to_string(i) + " of many\n";
+        lines += line;
+        for (char &ch : line)
+            if (ch >= 'a' && ch <= 'z')
+                ch = (char)(ch - 'a' + 'A');
+        capitals += line;
+    }
+    std::string input = lines + std::string(2 << 20, 'x') + "\nlast\n";
+    // From a file, reads give all that is asked; through a pipe, less.
+    for (bool through_pipe : {false, true}) {
+        temp_dir dir;
+        if (through_pipe)
+            request.input = input;
+        else
+            request.stdin_path = dir.file("input", input);
+        run_result r = run(request);
+#ifdef LEXORA_SANITIZE
+        // Its warning of the failed allocation comes first.
+        if (r.err.rfind("==", 0) == 0)
+            r.err.erase(0, r.err.find('\n') + 1);
+#endif
+        const char *how = through_pipe ? "through a pipe" : "from a file";
+        EXPECT_EQ(r.status, 1) << how;
+        EXPECT_EQ(r.err, toy + ": memory exhausted\n") << how;
+        EXPECT_TRUE(r.out == capitals)
+            << how << ": " << difference(r.out, capitals);
+        request.stdin_path.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Toy, MemoryExhausted,
+                         testing::ValuesIn(exhausted_cases),
+                         case_name<exhausted_case>);
+
+} // namespace

@@ -715,7 +715,7 @@ TEST_P(PagefetchFewDescriptors, Runs)
     expect_row("/bin/sh", GetParam(), request);
 }
 
-const std::string limited = "ulimit -n 6 && exec \"$0\" \"$@\"";
+const std::string limited = "ulimit -n 5 && exec \"$0\" \"$@\"";
 const std::string enough = "ulimit -n 16 && exec \"$0\" \"$@\"";
 
 const cli_row few_descriptors_rows[] = {

@@ -139,7 +139,9 @@ std::vector<std::string> download_options(const std::string &tool)
         return {"--no-show-progress",
                 "--output-document",
                 "-",
-                "--timeout",
+                "--dns-timeout",
+                "30",
+                "--connect-timeout",
                 "30",
                 "--tries",
                 "1",
@@ -147,17 +149,20 @@ std::vector<std::string> download_options(const std::string &tool)
                 "pagefetch",
                 "--"};
     if (tool == "lynx")
-        return {"-useragent=pagefetch",  "-source",
-                "-connect_timeout=30",   "-read_timeout=30",
+        return {"-useragent=pagefetch", "-source", "-connect_timeout=30",
                 "-error_file=/dev/fd/3", "--"};
     if (tool == "curl")
-        return {"--silent",  "--show-error",
-                "--fail",    "--location",
-                "--globoff", "--connect-timeout",
-                "30",        "--speed-limit",
-                "1",         "--speed-time",
-                "30",        "--user-agent",
-                "pagefetch", "--"};
+        return {"--silent",
+                "--show-error",
+                "--fail",
+                "--location",
+                "--globoff",
+                "--no-buffer",
+                "--connect-timeout",
+                "30",
+                "--user-agent",
+                "pagefetch",
+                "--"};
     throw std::invalid_argument(tool);
 }
 

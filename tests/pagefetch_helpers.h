@@ -43,9 +43,8 @@ std::string probe_line(const std::string &tool);
 std::string download_line(const std::string &tool, const std::string &url);
 
 // The arguments that pagefetch gives each tool before the URL, from the
-// tools' manuals: wget --tries and --timeout, curl --connect-timeout with
-// --speed-limit and --speed-time, lynx -connect_timeout and -read_timeout
-// end a download that stalls for 30 seconds.
+// tools' manuals: one try for wget, a limit on connecting for each, and
+// output written as it comes.
 std::vector<std::string> download_options(const std::string &tool);
 
 // A run of the built pagefetch, named "pagefetch", in the directory cwd, with

@@ -102,7 +102,7 @@ static pipe_result move_document(int from, int to, bool *can_splice)
         hold_size_signal(&mask);
         ssize_t n = splice(from, nullptr, to, nullptr, 1024 * 1024,
                            SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
-        release_size_signal(&mask, n);
+        release_size_signal(&mask);
         if (n > 0)
             return PIPE_MOVED;
         if (n == 0)
@@ -122,7 +122,7 @@ static pipe_result move_document(int from, int to, bool *can_splice)
         return PIPE_END;
     hold_size_signal(&mask);
     size_t written = full_write(to, buffer, (size_t)n);
-    release_size_signal(&mask, written < (size_t)n ? -1 : n);
+    release_size_signal(&mask);
     return written == (size_t)n ? PIPE_MOVED : PIPE_WRITE_FAILED;
 }
 
@@ -290,7 +290,7 @@ static void look_for_write_failure(int capture, download *d)
     sigset_t mask;
     hold_size_signal(&mask);
     size_t written = full_write(capture, block, sizeof block);
-    release_size_signal(&mask, written < sizeof block ? -1 : 0);
+    release_size_signal(&mask);
     if (written < sizeof block)
         note_problem(d, CANNOT_WRITE);
 }

@@ -25,21 +25,20 @@ void hold_size_signal(sigset_t *saved_mask)
     sigprocmask(SIG_BLOCK, &size_signal, saved_mask);
 }
 
-void release_size_signal(const sigset_t *saved_mask, ssize_t written)
+void release_size_signal(const sigset_t *saved_mask)
 {
     int saved_errno = errno;
-    if (written < 0 && saved_errno == EFBIG) {
-        sigset_t size_signal;
-        sigemptyset(&size_signal);
-        sigaddset(&size_signal, SIGXFSZ);
-        siginfo_t info;
-        const struct timespec no_wait = {0, 0};
-        // The kernel sends it as from the writer itself; one from anyone
-        // else that came meanwhile is sent on.
-        if (sigtimedwait(&size_signal, &info, &no_wait) == SIGXFSZ &&
-            (info.si_code != SI_USER || info.si_pid != getpid()))
-            kill(getpid(), SIGXFSZ);
-    }
+    sigset_t size_signal;
+    sigemptyset(&size_signal);
+    sigaddset(&size_signal, SIGXFSZ);
+    siginfo_t info;
+    const struct timespec no_wait = {0, 0};
+    // The kernel sends it as from the writer itself, also when a move of
+    // several blocks stopped at the limit after some of them and reports
+    // those. One from anyone else that came meanwhile is sent on.
+    if (sigtimedwait(&size_signal, &info, &no_wait) == SIGXFSZ &&
+        (info.si_code != SI_USER || info.si_pid != getpid()))
+        kill(getpid(), SIGXFSZ);
     sigprocmask(SIG_SETMASK, saved_mask, nullptr);
     errno = saved_errno;
 }
@@ -53,7 +52,7 @@ static ssize_t kernel_move(bool within_file_system, int fd)
         within_file_system
             ? copy_file_range(fd, nullptr, STDOUT_FILENO, nullptr, 1 << 30, 0)
             : sendfile(STDOUT_FILENO, fd, nullptr, 1 << 30);
-    release_size_signal(&mask, n);
+    release_size_signal(&mask);
     return n;
 }
 
@@ -92,7 +91,7 @@ copy_result copy_to_stdout(int fd)
         sigset_t mask;
         hold_size_signal(&mask);
         size_t written = full_write(STDOUT_FILENO, buffer, (size_t)n);
-        release_size_signal(&mask, written < (size_t)n ? -1 : n);
+        release_size_signal(&mask);
         if (written < (size_t)n)
             return COPY_WRITE_FAILED;
     }

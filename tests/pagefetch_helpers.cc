@@ -30,6 +30,11 @@ const std::string SERVER_DOCUMENT = "<html><body>the document</body></html>\n";
 const std::string SERVER_ERROR_PAGE =
     "<html><body>no such page</body></html>\n";
 const std::string SERVER_SHORT_SENT = "the first part of a longer body";
+const std::string SERVER_TRICKLE_DOCUMENT = "slow";
+const std::string SERVER_PAUSE_SENT = "the first bytes, ";
+const std::string SERVER_CHUNKED_DOCUMENT =
+    "the first chunk, the second chunk\n";
+const std::string SERVER_CHUNKED_CUT_SENT = "the first chunk, the sec";
 
 std::string server_slow_document()
 {
@@ -92,6 +97,14 @@ static std::string shell_quoted(const std::string &text)
             quoted += c;
     }
     return quoted + "'";
+}
+
+std::string tool_path(const std::string &tool)
+{
+    for (const char *dir : {"/usr/bin/", "/bin/"})
+        if (access((dir + tool).c_str(), X_OK) == 0)
+            return dir + tool;
+    return "";
 }
 
 std::string default_body(const std::string &tool)

@@ -30,6 +30,9 @@ struct stand_in {
     bool log_temporary_directory = false;
 };
 
+// The installed tool's path in /usr/bin or /bin, else "".
+std::string tool_path(const std::string &tool);
+
 // Writes the stand-in as dir/TOOL, logging to log_path. The script needs
 // nothing on PATH: its interpreter is named by absolute path and it uses
 // only the shell's built-in commands.
@@ -77,6 +80,10 @@ struct loopback_server {
 extern const std::string SERVER_DOCUMENT;
 extern const std::string SERVER_ERROR_PAGE;
 extern const std::string SERVER_SHORT_SENT;
+extern const std::string SERVER_TRICKLE_DOCUMENT;
+extern const std::string SERVER_PAUSE_SENT;
+extern const std::string SERVER_CHUNKED_DOCUMENT;
+extern const std::string SERVER_CHUNKED_CUT_SENT;
 std::string server_slow_document();
 // /large: all_byte_values of this size.
 const size_t SERVER_LARGE_SIZE = 5 * 1024 * 1024;

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #ifndef PAGEFETCH_PRELOAD
@@ -104,6 +105,16 @@ std::string tool_path(const std::string &tool)
     for (const char *dir : {"/usr/bin/", "/bin/"})
         if (access((dir + tool).c_str(), X_OK) == 0)
             return dir + tool;
+    return "";
+}
+
+std::string link_tool_alone(const std::string &bin, const std::string &tool)
+{
+    std::string installed = tool_path(tool);
+    if (installed.empty())
+        return tool + " is not installed";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink(installed, bin + "/" + tool);
     return "";
 }
 
@@ -265,6 +276,12 @@ loopback_server::~loopback_server()
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+}
+
+const loopback_server &shared_loopback_server()
+{
+    static const loopback_server *server = new loopback_server;
+    return *server;
 }
 
 std::string loopback_server::url(const std::string &path) const

@@ -33,6 +33,17 @@ struct stand_in {
 // The installed tool's path in /usr/bin or /bin, else "".
 std::string tool_path(const std::string &tool);
 
+// Makes the directory bin, to be the whole search path, with a link to the
+// installed tool alone. Empty on success, else why the tool is missing.
+std::string link_tool_alone(const std::string &bin, const std::string &tool);
+
+#define SKIP_WITHOUT_TOOL(bin, tool)                                           \
+    do {                                                                       \
+        std::string why_ = link_tool_alone(bin, tool);                         \
+        if (!why_.empty())                                                     \
+            GTEST_SKIP() << why_;                                              \
+    } while (0)
+
 // Writes the stand-in as dir/TOOL, logging to log_path. The script needs
 // nothing on PATH: its interpreter is named by absolute path and it uses
 // only the shell's built-in commands.
@@ -87,6 +98,11 @@ extern const std::string SERVER_CHUNKED_CUT_SENT;
 std::string server_slow_document();
 // /large: all_byte_values of this size.
 const size_t SERVER_LARGE_SIZE = 5 * 1024 * 1024;
+
+// The loopback server that every test of the program shares, started at
+// the first call; it ends with the program. Call it inside the loopback
+// network (SKIP_WITHOUT_LOOPBACK_NETWORK).
+const loopback_server &shared_loopback_server();
 
 // Puts this process, and so every process it starts from now on, into a
 // network namespace of its own with the loopback interface alone, once:

@@ -37,38 +37,20 @@ void PrintTo(const limit_row &row, std::ostream *os)
     *os << row.name << ": " << row.tool << " " << row.path;
 }
 
-class PagefetchLimit : public testing::TestWithParam<limit_row> {
-  protected:
-    static loopback_server *server;
-    static void SetUpTestSuite()
-    {
-        if (enter_loopback_network().empty())
-            server = new loopback_server;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-
-loopback_server *PagefetchLimit::server = nullptr;
+class PagefetchLimit : public testing::TestWithParam<limit_row> {};
 
 TEST_P(PagefetchLimit, HoldsTheBound)
 {
     const limit_row &row = GetParam();
     SKIP_WITHOUT_LOOPBACK_NETWORK();
-    std::string installed = tool_path(row.tool);
-    if (installed.empty())
-        GTEST_SKIP() << row.tool << " is not installed";
-    ASSERT_EQ(server->error, "");
-
+    const loopback_server &server = shared_loopback_server();
+    ASSERT_EQ(server.error, "");
     temp_dir dir;
     std::string bin = dir.path + "/bin";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_symlink(installed, bin + "/" + row.tool);
+    SKIP_WITHOUT_TOOL(bin, row.tool);
+
     std::string file = dir.file("file", FILE_CONTENTS);
-    std::string url = server->url(row.path);
+    std::string url = server.url(row.path);
     // The shell sets the limit and then becomes pagefetch.
     std::string script = "exec \"$0\" \"$@\"";
     if (row.file_size_limit != 0)

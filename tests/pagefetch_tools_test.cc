@@ -86,22 +86,7 @@ std::string replaced(std::string text, const std::string &key,
     return text;
 }
 
-class PagefetchRealTool : public testing::TestWithParam<tool_row> {
-  protected:
-    static loopback_server *server;
-    static void SetUpTestSuite()
-    {
-        if (enter_loopback_network().empty())
-            server = new loopback_server;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-
-loopback_server *PagefetchRealTool::server = nullptr;
+class PagefetchRealTool : public testing::TestWithParam<tool_row> {};
 
 // Taken as a URL, such a word names a host; wget and curl ask the loopback
 // server for it as a proxy, and lynx, with no resolver in the namespace,
@@ -115,15 +100,12 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
 {
     const tool_row &row = GetParam();
     SKIP_WITHOUT_LOOPBACK_NETWORK();
-    std::string installed = tool_path(row.tool);
-    if (installed.empty())
-        GTEST_SKIP() << row.tool << " is not installed";
+    const loopback_server *server = &shared_loopback_server();
     ASSERT_EQ(server->error, "");
-
     temp_dir dir;
     std::string bin = dir.path + "/bin";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_symlink(installed, bin + "/" + row.tool);
+    SKIP_WITHOUT_TOOL(bin, row.tool);
+
     std::string file = dir.file("file", FILE_CONTENTS);
     std::string written = dir.path + "/written";
     std::string tmpdir = dir.path;
@@ -382,16 +364,12 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
 {
     const signal_row &row = GetParam();
     SKIP_WITHOUT_LOOPBACK_NETWORK();
-    std::string installed = tool_path(row.tool);
-    if (installed.empty())
-        GTEST_SKIP() << row.tool << " is not installed";
-    loopback_server server;
-    ASSERT_EQ(server.error, "");
     temp_dir dir;
     std::string bin = dir.path + "/bin", cwd = dir.path + "/cwd";
-    std::filesystem::create_directories(bin);
+    SKIP_WITHOUT_TOOL(bin, row.tool);
+    loopback_server server;
+    ASSERT_EQ(server.error, "");
     std::filesystem::create_directories(cwd);
-    std::filesystem::create_symlink(installed, bin + "/" + row.tool);
     std::string file = dir.file("file", FILE_CONTENTS);
     std::vector<std::string> env =
         base_env({"PATH=" + bin, "HOME=" + dir.path, "TMPDIR=" + dir.path});

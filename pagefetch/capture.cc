@@ -307,10 +307,56 @@ void start_download(const char *tool, download *d)
     d->error_answer[0] = '\0';
 }
 
-void run_download(const char *const *argv, const download_way *way, download *d)
+// Runs the tool with its output going where pagefetch can look at it, and
+// waits for it: out[1] (else the capture file itself) and err[1], with
+// record on ANSWERS_FD when there is one. The ends the tool writes to are
+// closed once it has started.
+static void run_tool(const char *const *argv, const download_way *way,
+                     int record, int capture, int out[2], int err[2],
+                     download *d)
 {
     const char *tool = argv[0];
-    start_download(tool, d);
+    // Every tool reads our standard input and is stopped when a fatal
+    // signal ends pagefetch. Its output goes where pagefetch can look at
+    // it, so a tool that dies of any signal, SIGPIPE included, has failed;
+    // under a file-size limit it reports the failing write.
+    const handed_descriptor answers = {record, ANSWERS_FD};
+    const execute_options options = {
+        .stdout_fd = way->writes_capture_file ? capture : out[1],
+        .stderr_fd = err[1],
+        .handed = &answers,
+        .handed_count = record >= 0 ? 1 : 0,
+        .kill_on_fatal_signal = true,
+        .child_ignores_sigxfsz = true,
+    };
+    int started = start_child(tool, argv, &options);
+    close_if_open(&out[1]);
+    close_if_open(&err[1]);
+    if (started == 0)
+        pump(out[0], err[0], capture, d);
+    // The stream ends, and a tool that writes on after a failed capture
+    // gets a broken pipe rather than waiting for a reader.
+    close_if_open(&out[0]);
+    int status = finish_child(tool, started, &options, nullptr);
+    // What the tool wrote last, before it ended.
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    while (keep_words(err[0], d) == PIPE_MOVED) {
+    }
+    if (record >= 0) {
+        read_answers(record, d);
+        if (status == 0 && d->error_answer[0] != '\0')
+            status = CAPTURE_FAILED;
+    }
+    if (d->problem != NO_PROBLEM)
+        return;
+    d->status = status;
+    if (started == 0 && status != 0 && way->writes_capture_file)
+        look_for_write_failure(capture, d);
+}
+
+void run_download(const char *const *argv, const download_way *way, download *d)
+{
+    start_download(argv[0], d);
     int record = -1, capture = -1;
     int out[2] = {-1, -1}, err[2] = {-1, -1};
     if (way->records_answers && (record = open_capture_file(d->directory)) < 0)
@@ -320,51 +366,14 @@ void run_download(const char *const *argv, const download_way *way, download *d)
     else if ((!way->writes_capture_file && open_pipe(out) != 0) ||
              open_pipe(err) != 0)
         note_problem(d, CANNOT_CONNECT);
+    else
+        run_tool(argv, way, record, capture, out, err, d);
     if (d->problem != NO_PROBLEM)
-        goto done;
-    {
-        // Every tool reads our standard input and is stopped when a fatal
-        // signal ends pagefetch. Its output goes where pagefetch can look at
-        // it, so a tool that dies of any signal, SIGPIPE included, has
-        // failed; under a file-size limit it reports the failing write.
-        const handed_descriptor answers = {record, ANSWERS_FD};
-        const execute_options options = {
-            .stdout_fd = way->writes_capture_file ? capture : out[1],
-            .stderr_fd = err[1],
-            .handed = &answers,
-            .handed_count = record >= 0 ? 1 : 0,
-            .kill_on_fatal_signal = true,
-            .child_ignores_sigxfsz = true,
-        };
-        int started = start_child(tool, argv, &options);
-        close_if_open(&out[1]);
-        close_if_open(&err[1]);
-        if (started == 0)
-            pump(out[0], err[0], capture, d);
-        // The stream ends, and a tool that writes on after a failed capture
-        // gets a broken pipe rather than waiting for a reader.
-        close_if_open(&out[0]);
-        int status = finish_child(tool, started, &options, nullptr);
-        // What the tool wrote last, before it ended.
-        fcntl(err[0], F_SETFL, O_NONBLOCK);
-        while (keep_words(err[0], d) == PIPE_MOVED) {
-        }
-        if (record >= 0) {
-            read_answers(record, d);
-            if (status == 0 && d->error_answer[0] != '\0')
-                status = CAPTURE_FAILED;
-        }
-        if (d->problem == NO_PROBLEM && status == 0) {
-            d->status = 0;
-            d->document = capture;
-            capture = -1;
-        } else if (d->problem == NO_PROBLEM) {
-            d->status = status;
-            if (way->writes_capture_file)
-                look_for_write_failure(capture, d);
-        }
+        d->status = CAPTURE_FAILED;
+    if (d->status == 0) {
+        d->document = capture;
+        capture = -1;
     }
-done:
     close_if_open(&record);
     close_if_open(&capture);
     close_if_open(&out[0]);

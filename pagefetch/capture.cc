@@ -12,6 +12,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static const char *temporary_directory(void)
@@ -70,142 +72,168 @@ static int open_pipe(int ends[2])
     return 0;
 }
 
-static void note_problem(download *d, const char *problem, const char *subject)
+static void note_problem(download *d, capture_problem problem)
 {
-    if (d->problem != nullptr)
+    if (d->problem != NO_PROBLEM)
         return;
     d->problem_errno = errno;
     d->problem = problem;
-    d->problem_subject = subject;
 }
 
-// The tool's standard streams while it starts: fd becomes target, and the
-// old descriptor is kept in *saved (-1 when fd was closed at start-up).
-static int point_at(int fd, int target, int *saved)
-{
-    *saved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    if (*saved < 0 && errno != EBADF)
-        return -1;
-    if (dup2(target, fd) < 0) {
-        close_if_open(saved);
-        return -1;
-    }
-    return 0;
-}
-
-static void point_back(int fd, int *saved)
-{
-    if (*saved < 0) {
-        close(fd);
-        return;
-    }
-    // Our own descriptors, with room for them: this does not fail.
-    dup2(*saved, fd);
-    close_if_open(saved);
-}
+// What one look at a pipe came to.
+enum pipe_result {
+    PIPE_MOVED,        // bytes came, or the read was interrupted
+    PIPE_EMPTY_NOW,    // nothing there yet
+    PIPE_END,          // the tool has closed it
+    PIPE_READ_FAILED,  // errno says why
+    PIPE_WRITE_FAILED, // the capture file; errno says why
+};
 
 // Moves what the tool wrote to its standard output into the capture file:
 // without copying through memory while the kernel can splice, else through
-// a buffer. 1 while the tool may write more, 0 at its end, -1 when the
-// capture file failed.
-static int move_document(int from, int to, bool *can_splice)
+// a buffer. A splice that fails for any other reason than an empty pipe
+// leaves the bytes to read and write, which tell a failing read from a
+// failing write.
+static pipe_result move_document(int from, int to, bool *can_splice)
 {
     static char buffer[128 * 1024];
+    sigset_t mask;
     if (*can_splice) {
+        hold_size_signal(&mask);
         ssize_t n = splice(from, nullptr, to, nullptr, 1024 * 1024,
                            SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        release_size_signal(&mask);
         if (n > 0)
-            return 1;
+            return PIPE_MOVED;
         if (n == 0)
-            return 0;
-        if (errno == EAGAIN || errno == EINTR)
-            return 1;
-        if (errno != EINVAL)
-            return -1;
+            return PIPE_END;
+        if (errno == EAGAIN)
+            return PIPE_EMPTY_NOW;
+        if (errno == EINTR)
+            return PIPE_MOVED;
         *can_splice = false;
     }
     ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0)
-        return errno == EINTR || errno == EAGAIN ? 1 : 0;
+        return errno == EINTR    ? PIPE_MOVED
+               : errno == EAGAIN ? PIPE_EMPTY_NOW
+                                 : PIPE_READ_FAILED;
     if (n == 0)
-        return 0;
-    return full_write(to, buffer, (size_t)n) == (size_t)n ? 1 : -1;
+        return PIPE_END;
+    hold_size_signal(&mask);
+    size_t written = full_write(to, buffer, (size_t)n);
+    release_size_signal(&mask);
+    return written == (size_t)n ? PIPE_MOVED : PIPE_WRITE_FAILED;
 }
 
 // Keeps what the tool wrote to its standard error, as far as there is room.
-// 1 when it read something or was interrupted, 0 at the end, -1 when
-// nothing is there yet.
-static int keep_words(int from, download *d)
+static pipe_result keep_words(int from, download *d)
 {
     char buffer[4096];
     ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0)
-        return errno == EINTR ? 1 : errno == EAGAIN ? -1 : 0;
+        return errno == EINTR    ? PIPE_MOVED
+               : errno == EAGAIN ? PIPE_EMPTY_NOW
+                                 : PIPE_READ_FAILED;
     if (n == 0)
-        return 0;
+        return PIPE_END;
     size_t room = sizeof d->words - d->words_length;
     size_t kept = (size_t)n < room ? (size_t)n : room;
     memcpy(d->words + d->words_length, buffer, kept);
     d->words_length += kept;
-    return 1;
+    return PIPE_MOVED;
 }
 
-// Reads both pipes until the tool has closed them, or until it is to stop.
-static void pump(const char *tool, int out, int err, int capture, download *d)
+static long now_milliseconds(void)
 {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// How far the tool has got: the size of the capture file, plus what the
+// tool has read through read(2) and its kin, from its record in /proc
+// where there is one (io_record). lynx holds its output back until its
+// buffer is full or the document ends, so a slow document reaches the pipe
+// only at the end; its reads from the server show that bytes still come.
+static unsigned long long progress(int capture, int io_record)
+{
+    unsigned long long total = 0;
+    struct stat file;
+    if (fstat(capture, &file) == 0)
+        total = (unsigned long long)file.st_size;
+    char text[512];
+    ssize_t n =
+        io_record >= 0 ? pread(io_record, text, sizeof text - 1, 0) : -1;
+    if (n > 0) {
+        text[n] = '\0';
+        const char *read_count = strstr(text, "rchar: ");
+        if (read_count != nullptr)
+            total += strtoull(read_count + 7, nullptr, 10);
+    }
+    return total;
+}
+
+// Reads the pipes until the tool has closed them, or until it is to stop:
+// out, the document (-1 when the tool writes the capture file itself), and
+// err, its words. The tool is looked at every tenth of the idle limit; when
+// it has got no further for the whole limit, it is stopped.
+static void pump(int out, int err, int capture, download *d)
+{
+    char io_name[64];
+    snprintf(io_name, sizeof io_name, "/proc/%ld/io", (long)child_process_id());
+    int io_record =
+        move_above_standard_streams(open(io_name, O_RDONLY | O_CLOEXEC));
+    const long limit = IDLE_LIMIT_SECONDS * 1000L, step = limit / 10;
+    long looked = now_milliseconds(), still_since = looked;
+    unsigned long long reached = progress(capture, io_record);
     bool can_splice = true;
     struct pollfd fds[3] = {{out, POLLIN, 0},
                             {err, POLLIN, 0},
                             {child_stop_descriptor(), POLLIN, 0}};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (poll(fds, 3, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            note_problem(d, N_("cannot read the output of %s"), tool);
+        long wait = step - (now_milliseconds() - looked);
+        if (poll(fds, 3, wait > 0 ? (int)wait : 0) < 0 && errno != EINTR) {
+            note_problem(d, CANNOT_READ);
             stop_child();
-            return;
+            break;
         }
         if (fds[2].revents != 0)
-            return;
-        if (fds[0].revents != 0) {
-            int moved = move_document(fds[0].fd, capture, &can_splice);
-            if (moved < 0) {
-                note_problem(d,
-                             N_("error writing the temporary file in "
-                                "\"%s\""),
-                             d->directory);
-                stop_child();
-                return;
-            }
-            if (moved == 0)
-                fds[0].fd = -1;
+            break;
+        pipe_result document =
+            fds[0].revents != 0 ? move_document(fds[0].fd, capture, &can_splice)
+                                : PIPE_EMPTY_NOW;
+        pipe_result words =
+            fds[1].revents != 0 ? keep_words(fds[1].fd, d) : PIPE_EMPTY_NOW;
+        if (document == PIPE_WRITE_FAILED)
+            note_problem(d, CANNOT_WRITE);
+        else if (document == PIPE_READ_FAILED || words == PIPE_READ_FAILED)
+            note_problem(d, CANNOT_READ);
+        if (d->problem != NO_PROBLEM) {
+            stop_child();
+            break;
         }
-        if (fds[1].revents != 0 && keep_words(fds[1].fd, d) == 0)
+        if (document == PIPE_END)
+            fds[0].fd = -1;
+        if (words == PIPE_END)
             fds[1].fd = -1;
+        long now = now_milliseconds();
+        if (now - looked < step)
+            continue;
+        looked = now;
+        unsigned long long got_to = progress(capture, io_record);
+        if (got_to != reached) {
+            reached = got_to;
+            still_since = now;
+        } else if (now - still_since >= limit) {
+            errno = 0;
+            note_problem(d, IDLE);
+            stop_child();
+            break;
+        }
     }
-}
-
-// A file for the tool's record of the server's answers, seen by the tool
-// as ANSWERS_FD. Made first, so that no descriptor of ours made afterwards
-// can land on ANSWERS_FD; *saved keeps what was there, as point_at does,
-// or is -1 when record itself is ANSWERS_FD.
-static int open_answers(const char *dir, int *record, int *saved)
-{
-    *saved = -1;
-    *record = open_capture_file(dir);
-    if (*record < 0)
-        return -1;
-    if (*record == ANSWERS_FD)
-        return fcntl(ANSWERS_FD, F_SETFD, 0);
-    return point_at(ANSWERS_FD, *record, saved);
-}
-
-static void answers_back(int record, int *saved)
-{
-    if (record == ANSWERS_FD)
-        fcntl(ANSWERS_FD, F_SETFD, FD_CLOEXEC);
-    else if (record >= 0)
-        point_back(ANSWERS_FD, saved);
+    if (io_record >= 0)
+        close(io_record);
 }
 
 // Keeps the last "STATUS=" line of the record when its code, after the
@@ -250,83 +278,108 @@ static void read_answers(int record, download *d)
     }
 }
 
-void run_download(const char *const *argv, const execute_row *row, bool answers,
-                  download *d)
+// A tool that writes the capture file itself reports a failing write in
+// its own words, which need not say why (curl: "Failure writing output to
+// destination"). A write of ours at the file's end tells, when the file
+// system is full or the file at the size limit.
+static void look_for_write_failure(int capture, download *d)
 {
-    const char *tool = argv[0];
+    static const char block[64 * 1024] = {};
+    if (lseek(capture, 0, SEEK_END) < 0)
+        return;
+    sigset_t mask;
+    hold_size_signal(&mask);
+    size_t written = full_write(capture, block, sizeof block);
+    release_size_signal(&mask);
+    if (written < sizeof block)
+        note_problem(d, CANNOT_WRITE);
+}
+
+void start_download(const char *tool, download *d)
+{
     d->status = CAPTURE_FAILED;
     d->document = -1;
-    d->problem = nullptr;
+    d->tool = tool;
+    d->directory = temporary_directory();
+    d->problem = NO_PROBLEM;
+    d->problem_errno = 0;
     d->words_length = 0;
     d->error_answer[0] = '\0';
-    d->directory = temporary_directory();
-    int record = -1, saved_record = -1;
-    if (answers && open_answers(d->directory, &record, &saved_record) != 0) {
-        note_problem(d, N_("cannot create a temporary file in \"%s\""),
-                     d->directory);
-        close_if_open(&record);
-        return;
-    }
-    int capture = open_capture_file(d->directory);
-    if (capture < 0) {
-        note_problem(d, N_("cannot create a temporary file in \"%s\""),
-                     d->directory);
-        answers_back(record, &saved_record);
-        close_if_open(&record);
-        return;
-    }
-    int out[2] = {-1, -1}, err[2] = {-1, -1};
-    int saved_out = -1, saved_err = -1;
-    if (open_pipe(out) != 0 || open_pipe(err) != 0 ||
-        point_at(STDOUT_FILENO, out[1], &saved_out) != 0) {
-        note_problem(d, N_("cannot connect %s to a pipe"), tool);
-    } else if (point_at(STDERR_FILENO, err[1], &saved_err) != 0) {
-        note_problem(d, N_("cannot connect %s to a pipe"), tool);
-        point_back(STDOUT_FILENO, &saved_out);
-    }
-    if (d->problem != nullptr) {
-        close_if_open(&out[0]);
-        close_if_open(&out[1]);
-        close_if_open(&err[0]);
-        close_if_open(&err[1]);
-        close_if_open(&capture);
-        answers_back(record, &saved_record);
-        close_if_open(&record);
-        return;
-    }
-    int started =
-        start_child(tool, argv, row->stdin_from_null, row->stdout_to_null,
-                    row->stderr_to_null, row->kill_on_fatal_signal);
-    point_back(STDERR_FILENO, &saved_err);
-    point_back(STDOUT_FILENO, &saved_out);
-    answers_back(record, &saved_record);
+}
+
+// Runs the tool with its output going where pagefetch can look at it, and
+// waits for it: out[1] (else the capture file itself) and err[1], with
+// record on ANSWERS_FD when there is one. The ends the tool writes to are
+// closed once it has started.
+static void run_tool(const char *const *argv, const download_way *way,
+                     int record, int capture, int out[2], int err[2],
+                     download *d)
+{
+    const char *tool = argv[0];
+    // Every tool reads our standard input and is stopped when a fatal
+    // signal ends pagefetch. Its output goes where pagefetch can look at
+    // it, so a tool that dies of any signal, SIGPIPE included, has failed;
+    // under a file-size limit it reports the failing write.
+    const handed_descriptor answers = {record, ANSWERS_FD};
+    const execute_options options = {
+        .stdout_fd = way->writes_capture_file ? capture : out[1],
+        .stderr_fd = err[1],
+        .handed = &answers,
+        .handed_count = record >= 0 ? 1 : 0,
+        .kill_on_fatal_signal = true,
+        .child_ignores_sigxfsz = true,
+    };
+    int started = start_child(tool, argv, &options);
     close_if_open(&out[1]);
     close_if_open(&err[1]);
     if (started == 0)
-        pump(tool, out[0], err[0], capture, d);
+        pump(out[0], err[0], capture, d);
     // The stream ends, and a tool that writes on after a failed capture
     // gets a broken pipe rather than waiting for a reader.
     close_if_open(&out[0]);
-    int status = finish_child(tool, started, row->sigpipe_ok,
-                              row->exit_on_failure, nullptr);
+    int status = finish_child(tool, started, &options, nullptr);
     // What the tool wrote last, before it ended.
     fcntl(err[0], F_SETFL, O_NONBLOCK);
-    while (keep_words(err[0], d) > 0) {
+    while (keep_words(err[0], d) == PIPE_MOVED) {
     }
-    close_if_open(&err[0]);
     if (record >= 0) {
         read_answers(record, d);
-        close_if_open(&record);
         if (status == 0 && d->error_answer[0] != '\0')
             status = CAPTURE_FAILED;
     }
-    if (d->problem != nullptr || status != 0) {
-        close(capture);
-        d->status = d->problem != nullptr ? CAPTURE_FAILED : status;
+    if (d->problem != NO_PROBLEM)
         return;
+    d->status = status;
+    if (started == 0 && status != 0 && way->writes_capture_file)
+        look_for_write_failure(capture, d);
+}
+
+void run_download(const char *const *argv, const download_way *way, download *d)
+{
+    start_download(argv[0], d);
+    int record = -1, capture = -1;
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (way->records_answers && (record = open_capture_file(d->directory)) < 0)
+        note_problem(d, CANNOT_CREATE);
+    else if ((capture = open_capture_file(d->directory)) < 0)
+        note_problem(d, CANNOT_CREATE);
+    else if ((!way->writes_capture_file && open_pipe(out) != 0) ||
+             open_pipe(err) != 0)
+        note_problem(d, CANNOT_CONNECT);
+    else
+        run_tool(argv, way, record, capture, out, err, d);
+    if (d->problem != NO_PROBLEM)
+        d->status = CAPTURE_FAILED;
+    if (d->status == 0) {
+        d->document = capture;
+        capture = -1;
     }
-    d->status = 0;
-    d->document = capture;
+    close_if_open(&record);
+    close_if_open(&capture);
+    close_if_open(&out[0]);
+    close_if_open(&out[1]);
+    close_if_open(&err[0]);
+    close_if_open(&err[1]);
 }
 
 void deliver_document(download *d, bool show_progress)
@@ -360,6 +413,26 @@ void explain_failure(const download *d, bool with_tool_words)
     }
     if (with_tool_words && d->error_answer[0] != '\0')
         error(0, 0, _("the server answered \"%s\""), d->error_answer);
-    if (d->problem != nullptr)
-        error(0, d->problem_errno, _(d->problem), d->problem_subject);
+    switch (d->problem) {
+    case NO_PROBLEM:
+        break;
+    case CANNOT_CREATE:
+        error(0, d->problem_errno,
+              _("cannot create a temporary file in \"%s\""), d->directory);
+        break;
+    case CANNOT_CONNECT:
+        error(0, d->problem_errno, _("cannot connect %s to a pipe"), d->tool);
+        break;
+    case CANNOT_READ:
+        error(0, d->problem_errno, _("cannot read the output of %s"), d->tool);
+        break;
+    case CANNOT_WRITE:
+        error(0, d->problem_errno,
+              _("error writing the temporary file in \"%s\""), d->directory);
+        break;
+    case IDLE:
+        error(0, 0, _("no data came through %s for %d seconds"), d->tool,
+              (int)IDLE_LIMIT_SECONDS);
+        break;
+    }
 }

@@ -6,36 +6,54 @@
 
 #include <stddef.h>
 
-// How a child is run: execute's flags, by name.
-struct execute_row {
-    bool sigpipe_ok;
-    bool stdin_from_null;
-    bool stdout_to_null;
-    bool stderr_to_null;
-    bool kill_on_fatal_signal;
-    bool exit_on_failure;
-};
-
 // The status of a download whose output could not be held, or whose
 // server answered with an error that the tool did not count as a failure:
 // a failure, and not one that hands over to the next tool.
 enum { CAPTURE_FAILED = 1 };
 
 // Where a tool that records the server's answers in a file (lynx
-// -error_file) is given one, when run_download is asked for it:
-// "/dev/fd/3".
+// -error_file) is given one, when its way asks for it: "/dev/fd/3".
 enum { ANSWERS_FD = 3 };
+
+// How long a download may go without a byte before it is given up: a
+// server that stops sending ends it, while a slow one that keeps sending
+// is never cut. Builds for the tests make it shorter, so that a stall can
+// be waited out in seconds; nothing at run time changes it.
+#ifndef PAGEFETCH_IDLE_LIMIT_SECONDS
+#define PAGEFETCH_IDLE_LIMIT_SECONDS 30
+#endif
+enum { IDLE_LIMIT_SECONDS = PAGEFETCH_IDLE_LIMIT_SECONDS };
+
+// How a tool is run for a download.
+struct download_way {
+    // The tool's standard output is the capture file itself: for a tool
+    // that writes what it receives at once and reports its own write
+    // errors. Otherwise it is a pipe that pagefetch empties into the file.
+    bool writes_capture_file;
+    // The tool finds on ANSWERS_FD a file for its record of the server's
+    // answers, lines of "STATUS=HTTP/1.1 404 Not Found"; when the last one
+    // is not a success (2xx), the download has failed.
+    bool records_answers;
+};
+
+// Why the output of a download could not be held.
+enum capture_problem {
+    NO_PROBLEM,
+    CANNOT_CREATE,  // the capture file or the record of answers
+    CANNOT_CONNECT, // the pipes
+    CANNOT_READ,    // the pipes, while the tool ran
+    CANNOT_WRITE,   // the capture file, by pagefetch itself
+    IDLE,           // no byte for IDLE_LIMIT_SECONDS
+};
 
 struct download {
     int status;   // the tool's status, or CAPTURE_FAILED
     int document; // with status 0, the capture file, else -1
+    const char *tool;
     // The directory of the capture file: TMPDIR, or /tmp when that is
     // unset or empty.
     const char *directory;
-    // Why the output could not be held, when it could not: the message
-    // (untranslated, one %s for the directory or the tool) and errno.
-    const char *problem;
-    const char *problem_subject;
+    capture_problem problem;
     int problem_errno;
     // What the tool wrote to its standard error, up to the buffer's size.
     char words[16384];
@@ -45,14 +63,15 @@ struct download {
     char error_answer[256];
 };
 
-// Runs the download vector argv with row's flags, its standard output and
-// standard error each a pipe that pagefetch reads: the document goes to the
-// capture file, the diagnostics to *d. A capture file that cannot be made
-// or written makes the download fail, and the tool is stopped. With
-// answers, the tool finds on ANSWERS_FD a file for its record of the
-// server's answers, lines of "STATUS=HTTP/1.1 404 Not Found"; when the
-// last one is not a success (2xx), the download has failed.
-void run_download(const char *const *argv, const execute_row *row, bool answers,
+// Readies *d for a download by tool, before anything is run.
+void start_download(const char *tool, download *d);
+
+// Runs the download vector argv as way says, its standard error a pipe that
+// pagefetch reads, the document going to the capture file and the
+// diagnostics to *d. A capture file that cannot be made or written, output
+// that cannot be read, or IDLE_LIMIT_SECONDS without a byte make the
+// download fail, and the tool is stopped.
+void run_download(const char *const *argv, const download_way *way,
                   download *d);
 
 // Copies the document of a download that succeeded to standard output. A

@@ -3,7 +3,19 @@
 // FILE, or the captured output of a download that succeeded.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
 enum copy_result { COPY_DONE, COPY_READ_FAILED, COPY_WRITE_FAILED };
+
+// Around each write of ours into a file. Under a file-size limit (ulimit
+// -f) a write beyond it fails with EFBIG, and the kernel also sends
+// SIGXFSZ, whose default action would end the process without a word.
+// Held, the signal of our own write is taken back, and the failure is
+// reported as any other; a SIGXFSZ sent from outside comes through when
+// released, and ends the process as ever.
+void hold_size_signal(sigset_t *saved_mask);
+void release_size_signal(const sigset_t *saved_mask);
 
 // Copies everything that can be read from fd, from its current offset, to
 // descriptor 1, repeating reads that a signal interrupted. On failure errno

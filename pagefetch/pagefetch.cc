@@ -51,26 +51,12 @@ static const program_frame pagefetch_frame = {
     .second_author = nullptr,
 };
 
-// execute's flags for the two kinds of child. Every child reads our
-// standard input and is stopped when a fatal signal ends pagefetch. A
-// probe's output is of no use. A download's output goes to pipes that
-// pagefetch reads (see capture.h), so a tool that dies of any signal,
-// SIGPIPE included, has failed.
-static const execute_row PROBE = {
-    .sigpipe_ok = false,
-    .stdin_from_null = false,
-    .stdout_to_null = true,
-    .stderr_to_null = true,
+// A probe's output is of no use; it reads our standard input and is stopped
+// when a fatal signal ends pagefetch. Downloads are run as capture.h says.
+static const execute_options PROBE = {
+    .stdout_fd = NULL_DEVICE,
+    .stderr_fd = NULL_DEVICE,
     .kill_on_fatal_signal = true,
-    .exit_on_failure = false,
-};
-static const execute_row DOWNLOAD = {
-    .sigpipe_ok = false,
-    .stdin_from_null = false,
-    .stdout_to_null = false,
-    .stderr_to_null = false,
-    .kill_on_fatal_signal = true,
-    .exit_on_failure = false,
 };
 
 // Each probe runs at most once per process; once probed, neither flag of
@@ -86,10 +72,7 @@ static bool run_probe(const char *tool, bool *probed, bool *usable,
 {
     if (!*probed) {
         const char *const argv[] = {tool, "--version", nullptr};
-        int status =
-            execute(tool, tool, argv, PROBE.sigpipe_ok, PROBE.stdin_from_null,
-                    PROBE.stdout_to_null, PROBE.stderr_to_null,
-                    PROBE.kill_on_fatal_signal, PROBE.exit_on_failure, nullptr);
+        int status = execute(tool, tool, argv, &PROBE, nullptr);
         *probed = true;
         *usable = (status & ~tolerated_bits) == 0;
     }
@@ -114,35 +97,36 @@ static bool probe_curl(void)
 
 // A tool that is missing or unusable hands over to the next one, as one
 // that cannot be run does.
-static void not_run(download *d)
+static void not_run(const char *tool, download *d)
 {
+    start_download(tool, d);
     d->status = CANNOT_RUN_STATUS;
-    d->document = -1;
-    d->problem = nullptr;
-    d->words_length = 0;
 }
 
-// Every download is bounded in time: a server that stops sending ends it
-// after 30 seconds without a byte, while a slow one that keeps sending is
-// not cut. "--" keeps a URL that begins with "-" from being taken as an
-// option. One try: a retry, resumed or not, would double the wait.
+// Every download is bounded in time by pagefetch itself (see capture.h);
+// each tool keeps its own limit on connecting. "--" keeps a URL that begins
+// with "-" from being taken as an option. One try: a retry, resumed or not,
+// would double the wait.
 static void fetch_with_wget(const char *url, download *d)
 {
     if (!probe_wget())
-        return not_run(d);
+        return not_run("wget", d);
     // --no-show-progress: the messages without the progress bar. With
     // --no-verbose wget would say nothing of a body cut short. An option and
-    // its value share a line.
+    // its value share a line. wget writes each block as it comes and
+    // reports a failing write.
     // clang-format off
     const char *const argv[] = {
         "wget", "--no-show-progress",
         "--output-document", "-",
-        "--timeout", "30",
+        "--dns-timeout", "30", "--connect-timeout", "30",
         "--tries", "1",
         "--user-agent", "pagefetch",
         "--", url, nullptr};
     // clang-format on
-    run_download(argv, &DOWNLOAD, false, d);
+    static const download_way way = {.writes_capture_file = true,
+                                     .records_answers = false};
+    run_download(argv, &way, d);
 }
 
 // lynx exits with 0 after an HTTP error such as 404, printing the error
@@ -151,36 +135,43 @@ static void fetch_with_wget(const char *url, download *d)
 static void fetch_with_lynx(const char *url, download *d)
 {
     if (!probe_lynx())
-        return not_run(d);
+        return not_run("lynx", d);
+    // lynx does not tell of a failing write, so pagefetch writes the
+    // document itself.
     // clang-format off
     const char *const argv[] = {
         "lynx", "-useragent=pagefetch", "-source",
-        "-connect_timeout=30", "-read_timeout=30",
+        "-connect_timeout=30",
         "-error_file=/dev/fd/3",
         "--", url, nullptr};
     // clang-format on
     static_assert(ANSWERS_FD == 3);
-    run_download(argv, &DOWNLOAD, true, d);
+    static const download_way way = {.writes_capture_file = false,
+                                     .records_answers = true};
+    run_download(argv, &way, d);
 }
 
 // --fail makes an HTTP error a failure rather than a document, --location
 // follows redirects as wget and lynx do, and --globoff keeps braces and
 // brackets in the URL from expanding into several fetches. --show-error
-// tells why it failed in spite of --silent. Below one byte a second for 30
-// seconds the transfer is given up.
+// tells why it failed in spite of --silent. --no-buffer writes each block
+// as it comes, so that a slow document is seen to grow; curl reports a
+// failing write.
 static void fetch_with_curl(const char *url, download *d)
 {
     if (!probe_curl())
-        return not_run(d);
+        return not_run("curl", d);
     // clang-format off
     const char *const argv[] = {
         "curl", "--silent", "--show-error", "--fail", "--location", "--globoff",
+        "--no-buffer",
         "--connect-timeout", "30",
-        "--speed-limit", "1", "--speed-time", "30",
         "--user-agent", "pagefetch",
         "--", url, nullptr};
     // clang-format on
-    run_download(argv, &DOWNLOAD, false, d);
+    static const download_way way = {.writes_capture_file = true,
+                                     .records_answers = false};
+    run_download(argv, &way, d);
 }
 
 static void fetch_to_stdout(const char *url, const char *file)

@@ -105,8 +105,8 @@ static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out)
 
 // Fills in how the child starts; returns 0 or an error number.
 static int prepare_spawn(posix_spawn_file_actions_t *actions,
-                         posix_spawnattr_t *attributes, bool stdin_from_null,
-                         bool stdout_to_null, bool stderr_to_null,
+                         posix_spawnattr_t *attributes,
+                         const execute_options *options,
                          const sigset_t *child_mask)
 {
     static const struct {
@@ -117,12 +117,23 @@ static int prepare_spawn(posix_spawn_file_actions_t *actions,
         {STDOUT_FILENO, O_WRONLY},
         {STDERR_FILENO, O_WRONLY},
     };
-    const bool to_null[] = {stdin_from_null, stdout_to_null, stderr_to_null};
+    const int sources[] = {options->stdin_fd, options->stdout_fd,
+                           options->stderr_fd};
     for (int i = 0; i < 3; i++) {
-        if (!to_null[i])
-            continue;
-        int err = posix_spawn_file_actions_addopen(
-            actions, streams[i].fd, "/dev/null", streams[i].flags, 0);
+        int err = 0;
+        if (sources[i] == NULL_DEVICE)
+            err = posix_spawn_file_actions_addopen(
+                actions, streams[i].fd, "/dev/null", streams[i].flags, 0);
+        else if (sources[i] != SAME_STREAM)
+            err = posix_spawn_file_actions_adddup2(actions, sources[i],
+                                                   streams[i].fd);
+        if (err != 0)
+            return err;
+    }
+    // The same number on both sides clears close-on-exec.
+    for (int i = 0; i < options->handed_count; i++) {
+        int err = posix_spawn_file_actions_adddup2(
+            actions, options->handed[i].fd, options->handed[i].as);
         if (err != 0)
             return err;
     }
@@ -137,8 +148,8 @@ static int prepare_spawn(posix_spawn_file_actions_t *actions,
     if (err != 0)
         return err;
     if (child_mask != nullptr) {
-        // We block the fatal signals around the spawn; the child must not
-        // start with them blocked.
+        // We block some signals around the spawn; the child must not start
+        // with them blocked.
         err = posix_spawnattr_setsigmask(attributes, child_mask);
         if (err != 0)
             return err;
@@ -149,31 +160,26 @@ static int prepare_spawn(posix_spawn_file_actions_t *actions,
 
 // Starts the child; returns 0 or an error number.
 static int spawn_child(pid_t *pid, const char *program_file,
-                       const char *const *child_argv, bool stdin_from_null,
-                       bool stdout_to_null, bool stderr_to_null,
+                       const char *const *child_argv,
+                       const execute_options *options,
                        const sigset_t *child_mask)
 {
-    bool redirect = stdin_from_null || stdout_to_null || stderr_to_null;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     int err = posix_spawnattr_init(&attributes);
     if (err != 0)
         return err;
-    if (redirect) {
-        err = posix_spawn_file_actions_init(&actions);
-        if (err != 0) {
-            posix_spawnattr_destroy(&attributes);
-            return err;
-        }
+    err = posix_spawn_file_actions_init(&actions);
+    if (err != 0) {
+        posix_spawnattr_destroy(&attributes);
+        return err;
     }
-    err = prepare_spawn(&actions, &attributes, stdin_from_null, stdout_to_null,
-                        stderr_to_null, child_mask);
+    err = prepare_spawn(&actions, &attributes, options, child_mask);
     if (err == 0)
         // The vector is not changed; the cast is the interface's.
-        err = posix_spawnp(pid, program_file, redirect ? &actions : nullptr,
-                           &attributes, (char *const *)child_argv, environ);
-    if (redirect)
-        posix_spawn_file_actions_destroy(&actions);
+        err = posix_spawnp(pid, program_file, &actions, &attributes,
+                           (char *const *)child_argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return err;
 }
@@ -284,28 +290,35 @@ static int reap(pid_t pid, int *wait_status)
 // group, so the child hears it directly as well as through us. wget takes
 // it as an order to write ./wget-log and go on; we stop the child
 // ourselves with SIGTERM, so it starts with SIGHUP ignored (wget then sets
-// no handler for it), as under nohup. posix_spawn passes on only an ignored
-// disposition, so ours is SIG_IGN during the spawn, while SIGHUP is
-// blocked: Linux keeps a blocked signal pending even when it is ignored,
-// and installing our handler afterwards lets it through. Setting SIG_IGN
-// discards a SIGHUP already pending, so then the child starts as usual and
-// is stopped as soon as the handler runs. Only a SIGHUP that arrives
-// between the look and the switch, a few instructions, is lost.
-static void ignore_hangup_in_child(void)
+// no handler for it), as under nohup. A child asked to ignore SIGXFSZ
+// starts so as well. posix_spawn passes on only an ignored disposition, so
+// ours is SIG_IGN during the spawn, while the signal is blocked: Linux
+// keeps a blocked signal pending even when it is ignored, and putting our
+// action back afterwards lets it through. Setting SIG_IGN discards a
+// signal already pending, so then the child starts as usual (and, for
+// SIGHUP, is stopped as soon as the handler runs). Only a signal that
+// arrives between the look and the switch, a few instructions, is lost.
+// Returns the signals that are ignored for the spawn.
+static sigset_t ignore_in_child(const sigset_t *wanted)
 {
-    sigset_t pending;
-    if (sigismember(&child.caught_set, SIGHUP) != 1 ||
-        sigpending(&pending) != 0 || sigismember(&pending, SIGHUP) == 1)
-        return;
+    sigset_t pending, ignored;
+    sigemptyset(&ignored);
+    if (sigpending(&pending) != 0)
+        return ignored;
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGHUP, &ignore, nullptr);
+    for (int s = 1; s < _NSIG; s++) {
+        if (sigismember(wanted, s) != 1 || sigismember(&pending, s) == 1 ||
+            sigaction(s, &ignore, nullptr) != 0)
+            continue;
+        sigaddset(&ignored, s);
+    }
+    return ignored;
 }
 
 int start_child(const char *program_file, const char *const *child_argv,
-                bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-                bool kill_on_fatal_signal)
+                const execute_options *options)
 {
     child.pid = -1;
     child.kill_on_fatal_signal = false;
@@ -329,41 +342,54 @@ int start_child(const char *program_file, const char *const *child_argv,
     }
 
     // Signals that are ignored stay ignored, here and in the child (nohup,
-    // background jobs).
+    // background jobs). Those that the child is to ignore and we are not,
+    // and those that stop it, are blocked until our own actions are in
+    // place: a signal that comes during the spawn is held and then has its
+    // effect.
     sigemptyset(&child.caught_set);
-    if (kill_on_fatal_signal) {
-        for (int s = 1; s < _NSIG; s++) {
-            if (!is_fatal_signal(s) ||
-                sigaction(s, nullptr, &child.saved_actions[s]) != 0)
-                continue;
-            if (child.saved_actions[s].sa_handler != SIG_IGN)
-                sigaddset(&child.caught_set, s);
-        }
-        // Blocked until the handlers are in place: a signal that comes
-        // during the spawn is held and then stops the child.
-        sigprocmask(SIG_BLOCK, &child.caught_set, &child.original_mask);
-        child.kill_on_fatal_signal = true;
-        ignore_hangup_in_child();
+    sigset_t blocked, for_child;
+    sigemptyset(&blocked);
+    sigemptyset(&for_child);
+    for (int s = 1; s < _NSIG; s++) {
+        bool stops = options->kill_on_fatal_signal && is_fatal_signal(s);
+        bool to_ignore = (s == SIGHUP && options->kill_on_fatal_signal) ||
+                         (s == SIGXFSZ && options->child_ignores_sigxfsz);
+        if ((!stops && !to_ignore) ||
+            sigaction(s, nullptr, &child.saved_actions[s]) != 0 ||
+            child.saved_actions[s].sa_handler == SIG_IGN)
+            continue;
+        sigaddset(&blocked, s);
+        if (stops)
+            sigaddset(&child.caught_set, s);
+        if (to_ignore)
+            sigaddset(&for_child, s);
     }
+    sigprocmask(SIG_BLOCK, &blocked, &child.original_mask);
+    child.kill_on_fatal_signal = options->kill_on_fatal_signal;
+    sigset_t ignored = ignore_in_child(&for_child);
 
-    err = spawn_child(&child.pid, program_file, child_argv, stdin_from_null,
-                      stdout_to_null, stderr_to_null,
-                      kill_on_fatal_signal ? &child.original_mask : nullptr);
-    if (err != 0) {
+    err = spawn_child(&child.pid, program_file, child_argv, options,
+                      &child.original_mask);
+    if (err != 0)
         child.pid = -1;
-        return err;
+    else
+        running_child = child.pid;
+    struct sigaction stop_action = {};
+    stop_action.sa_handler = stop_on_signal;
+    stop_action.sa_mask = child.caught_set;
+    for (int s = 1; s < _NSIG; s++) {
+        if (sigismember(&child.caught_set, s) == 1 && err == 0)
+            sigaction(s, &stop_action, nullptr);
+        else if (sigismember(&ignored, s) == 1)
+            sigaction(s, &child.saved_actions[s], nullptr);
     }
-    running_child = child.pid;
-    if (kill_on_fatal_signal) {
-        struct sigaction stop_action = {};
-        stop_action.sa_handler = stop_on_signal;
-        stop_action.sa_mask = child.caught_set;
-        for (int s = 1; s < _NSIG; s++)
-            if (sigismember(&child.caught_set, s) == 1)
-                sigaction(s, &stop_action, nullptr);
-        sigprocmask(SIG_SETMASK, &child.original_mask, nullptr);
-    }
-    return 0;
+    sigprocmask(SIG_SETMASK, &child.original_mask, nullptr);
+    return err;
+}
+
+pid_t child_process_id(void)
+{
+    return child.pid;
 }
 
 int child_stop_descriptor(void)
@@ -380,8 +406,8 @@ void stop_child(void)
     sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
-int finish_child(const char *child_label, int start_error, bool sigpipe_ok,
-                 bool exit_on_failure, int *termsig_out)
+int finish_child(const char *child_label, int start_error,
+                 const execute_options *options, int *termsig_out)
 {
     if (termsig_out != nullptr)
         *termsig_out = 0;
@@ -415,20 +441,17 @@ int finish_child(const char *child_label, int start_error, bool sigpipe_ok,
     child.kernel_reaps = false;
 
     if (failure != 0) {
-        if (exit_on_failure)
+        if (options->exit_on_failure)
             die(failure, _("%s subprocess failed"), child_label);
         return CANNOT_RUN_STATUS;
     }
-    return child_status(wait_status, sigpipe_ok, termsig_out);
+    return child_status(wait_status, options->sigpipe_ok, termsig_out);
 }
 
 int execute(const char *child_label, const char *program_file,
-            const char *const *child_argv, bool sigpipe_ok,
-            bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out)
+            const char *const *child_argv, const execute_options *options,
+            int *termsig_out)
 {
-    int err = start_child(program_file, child_argv, stdin_from_null,
-                          stdout_to_null, stderr_to_null, kill_on_fatal_signal);
-    return finish_child(child_label, err, sigpipe_ok, exit_on_failure,
-                        termsig_out);
+    int err = start_child(program_file, child_argv, options);
+    return finish_child(child_label, err, options, termsig_out);
 }

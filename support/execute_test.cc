@@ -26,31 +26,21 @@
 
 namespace {
 
-struct flags {
-    bool sigpipe_ok = false;
-    bool stdin_from_null = false;
-    bool stdout_to_null = false;
-    bool stderr_to_null = false;
-    bool kill_on_fatal_signal = false;
-    bool exit_on_failure = false;
-};
-
 struct outcome {
     int status;
     int termsig;
 };
 
-outcome run_execute(const std::vector<std::string> &argv, const flags &f = {})
+outcome run_execute(const std::vector<std::string> &argv,
+                    const execute_options &options = {})
 {
     std::vector<const char *> child_argv;
     for (const std::string &arg : argv)
         child_argv.push_back(arg.c_str());
     child_argv.push_back(nullptr);
     outcome o = {-1, -1};
-    o.status =
-        execute("test-child", child_argv[0], child_argv.data(), f.sigpipe_ok,
-                f.stdin_from_null, f.stdout_to_null, f.stderr_to_null,
-                f.kill_on_fatal_signal, f.exit_on_failure, &o.termsig);
+    o.status = execute("test-child", child_argv[0], child_argv.data(), &options,
+                       &o.termsig);
     return o;
 }
 
@@ -142,9 +132,7 @@ class ExecuteStatus : public testing::TestWithParam<status_case> {};
 TEST_P(ExecuteStatus, MapsTheWaitStatus)
 {
     const status_case &c = GetParam();
-    flags f;
-    f.sigpipe_ok = c.sigpipe_ok;
-    outcome o = run_execute(c.argv, f);
+    outcome o = run_execute(c.argv, {.sigpipe_ok = c.sigpipe_ok});
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.termsig, c.termsig);
 }
@@ -214,9 +202,7 @@ TEST(Execute, ChildGetsDefaultSigpipeAndSigpipeOkDecides)
         close(pipe_fds[0]);
         fd_redirect out(STDOUT_FILENO, pipe_fds[1]);
         close(pipe_fds[1]);
-        flags f;
-        f.sigpipe_ok = sigpipe_ok;
-        outcome o = run_execute({"yes"}, f);
+        outcome o = run_execute({"yes"}, {.sigpipe_ok = sigpipe_ok});
         EXPECT_EQ(o.status, sigpipe_ok ? 0 : 128 + SIGPIPE) << sigpipe_ok;
         EXPECT_EQ(o.termsig, SIGPIPE) << sigpipe_ok;
     }
@@ -253,13 +239,14 @@ TEST_P(ExecuteRedirect, SendsStreamsToNullAsAsked)
         fd_redirect in(STDIN_FILENO, in_fds[0]);
         fd_redirect out(STDOUT_FILENO, out_fd);
         fd_redirect err(STDERR_FILENO, err_fd);
-        flags f;
-        f.stdin_from_null = c.stdin_from_null;
-        f.stdout_to_null = c.stdout_to_null;
-        f.stderr_to_null = c.stderr_to_null;
+        auto stream = [](bool to_null) {
+            return to_null ? NULL_DEVICE : SAME_STREAM;
+        };
         o = run_execute(sh("line=$(cat); echo \"out:$line\"; "
                            "echo \"err:$line\" >&2; exit 3"),
-                        f);
+                        {.stdin_fd = stream(c.stdin_from_null),
+                         .stdout_fd = stream(c.stdout_to_null),
+                         .stderr_fd = stream(c.stderr_to_null)});
     }
     close(in_fds[0]);
     close(out_fd);
@@ -299,18 +286,13 @@ void ignore_handler(int) {}
 
 // The /proc status of a child started as execute starts it, which shows
 // the signals it started with blocked, ignored and caught.
-std::string child_status(bool kill_on_fatal_signal)
+std::string child_status(execute_options options)
 {
     temp_dir dir;
     std::string out_path = dir.path + "/status";
     int out_fd = open_file(out_path, O_WRONLY | O_CREAT | O_TRUNC);
-    outcome o;
-    {
-        fd_redirect out(STDOUT_FILENO, out_fd);
-        flags f;
-        f.kill_on_fatal_signal = kill_on_fatal_signal;
-        o = run_execute({"cat", "/proc/self/status"}, f);
-    }
+    options.stdout_fd = out_fd;
+    outcome o = run_execute({"cat", "/proc/self/status"}, options);
     close(out_fd);
     EXPECT_EQ(o.status, 0);
     return read_file(out_path);
@@ -330,7 +312,7 @@ TEST(Execute, SignalStateOfChildAndOfCaller)
     ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &original), 0);
     sigprocmask(SIG_SETMASK, nullptr, &before);
 
-    std::string status = child_status(true);
+    std::string status = child_status({.kill_on_fatal_signal = true});
     unsigned long long fatal = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP);
     unsigned long long blocked = status_mask(status, "SigBlk");
     unsigned long long ignored = status_mask(status, "SigIgn");
@@ -428,9 +410,7 @@ TEST_P(ExecuteExitOnFailure, EndsTheProcessOnlyOnFailure)
         dup2(err_fd, STDERR_FILENO);
         set_program_name("caller");
         error_print_progname = maybe_print_progname;
-        flags f;
-        f.exit_on_failure = true;
-        outcome o = run_execute(c.argv, f);
+        outcome o = run_execute(c.argv, {.exit_on_failure = true});
         _exit(o.status == 127 ? 100 : o.status);
     }
     close(err_fd);
@@ -537,10 +517,9 @@ struct waiting_caller {
         setrlimit(RLIMIT_CORE, &no_core);
         if (setup != nullptr)
             setup();
-        flags f;
-        f.kill_on_fatal_signal = kill_on_fatal_signal;
         outcome o = run_execute(
-            sh(script + "echo $$ > '" + pid_file + "'; exec sleep 60"), f);
+            sh(script + "echo $$ > '" + pid_file + "'; exec sleep 60"),
+            {.kill_on_fatal_signal = kill_on_fatal_signal});
         _exit(o.status);
     }
 
@@ -673,9 +652,7 @@ TEST(Execute, FatalSignalAtAnyMomentLeavesNoChild)
         ASSERT_GE(caller, 0);
         if (caller == 0) {
             alarm(10);
-            flags f;
-            f.kill_on_fatal_signal = true;
-            run_execute({"sleep", "60"}, f);
+            run_execute({"sleep", "60"}, {.kill_on_fatal_signal = true});
             _exit(99);
         }
         struct timespec pause = {0, attempt * 50 * 1000};
@@ -769,7 +746,8 @@ TEST(Execute, ChildWeStopOurselvesIgnoresHangup)
 {
     for (bool kill_on_fatal_signal : {true, false}) {
         disposition hangup(SIGHUP, SIG_DFL);
-        std::string status = child_status(kill_on_fatal_signal);
+        std::string status =
+            child_status({.kill_on_fatal_signal = kill_on_fatal_signal});
         EXPECT_EQ(status_mask(status, "SigIgn") & bit(SIGHUP),
                   kill_on_fatal_signal ? bit(SIGHUP) : 0u)
             << kill_on_fatal_signal;
@@ -813,6 +791,72 @@ TEST(Execute, HangupToTheWholeGroupReachesChildAsSigterm)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
     EXPECT_EQ(read_file(got), "TERM\n");
     reap_leftovers();
+}
+
+// The child's streams and further descriptors come from descriptors of
+// ours, which stay open and close-on-exec here; our own streams are not
+// touched.
+TEST(execute, hands_over_the_descriptors_asked_for)
+{
+    temp_dir dir;
+    int in_fds[2], out_fds[2];
+    ASSERT_EQ(pipe2(in_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(write(in_fds[1], "typed\n", 6), 6);
+    close(in_fds[1]);
+    std::string err_path = dir.path + "/err", extra_path = dir.path + "/extra";
+    int err_fd = open_file(err_path, O_WRONLY | O_CREAT | O_TRUNC);
+    int extra_fd = open_file(extra_path, O_WRONLY | O_CREAT | O_TRUNC);
+    // One below ten (the shell's limit) as itself, with close-on-exec: the
+    // same number on both sides.
+    int same = 9;
+    while (same > 3 && fcntl(same, F_GETFD) >= 0)
+        same--;
+    ASSERT_GT(same, 3) << "no free descriptor below 10";
+    ASSERT_EQ(dup3(extra_fd, same, O_CLOEXEC), same);
+    const handed_descriptor handed[] = {{extra_fd, 3}, {same, same}};
+    outcome o =
+        run_execute(sh("read line; echo \"out:$line\"; echo \"err:$line\" >&2; "
+                       "echo three >&3; echo same >&" +
+                       std::to_string(same) + "; exit 4"),
+                    {.stdin_fd = in_fds[0],
+                     .stdout_fd = out_fds[1],
+                     .stderr_fd = err_fd,
+                     .handed = handed,
+                     .handed_count = 2});
+    close(out_fds[1]);
+    char buffer[64] = {};
+    EXPECT_EQ(read(out_fds[0], buffer, sizeof buffer - 1), 10);
+    EXPECT_STREQ(buffer, "out:typed\n");
+    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(read_file(err_path), "err:typed\n");
+    EXPECT_EQ(read_file(extra_path), "three\nsame\n");
+    for (int fd : {in_fds[0], out_fds[0], err_fd, extra_fd, same}) {
+        EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << fd;
+        close(fd);
+    }
+}
+
+// A child asked to ignore SIGXFSZ starts so, with kill_on_fatal_signal or
+// without; our own disposition and mask are as before.
+TEST(execute, child_ignores_sigxfsz_when_asked)
+{
+    for (bool kill_on_fatal_signal : {true, false}) {
+        disposition size_signal(SIGXFSZ, SIG_DFL);
+        std::string status =
+            child_status({.kill_on_fatal_signal = kill_on_fatal_signal,
+                          .child_ignores_sigxfsz = true});
+        EXPECT_EQ(status_mask(status, "SigIgn") & bit(SIGXFSZ), bit(SIGXFSZ))
+            << kill_on_fatal_signal;
+        EXPECT_EQ(status_mask(status, "SigBlk") & bit(SIGXFSZ), 0u);
+        struct sigaction now;
+        sigaction(SIGXFSZ, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+        sigset_t mask;
+        sigprocmask(SIG_SETMASK, nullptr, &mask);
+        EXPECT_EQ(sigismember(&mask, SIGXFSZ), 0);
+    }
+    EXPECT_EQ(status_mask(child_status({}), "SigIgn") & bit(SIGXFSZ), 0u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <libintl.h>
 #include <stddef.h>
+#include <sys/types.h>
 
 #define _(text) gettext(text)
 // Marks a text for translation where it is stored; it is translated later,
@@ -77,41 +78,73 @@ int move_above_standard_streams(int fd);
 // as shells do.
 enum { CANNOT_RUN_STATUS = 127 };
 
+// Where a child's standard stream leads, when not to a descriptor of the
+// caller's: to the caller's own stream, or to the null device.
+enum child_stream : int { SAME_STREAM = -1, NULL_DEVICE = -2 };
+
+// A descriptor of the caller's that the child gets under another number.
+struct handed_descriptor {
+    int fd;
+    int as;
+};
+
+// How execute runs a child.
+struct execute_options {
+    // The child's standard input, output and error: SAME_STREAM,
+    // NULL_DEVICE or a descriptor of the caller's above the standard three,
+    // which the child gets as that stream.
+    int stdin_fd = SAME_STREAM;
+    int stdout_fd = SAME_STREAM;
+    int stderr_fd = SAME_STREAM;
+    // handed_count further descriptors, each given as its number `as`
+    // (above the standard three) after the streams are in place.
+    const handed_descriptor *handed = nullptr;
+    int handed_count = 0;
+    // A child ended by SIGPIPE counts as a success.
+    bool sigpipe_ok = false;
+    // A fatal signal that comes while the child runs stops it first.
+    bool kill_on_fatal_signal = false;
+    // The child starts with SIGXFSZ ignored, so that a file-size limit
+    // makes its write fail, which it reports, rather than end it unheard.
+    bool child_ignores_sigxfsz = false;
+    // Failing to start or to wait for the child ends the process.
+    bool exit_on_failure = false;
+};
+
 // Runs program_file, looked up on PATH, with child_argv and our environment,
 // and waits for it. Returns its exit status; 128 plus the signal number when
 // a signal ended it, as shells do, but 0 for SIGPIPE with sigpipe_ok;
 // CANNOT_RUN_STATUS when it could not be run at all. *termsig_out, when
-// given, receives the signal that ended the child, else 0. The *_null flags
-// connect the child's stream to /dev/null. The child starts with SIGPIPE at
-// its default action. With kill_on_fatal_signal, a signal that comes while
-// the child runs and whose action would end this process (SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, ... but not the
-// signals of a fault here, such as SIGSEGV) stops the child: it gets
-// SIGTERM, and SIGKILL when it is still there two seconds later. Once the
-// child is reaped the signal takes its usual effect here, which ends the
+// given, receives the signal that ended the child, else 0. The child starts
+// with SIGPIPE at its default action. With kill_on_fatal_signal, a signal
+// that comes while the child runs and whose action would end this process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, ...
+// but not the signals of a fault here, such as SIGSEGV) stops the child: it
+// gets SIGTERM, and SIGKILL when it is still there two seconds later. Once
+// the child is reaped the signal takes its usual effect here, which ends the
 // process unless it has a handler. Signals ignored on entry stay ignored,
 // here and in the child; the child also starts with SIGHUP ignored, so that
 // a closed terminal, which signals the whole process group, reaches it only
-// as our SIGTERM. With exit_on_failure, failing to start or to wait
-// for the child ends the process with a message naming child_label. One
-// call at a time: the signal handling is process-wide.
+// as our SIGTERM. With exit_on_failure, failing to start or to wait for the
+// child ends the process with a message naming child_label. One call at a
+// time: the signal handling is process-wide.
 int execute(const char *child_label, const char *program_file,
-            const char *const *child_argv, bool sigpipe_ok,
-            bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-            bool kill_on_fatal_signal, bool exit_on_failure, int *termsig_out);
+            const char *const *child_argv, const execute_options *options,
+            int *termsig_out);
 
 // execute in two steps, for a caller that works with the child's output
 // while it runs. start_child starts the child as execute does and returns 0
-// or an error number, which goes to finish_child either way. finish_child
-// waits for the child and undoes what start_child arranged; it returns what
-// execute returns.
+// or an error number, which goes to finish_child either way, with the same
+// options. finish_child waits for the child and undoes what start_child
+// arranged; it returns what execute returns.
 int start_child(const char *program_file, const char *const *child_argv,
-                bool stdin_from_null, bool stdout_to_null, bool stderr_to_null,
-                bool kill_on_fatal_signal);
-int finish_child(const char *child_label, int start_error, bool sigpipe_ok,
-                 bool exit_on_failure, int *termsig_out);
-// Between the two: a descriptor that becomes readable once the child is to
-// stop, and the request to stop it, which works as a fatal signal does
-// except that the signal is not raised here afterwards.
+                const execute_options *options);
+int finish_child(const char *child_label, int start_error,
+                 const execute_options *options, int *termsig_out);
+// Between the two: the child's process ID, a descriptor that becomes
+// readable once the child is to stop, and the request to stop it, which
+// works as a fatal signal does except that the signal is not raised here
+// afterwards.
+pid_t child_process_id(void);
 int child_stop_descriptor(void);
 void stop_child(void);

@@ -395,6 +395,18 @@ const chain_row capture_rows[] = {
       FILE_CONTENTS,
       no_temporary_directory,
       0}},
+    // A read of the document's pipe that fails is a failed download, even
+    // when the tool then ends well: part of a document is not the document.
+    {{tool("lynx", 0, 0)},
+     tried("lynx"),
+     {"PipeReadFails",
+      {URL, "file"},
+      with_preload({"PAGEFETCH_TEST_FAIL_PIPE_READS=1"}),
+      "",
+      FILE_CONTENTS,
+      FAILED + "pagefetch: cannot read the output of lynx: Input/output "
+               "error\n",
+      0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Capture, PagefetchChain,
@@ -454,6 +466,18 @@ const chain_row file_rows[] = {
       default_body("wget"),
       "",
       0}},
+    // Standard output is a pipe here: FILE would be its own read end, and
+    // pagefetch would wait for ever for what only it could write.
+    {{tool("wget", 0, 8)},
+     tried("wget"),
+     {"StandardOutputPipeItself",
+      {"-q", URL, "/dev/stdout"},
+      {},
+      "",
+      "",
+      "pagefetch: \"/dev/stdout\" is standard output itself; it is not "
+      "copied onto its own end\n",
+      1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(File, PagefetchChain, testing::ValuesIn(file_rows),
@@ -654,7 +678,7 @@ TEST_P(PagefetchFewDescriptors, Runs)
     expect_row("/bin/sh", GetParam(), request);
 }
 
-const std::string limited = "ulimit -n 6 && exec \"$0\" \"$@\"";
+const std::string limited = "ulimit -n 5 && exec \"$0\" \"$@\"";
 const std::string enough = "ulimit -n 16 && exec \"$0\" \"$@\"";
 
 const cli_row few_descriptors_rows[] = {

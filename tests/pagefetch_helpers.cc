@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #ifndef PAGEFETCH_PRELOAD
@@ -30,6 +31,11 @@ const std::string SERVER_DOCUMENT = "<html><body>the document</body></html>\n";
 const std::string SERVER_ERROR_PAGE =
     "<html><body>no such page</body></html>\n";
 const std::string SERVER_SHORT_SENT = "the first part of a longer body";
+const std::string SERVER_TRICKLE_DOCUMENT = "slow";
+const std::string SERVER_PAUSE_SENT = "the first bytes, ";
+const std::string SERVER_CHUNKED_DOCUMENT =
+    "the first chunk, the second chunk\n";
+const std::string SERVER_CHUNKED_CUT_SENT = "the first chunk, the sec";
 
 std::string server_slow_document()
 {
@@ -94,6 +100,24 @@ static std::string shell_quoted(const std::string &text)
     return quoted + "'";
 }
 
+std::string tool_path(const std::string &tool)
+{
+    for (const char *dir : {"/usr/bin/", "/bin/"})
+        if (access((dir + tool).c_str(), X_OK) == 0)
+            return dir + tool;
+    return "";
+}
+
+std::string link_tool_alone(const std::string &bin, const std::string &tool)
+{
+    std::string installed = tool_path(tool);
+    if (installed.empty())
+        return tool + " is not installed";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_symlink(installed, bin + "/" + tool);
+    return "";
+}
+
 std::string default_body(const std::string &tool)
 {
     return "document from " + tool + "\n";
@@ -139,7 +163,9 @@ std::vector<std::string> download_options(const std::string &tool)
         return {"--no-show-progress",
                 "--output-document",
                 "-",
-                "--timeout",
+                "--dns-timeout",
+                "30",
+                "--connect-timeout",
                 "30",
                 "--tries",
                 "1",
@@ -147,17 +173,20 @@ std::vector<std::string> download_options(const std::string &tool)
                 "pagefetch",
                 "--"};
     if (tool == "lynx")
-        return {"-useragent=pagefetch",  "-source",
-                "-connect_timeout=30",   "-read_timeout=30",
+        return {"-useragent=pagefetch", "-source", "-connect_timeout=30",
                 "-error_file=/dev/fd/3", "--"};
     if (tool == "curl")
-        return {"--silent",  "--show-error",
-                "--fail",    "--location",
-                "--globoff", "--connect-timeout",
-                "30",        "--speed-limit",
-                "1",         "--speed-time",
-                "30",        "--user-agent",
-                "pagefetch", "--"};
+        return {"--silent",
+                "--show-error",
+                "--fail",
+                "--location",
+                "--globoff",
+                "--no-buffer",
+                "--connect-timeout",
+                "30",
+                "--user-agent",
+                "pagefetch",
+                "--"};
     throw std::invalid_argument(tool);
 }
 
@@ -247,6 +276,12 @@ loopback_server::~loopback_server()
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+}
+
+const loopback_server &shared_loopback_server()
+{
+    static const loopback_server *server = new loopback_server;
+    return *server;
 }
 
 std::string loopback_server::url(const std::string &path) const

@@ -30,6 +30,20 @@ struct stand_in {
     bool log_temporary_directory = false;
 };
 
+// The installed tool's path in /usr/bin or /bin, else "".
+std::string tool_path(const std::string &tool);
+
+// Makes the directory bin, to be the whole search path, with a link to the
+// installed tool alone. Empty on success, else why the tool is missing.
+std::string link_tool_alone(const std::string &bin, const std::string &tool);
+
+#define SKIP_WITHOUT_TOOL(bin, tool)                                           \
+    do {                                                                       \
+        std::string why_ = link_tool_alone(bin, tool);                         \
+        if (!why_.empty())                                                     \
+            GTEST_SKIP() << why_;                                              \
+    } while (0)
+
 // Writes the stand-in as dir/TOOL, logging to log_path. The script needs
 // nothing on PATH: its interpreter is named by absolute path and it uses
 // only the shell's built-in commands.
@@ -43,9 +57,8 @@ std::string probe_line(const std::string &tool);
 std::string download_line(const std::string &tool, const std::string &url);
 
 // The arguments that pagefetch gives each tool before the URL, from the
-// tools' manuals: wget --tries and --timeout, curl --connect-timeout with
-// --speed-limit and --speed-time, lynx -connect_timeout and -read_timeout
-// end a download that stalls for 30 seconds.
+// tools' manuals: one try for wget, a limit on connecting for each, and
+// output written as it comes.
 std::vector<std::string> download_options(const std::string &tool);
 
 // A run of the built pagefetch, named "pagefetch", in the directory cwd, with
@@ -78,9 +91,18 @@ struct loopback_server {
 extern const std::string SERVER_DOCUMENT;
 extern const std::string SERVER_ERROR_PAGE;
 extern const std::string SERVER_SHORT_SENT;
+extern const std::string SERVER_TRICKLE_DOCUMENT;
+extern const std::string SERVER_PAUSE_SENT;
+extern const std::string SERVER_CHUNKED_DOCUMENT;
+extern const std::string SERVER_CHUNKED_CUT_SENT;
 std::string server_slow_document();
 // /large: all_byte_values of this size.
 const size_t SERVER_LARGE_SIZE = 5 * 1024 * 1024;
+
+// The loopback server that every test of the program shares, started at
+// the first call; it ends with the program. Call it inside the loopback
+// network (SKIP_WITHOUT_LOOPBACK_NETWORK).
+const loopback_server &shared_loopback_server();
 
 // Puts this process, and so every process it starts from now on, into a
 // network namespace of its own with the loopback interface alone, once:

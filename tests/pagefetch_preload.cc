@@ -9,6 +9,10 @@
 //
 // PAGEFETCH_TEST_REFUSE_O_TMPFILE: open with O_TMPFILE fails with
 // EOPNOTSUPP, as on a file system that cannot make unnamed files.
+//
+// PAGEFETCH_TEST_FAIL_PIPE_READS: in pagefetch itself (not in the tools it
+// starts, which inherit the library), read and splice from a pipe fail
+// with EIO.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,11 +21,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 static const char *signal_marker;
 static bool refuse_o_tmpfile;
+static bool fail_pipe_reads;
 
 static void note_signal(int)
 {
@@ -36,6 +42,16 @@ static void note_signal(int)
 __attribute__((constructor)) static void set_up(void)
 {
     refuse_o_tmpfile = getenv("PAGEFETCH_TEST_REFUSE_O_TMPFILE") != nullptr;
+    char name[32] = {};
+    int comm = (int)syscall(SYS_openat, AT_FDCWD, "/proc/self/comm",
+                            O_RDONLY | O_CLOEXEC);
+    if (comm >= 0) {
+        if (syscall(SYS_read, comm, name, sizeof name - 1) < 0)
+            name[0] = '\0';
+        close(comm);
+    }
+    fail_pipe_reads = getenv("PAGEFETCH_TEST_FAIL_PIPE_READS") != nullptr &&
+                      strcmp(name, "pagefetch\n") == 0;
     const char *pid_file = getenv("PAGEFETCH_TEST_PID_FILE");
     signal_marker = getenv("PAGEFETCH_TEST_SIGNAL_MARKER");
     if (pid_file == nullptr || signal_marker == nullptr)
@@ -82,4 +98,29 @@ extern "C" int open64(const char *path, int flags, ...)
     int fd = open_file(path, flags, arguments);
     va_end(arguments);
     return fd;
+}
+
+static bool is_pipe(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+extern "C" ssize_t read(int fd, void *buffer, size_t count)
+{
+    if (fail_pipe_reads && is_pipe(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return syscall(SYS_read, fd, buffer, count);
+}
+
+extern "C" ssize_t splice(int in, loff_t *in_offset, int out,
+                          loff_t *out_offset, size_t count, unsigned flags)
+{
+    if (fail_pipe_reads && is_pipe(in)) {
+        errno = EIO;
+        return -1;
+    }
+    return syscall(SYS_splice, in, in_offset, out, out_offset, count, flags);
 }

@@ -19,6 +19,13 @@ Paths:
   /slow         200 with SLOW_DOCUMENT, 100 bytes a second for 60 seconds
   /large        200 with LARGE_SIZE bytes of large_document(); /large?N
                 with N bytes
+  /trickle?MS   200 with TRICKLE_DOCUMENT, one byte every MS milliseconds,
+                the first one MS milliseconds after the headers
+  /pause        200 with a Content-Length of 1000, PAUSE_SENT, and then
+                nothing more
+  /chunked      200 with CHUNKED_DOCUMENT in two chunks
+  /chunked-cut  200 with the first chunk of CHUNKED_DOCUMENT and part of the
+                second, then the connection is closed
   anything else 404
 """
 
@@ -34,6 +41,10 @@ SHORT_SENT = b"the first part of a longer body"
 SLOW_DOCUMENT = b"".join(b"slow line %04d of the document" % i + b"." * 69 + b"\n"
                          for i in range(60))
 LARGE_SIZE = 5 * 1024 * 1024
+TRICKLE_DOCUMENT = b"slow"
+PAUSE_SENT = b"the first bytes, "
+CHUNKED_DOCUMENT = b"the first chunk, the second chunk\n"
+CHUNKED_CUT_SENT = b"the first chunk, the sec"
 LIFETIME_SECONDS = 300
 
 
@@ -91,6 +102,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(SLOW_DOCUMENT[i:i + 100])
                 self.wfile.flush()
                 time.sleep(1)
+        elif path == "/trickle":
+            pause = int(self.path.partition("?")[2]) / 1000
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(TRICKLE_DOCUMENT)))
+            self.end_headers()
+            self.wfile.flush()
+            for i in range(len(TRICKLE_DOCUMENT)):
+                time.sleep(pause)
+                self.wfile.write(TRICKLE_DOCUMENT[i:i + 1])
+                self.wfile.flush()
+        elif path == "/pause":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(PAUSE_SENT)
+            self.wfile.flush()
+            time.sleep(LIFETIME_SECONDS)
+            self.close_connection = True
+        elif path in ("/chunked", "/chunked-cut"):
+            first, second = CHUNKED_DOCUMENT[:17], CHUNKED_DOCUMENT[17:]
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(first), first))
+            if path == "/chunked":
+                self.wfile.write(b"%x\r\n%s\r\n0\r\n\r\n"
+                                 % (len(second), second))
+            else:
+                cut = len(CHUNKED_CUT_SENT) - len(first)
+                self.wfile.write(b"%x\r\n%s" % (len(second), second[:cut]))
+                self.close_connection = True
+            self.wfile.flush()
         elif path == "/large":
             query = self.path.partition("?")[2]
             self.send_body(200, large_document(int(query or LARGE_SIZE)))

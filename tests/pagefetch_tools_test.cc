@@ -25,14 +25,6 @@ namespace {
 
 const std::string FILE_CONTENTS = "the local file\n";
 
-std::string tool_path(const std::string &tool)
-{
-    for (const char *dir : {"/usr/bin/", "/bin/"})
-        if (access((dir + tool).c_str(), X_OK) == 0)
-            return dir + tool;
-    return "";
-}
-
 // One scenario for one tool. In url, {server} stands for the loopback
 // server, {refused} for a port that refuses connections and {written} for
 // a file that no tool may write. tmpdir is "" for a directory of the
@@ -94,22 +86,7 @@ std::string replaced(std::string text, const std::string &key,
     return text;
 }
 
-class PagefetchRealTool : public testing::TestWithParam<tool_row> {
-  protected:
-    static loopback_server *server;
-    static void SetUpTestSuite()
-    {
-        if (enter_loopback_network().empty())
-            server = new loopback_server;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-
-loopback_server *PagefetchRealTool::server = nullptr;
+class PagefetchRealTool : public testing::TestWithParam<tool_row> {};
 
 // Taken as a URL, such a word names a host; wget and curl ask the loopback
 // server for it as a proxy, and lynx, with no resolver in the namespace,
@@ -123,15 +100,12 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
 {
     const tool_row &row = GetParam();
     SKIP_WITHOUT_LOOPBACK_NETWORK();
-    std::string installed = tool_path(row.tool);
-    if (installed.empty())
-        GTEST_SKIP() << row.tool << " is not installed";
+    const loopback_server *server = &shared_loopback_server();
     ASSERT_EQ(server->error, "");
-
     temp_dir dir;
     std::string bin = dir.path + "/bin";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_symlink(installed, bin + "/" + row.tool);
+    SKIP_WITHOUT_TOOL(bin, row.tool);
+
     std::string file = dir.file("file", FILE_CONTENTS);
     std::string written = dir.path + "/written";
     std::string tmpdir = dir.path;
@@ -240,7 +214,7 @@ std::vector<tool_row> tool_rows()
         {"WgetLooksLikeLongOutput", "wget", "--output-document={written}", file,
          true},
         {"WgetStalled", "wget", "{server}/stall", file, false,
-         "Connection timed out", "", 90},
+         "pagefetch: no data came through wget for 30 seconds\n", "", 45},
         {"WgetSlowButSteady", "wget", "{server}/slow", slow, true, "", "", 120},
         {"WgetLargeDocument", "wget", "{server}/large", large, true},
         {"WgetSmallTmpdir", "wget", "{server}/large", file, false, full_tmpdir,
@@ -264,8 +238,8 @@ std::vector<tool_row> tool_rows()
         {"CurlLooksLikeOutput", "curl", "-o{written}", file, true},
         {"CurlLooksLikeLongOutput", "curl", "--output-document={written}", file,
          true},
-        {"CurlStalled", "curl", "{server}/stall", file, false, "curl: (28) ",
-         "", 90},
+        {"CurlStalled", "curl", "{server}/stall", file, false,
+         "pagefetch: no data came through curl for 30 seconds\n", "", 45},
         {"CurlSlowButSteady", "curl", "{server}/slow", slow, true, "", "", 120},
         {"CurlLargeDocument", "curl", "{server}/large", large, true},
         {"CurlSmallTmpdir", "curl", "{server}/large", file, false, full_tmpdir,
@@ -299,7 +273,7 @@ std::vector<tool_row> tool_rows()
         {"LynxLooksLikeLongOutput", "lynx", "--output-document={written}", file,
          true},
         {"LynxStalled", "lynx", "{server}/stall", file, false,
-         "lynx: Can't access startfile", "", 90},
+         "pagefetch: no data came through lynx for 30 seconds\n", "", 45},
         {"LynxSlowButSteady", "lynx", "{server}/slow", slow, true, "", "", 120},
         {"LynxLargeDocument", "lynx", "{server}/large", large, true},
         {"LynxSmallTmpdir", "lynx", "{server}/large", file, false, full_tmpdir,
@@ -308,6 +282,23 @@ std::vector<tool_row> tool_rows()
          "{dir}/missing"},
         {"LynxReadOnlyTmpdir", "lynx", "{server}/doc", file, false,
          read_only_tmpdir, "read-only"},
+
+        // A chunked body cut in the middle of a chunk: curl tells, lynx and
+        // wget do not. wget prints the same status line, headers and closing
+        // line as for a whole body, and exits with 0; pagefetch has nothing
+        // to tell the part from the whole by, and delivers it.
+        {"WgetChunked", "wget", "{server}/chunked", SERVER_CHUNKED_DOCUMENT,
+         true},
+        {"WgetChunkedCut", "wget", "{server}/chunked-cut",
+         SERVER_CHUNKED_CUT_SENT, false},
+        {"CurlChunked", "curl", "{server}/chunked", SERVER_CHUNKED_DOCUMENT,
+         true},
+        {"CurlChunkedCut", "curl", "{server}/chunked-cut", file, false,
+         "curl: (18) "},
+        {"LynxChunked", "lynx", "{server}/chunked", SERVER_CHUNKED_DOCUMENT,
+         true},
+        {"LynxChunkedCut", "lynx", "{server}/chunked-cut",
+         SERVER_CHUNKED_CUT_SENT, true},
     };
 }
 
@@ -373,16 +364,12 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
 {
     const signal_row &row = GetParam();
     SKIP_WITHOUT_LOOPBACK_NETWORK();
-    std::string installed = tool_path(row.tool);
-    if (installed.empty())
-        GTEST_SKIP() << row.tool << " is not installed";
-    loopback_server server;
-    ASSERT_EQ(server.error, "");
     temp_dir dir;
     std::string bin = dir.path + "/bin", cwd = dir.path + "/cwd";
-    std::filesystem::create_directories(bin);
+    SKIP_WITHOUT_TOOL(bin, row.tool);
+    loopback_server server;
+    ASSERT_EQ(server.error, "");
     std::filesystem::create_directories(cwd);
-    std::filesystem::create_symlink(installed, bin + "/" + row.tool);
     std::string file = dir.file("file", FILE_CONTENTS);
     std::vector<std::string> env =
         base_env({"PATH=" + bin, "HOME=" + dir.path, "TMPDIR=" + dir.path});
@@ -460,6 +447,10 @@ const signal_row signal_rows[] = {
     {"WgetHangupToGroup", "wget", SIGHUP, true},
     {"CurlHangupToGroup", "curl", SIGHUP, true},
     {"LynxHangupToGroup", "lynx", SIGHUP, true},
+    // pagefetch holds SIGXFSZ back around its own writes, for a file-size
+    // limit; one sent from outside still ends it.
+    {"WgetFileSizeSignal", "wget", SIGXFSZ},
+    {"LynxFileSizeSignal", "lynx", SIGXFSZ},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -126,9 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (pieces != whole)
         abort();
-    // No word of two scripts that was not one in the input.
-    if (lat2cyr_engine::first_mixed_word(text, length, whole.data(),
-                                         whole.size()) !=
+    // No word of two scripts that was not one in the input. A PO header's
+    // language loses its @latin, the one word that the conversion drops.
+    std::string input(text, length);
+    if (po)
+        for (size_t at;
+             (at = input.find("Language: sr@latin")) != std::string::npos;)
+            input.erase(at + 12, 6);
+    if (lat2cyr_engine::first_mixed_word(input.data(), input.size(),
+                                         whole.data(), whole.size()) !=
         lat2cyr_engine::no_mixed_word)
         abort();
     return 0;

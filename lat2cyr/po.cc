@@ -35,6 +35,26 @@ constexpr const char *keywords[] = {
 constexpr char latin_language[] = "Language: sr@latin";
 constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 
+// Where what a line says starts: after a byte-order mark, which some
+// editors write at the start of the file, and blanks.
+const unsigned char *line_content(const unsigned char *t,
+                                  const unsigned char *end)
+{
+    if (starts(t, end, byte_order_mark))
+        t += sizeof byte_order_mark - 1;
+    while (t < end && (*t == ' ' || *t == '\t'))
+        t++;
+    return t;
+}
+
+// Whether the text from t to end is the start of a byte-order mark.
+bool partial_mark(const unsigned char *t, const unsigned char *end)
+{
+    size_t seen = end - t;
+    return seen < sizeof byte_order_mark - 1 &&
+           memcmp(t, byte_order_mark, seen) == 0;
+}
+
 // Whether what a line without a quote so far starts with (at t, after
 // its blanks) tells what the line is without the quote: a comment, or
 // anything but a keyword or a string. Such a line passes through as it is
@@ -43,8 +63,7 @@ constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
 bool kind_known(const unsigned char *t, const unsigned char *seen_end)
 {
     size_t seen = seen_end - t;
-    if (seen < sizeof byte_order_mark - 1 &&
-        memcmp(t, byte_order_mark, seen) == 0)
+    if (partial_mark(t, seen_end))
         return false; // perhaps a mark before a keyword
     if (*t == '#')
         return true;
@@ -184,10 +203,8 @@ run_end gather(message *m, const unsigned char *p, const unsigned char *end,
             return final ? run_complete : run_open;
         }
         // The next line goes on with the message when it is a string.
-        const unsigned char *t = newline + 1;
-        while (t < end && (*t == ' ' || *t == '\t'))
-            t++;
-        if (t == end && !final) {
+        const unsigned char *t = line_content(newline + 1, end);
+        if (!final && (t == end || partial_mark(t, end))) {
             *after = end;
             return run_open;
         }
@@ -378,13 +395,7 @@ void convert_po(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                 *cut = p - base;
             continue;
         }
-        // A byte-order mark, which some editors write at the start of the
-        // file, comes before the keyword.
-        const unsigned char *t = p;
-        if (starts(t, line_end, byte_order_mark))
-            t += sizeof byte_order_mark - 1;
-        while (t < line_end && (*t == ' ' || *t == '\t'))
-            t++;
+        const unsigned char *t = line_content(p, line_end);
         if (t == line_end && !newline) {
             // Blanks so far: they pass through, and the line starts after
             // them, so a long line of blanks is cut anywhere.

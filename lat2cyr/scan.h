@@ -31,7 +31,7 @@ inline void reserve(output *out, size_t n)
 
 inline void put(output *out, const void *bytes, size_t n)
 {
-    if (!out)
+    if (!out || n == 0)
         return;
     reserve(out, n);
     memcpy(out->data + out->length, bytes, n);

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,6 +266,48 @@ TEST(PoMode, DevelopmentMessagesComeOutAsPlainText)
     if (read == 0)
         GTEST_SKIP() << "no sr@latin catalogue of the development domains is "
                         "installed in /usr/share/locale";
+}
+
+} // namespace
+
+namespace {
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)),
+                       std::istreambuf_iterator<char>());
+}
+
+// The program itself, reading through a pipe under a limit of its address
+// space far below the line's length: a comment and a line of blanks of
+// 64 MiB pass through unchanged, and the entry after them is converted.
+TEST(PoMode, LongLinesWithoutQuoteInLittleMemory)
+{
+#ifdef LAT2CYR_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the "
+                    "limit allows";
+#endif
+    char dir[] = "/tmp/lat2cyr-po-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string input = std::string(dir) + "/in.po",
+                output = std::string(dir) + "/out.po";
+    std::string line = std::string(64 << 20, ' ');
+    for (const std::string &first : {"# " + line.substr(2), line}) {
+        std::string text = first + "\nmsgid \"a\"\nmsgstr \"reč\"\n";
+        {
+            std::ofstream out(input, std::ios::binary);
+            out << text;
+        }
+        std::string command = "ulimit -v 60000 && cat '" + input + "' | '" +
+                              LAT2CYR_BIN + "' --po > '" + output + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(file_bytes(output) ==
+                    first + "\nmsgid \"a\"\nmsgstr \"реч\"\n");
+    }
+    unlink(input.c_str());
+    unlink(output.c_str());
+    rmdir(dir);
 }
 
 } // namespace

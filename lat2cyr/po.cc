@@ -89,7 +89,6 @@ struct piece {
 struct message {
     output text;
     const unsigned char **spelling;
-    size_t spelling_capacity;
     piece *pieces;
     size_t piece_count, piece_capacity;
 };
@@ -99,17 +98,6 @@ void free_message(message *m)
     free(m->text.data);
     free(m->spelling);
     free(m->pieces);
-}
-
-void add_byte(message *m, unsigned char b, const unsigned char *spelling)
-{
-    put(&m->text, &b, 1);
-    if (m->spelling_capacity < m->text.length) {
-        m->spelling_capacity = m->spelling_capacity * 2 + 64;
-        m->spelling = (const unsigned char **)xrealloc(
-            m->spelling, m->spelling_capacity * sizeof *m->spelling);
-    }
-    m->spelling[m->text.length - 1] = spelling;
 }
 
 int hex_digit(unsigned char b)
@@ -165,39 +153,27 @@ enum run_end {
     run_open,     // more of the text may add to it
 };
 
-// Gathers the pieces of a message from p, inside its first piece, up to
-// its last piece or end. *after is where the walk goes on: after the line
-// of the last piece, or (open) end.
-run_end gather(message *m, const unsigned char *p, const unsigned char *end,
-               bool final, const unsigned char **after)
+// Finds the pieces of a message from p, inside its first piece, up to its
+// last piece or end. *after is where the walk goes on: after the line of
+// the last piece, or (open) end. *escapes tells whether a piece has one.
+run_end find_pieces(message *m, const unsigned char *p,
+                    const unsigned char *end, bool final,
+                    const unsigned char **after, bool *escapes)
 {
+    *escapes = false;
     for (;;) {
         const unsigned char *newline =
             (const unsigned char *)memchr(p, '\n', end - p);
         const unsigned char *line_end = newline ? newline : end;
         const unsigned char *close = string_end(p, line_end);
-        piece part = {.start = p,
-                      .end = close,
-                      .text_start = m->text.length,
-                      .text_end = 0};
-        for (const unsigned char *q = p; q < close;) {
-            unsigned char b = *q;
-            size_t n = 1;
-            if (b == '\\' &&
-                (n = unescape(q, close, final || close < end, &b)) == 0) {
-                part.end = q; // an escape that may go on
-                break;
-            }
-            add_byte(m, b, q);
-            q += n;
-        }
-        part.text_end = m->text.length;
+        *escapes = *escapes || memchr(p, '\\', close - p);
         if (m->piece_count == m->piece_capacity) {
             m->piece_capacity = m->piece_capacity * 2 + 4;
             m->pieces = (piece *)xrealloc(m->pieces, m->piece_capacity *
                                                          sizeof *m->pieces);
         }
-        m->pieces[m->piece_count++] = part;
+        m->pieces[m->piece_count++] = {
+            .start = p, .end = close, .text_start = 0, .text_end = 0};
         if (close == end || !newline) {
             *after = end;
             return final ? run_complete : run_open;
@@ -214,6 +190,39 @@ run_end gather(message *m, const unsigned char *p, const unsigned char *end,
         }
         p = t + 1;
     }
+}
+
+// The message's text from its pieces; a piece that ends inside an escape
+// that may go on past end ends before it.
+void unescape_pieces(message *m, const unsigned char *end, bool final)
+{
+    size_t length = 0;
+    for (size_t k = 0; k < m->piece_count; k++)
+        length += m->pieces[k].end - m->pieces[k].start;
+    reserve(&m->text, length);
+    m->spelling =
+        (const unsigned char **)xmalloc((length + 1) * sizeof *m->spelling);
+    unsigned char *text = (unsigned char *)m->text.data;
+    size_t u = 0;
+    for (size_t k = 0; k < m->piece_count; k++) {
+        piece *part = &m->pieces[k];
+        part->text_start = u;
+        for (const unsigned char *q = part->start; q < part->end;) {
+            unsigned char b = *q;
+            size_t n = 1;
+            if (b == '\\' &&
+                (n = unescape(q, part->end, final || part->end < end, &b)) ==
+                    0) {
+                part->end = q;
+                break;
+            }
+            text[u] = b;
+            m->spelling[u++] = q;
+            q += n;
+        }
+        part->text_end = u;
+    }
+    m->text.length = u;
 }
 
 void put_escaped(output *out, const unsigned char *p, const unsigned char *end)
@@ -258,16 +267,21 @@ void spread(output *out, const message *m, const unsigned char *converted,
         if (o < o_end && no == 0)
             no = 1, co = *o;
         if (o + nu <= o_end && memcmp(u + i, o, nu) == 0) {
-            // Kept: byte by byte in its own spelling, a piece may end
-            // inside it.
-            for (size_t b = 0; b < nu; b++, i++) {
-                next_pieces();
-                const unsigned char *spelling_end =
-                    i + 1 == m->pieces[k].text_end ? m->pieces[k].end
-                                                   : m->spelling[i + 1];
-                put(out, m->spelling[i], spelling_end - m->spelling[i]);
-            }
-            o += nu;
+            // Kept, with the bytes after it that are the same in both, up
+            // to the end of the piece: the spelling of the piece's text
+            // from the first of them to the last.
+            size_t same = nu, piece_end = m->pieces[k].text_end;
+            while (i + same < piece_end && o + same < o_end &&
+                   u[i + same] == o[same])
+                same++;
+            if (i + same > piece_end)
+                same = piece_end - i; // a character broken across pieces
+            const unsigned char *spelling_end =
+                i + same == piece_end ? m->pieces[k].end
+                                      : m->spelling[i + same];
+            put(out, m->spelling[i], spelling_end - m->spelling[i]);
+            i += same;
+            o += same;
             continue;
         }
         size_t d = 0;
@@ -323,16 +337,27 @@ convert_message(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
 {
     message m = {};
     const unsigned char *after;
-    run_end how = gather(&m, p, end, final, &after);
-    const unsigned char *text = (const unsigned char *)m.text.data;
-    const unsigned char *text_end = text + m.text.length;
+    bool escapes;
+    run_end how = find_pieces(&m, p, end, final, &after, &escapes);
+    // Most messages are one piece without an escape: its text is the
+    // message's, converted in place.
+    bool in_place = m.piece_count == 1 && !escapes;
+    const unsigned char *text = m.pieces[0].start;
+    const unsigned char *text_end = m.pieces[0].end;
+    if (!in_place) {
+        unescape_pieces(&m, end, final);
+        text = (const unsigned char *)m.text.data;
+        text_end = text + m.text.length;
+    }
     if (cut && how == run_open) {
         // Cut where plain text of the message so far may be cut.
         lat2cyr_state copy = *state;
         size_t at = 0;
         scan s = new_scan(lexicon, text_end, false, nullptr);
         convert_text(&s, &copy, text, text, &at);
-        if (at > 0) {
+        if (at > 0 && in_place) {
+            *cut = text + at - cut_base;
+        } else if (at > 0) {
             size_t k = 0;
             while (at > m.pieces[k].text_end)
                 k++;
@@ -343,7 +368,10 @@ convert_message(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
         free_message(&m);
         return nullptr;
     }
-    if (out) {
+    if (out && in_place) {
+        scan s = new_scan(lexicon, text_end, true, out);
+        convert_text(&s, state, text, text, nullptr);
+    } else if (out) {
         output converted = {};
         scan s = new_scan(lexicon, text_end, true, &converted);
         convert_text(&s, state, text, text, nullptr);

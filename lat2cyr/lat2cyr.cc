@@ -98,6 +98,33 @@ static size_t after_last_line(const filter_text *text)
                                    : 0;
 }
 
+// The first taken bytes of text, converted.
+static filter_step convert_prefix(lat2cyr_state *conversion,
+                                  const filter_text *text, size_t taken,
+                                  filter_output *output)
+{
+    return {.taken = taken,
+            .unchanged = false,
+            .output_length = latin_to_cyrillic_into(
+                &lexicon, conversion, text->bytes, taken, &output->data,
+                &output->capacity)};
+}
+
+// As far as the conversion itself allows, found and converted in one scan.
+static filter_step convert_safe_prefix(lat2cyr_state *conversion,
+                                       const filter_text *text,
+                                       filter_output *output)
+{
+    lat2cyr_state after;
+    size_t output_length = 0;
+    size_t taken = lat2cyr_cut_converted(
+        &lexicon, conversion, &after, text->bytes, text->length, &output->data,
+        &output->capacity, &output_length);
+    if (taken != 0)
+        *conversion = after;
+    return {.taken = taken, .unchanged = false, .output_length = output_length};
+}
+
 // Up to the last line end, where the state after it is known, else as far
 // as the conversion allows inside the unfinished line.
 static filter_step conversion_step(void *state, const filter_text *text,
@@ -106,19 +133,19 @@ static filter_step conversion_step(void *state, const filter_text *text,
     lat2cyr_state *conversion = (lat2cyr_state *)state;
     size_t taken = text->ends ? text->length : after_last_line(text);
     if (taken != 0)
-        return {.taken = taken,
-                .unchanged = false,
-                .output_length = latin_to_cyrillic_into(
-                    &lexicon, conversion, text->bytes, taken, &output->data,
-                    &output->capacity)};
-    lat2cyr_state after;
-    size_t output_length = 0;
-    taken = lat2cyr_cut_converted(&lexicon, conversion, &after, text->bytes,
-                                  text->length, &output->data,
-                                  &output->capacity, &output_length);
-    if (taken != 0)
-        *conversion = after;
-    return {.taken = taken, .unchanged = false, .output_length = output_length};
+        return convert_prefix(conversion, text, taken, output);
+    return convert_safe_prefix(conversion, text, output);
+}
+
+// A PO message is converted whole, and its lines may run on past the last
+// line end of the text, so the conversion says how far it may go.
+static filter_step po_step(void *state, const filter_text *text,
+                           filter_output *output)
+{
+    lat2cyr_state *conversion = (lat2cyr_state *)state;
+    if (text->ends)
+        return convert_prefix(conversion, text, text->length, output);
+    return convert_safe_prefix(conversion, text, output);
 }
 
 // What the conversion starts from, as the options set it.
@@ -137,7 +164,7 @@ static const stream_filter plain_conversion = {
 // A PO file's lines depend on the keywords before them.
 static const stream_filter po_conversion = {
     .mode = FILTER_SERIAL,
-    .step = conversion_step,
+    .step = po_step,
     .capacity = conversion_capacity,
     .context = 0,
     .initial_state = &initial_state,

@@ -209,69 +209,6 @@ TEST(RoundTrip, PackageCatalogueComesBack)
     expect_lines_come_back(lines, "po/sr.po");
 }
 
-// What a compiled catalogue holds: its messages split into lines, or why
-// it is no catalogue.
-struct mo_text {
-    bool present = false; // the file could be opened
-    std::string problem;  // empty for a well-formed catalogue
-    std::vector<std::string> lines;
-};
-
-// Reads the catalogue at path. Its numbers are in the byte order of the
-// machine that wrote it, which the magic number shows: read in the other
-// order, 0x950412de is 0xde120495.
-mo_text mo_lines(const std::string &path)
-{
-    mo_text mo;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return mo;
-    mo.present = true;
-    std::string data((std::istreambuf_iterator<char>(in)),
-                     std::istreambuf_iterator<char>());
-    const uint32_t magic = 0x950412de;
-    bool swapped = false;
-    auto word = [&](size_t at) {
-        uint32_t value;
-        memcpy(&value, data.data() + at, 4);
-        return swapped ? __builtin_bswap32(value) : value;
-    };
-    if (data.size() < 28) {
-        mo.problem = "shorter than the header of a catalogue";
-        return mo;
-    }
-    swapped = word(0) == __builtin_bswap32(magic);
-    if (word(0) != magic) {
-        mo.problem = "no catalogue's magic number in either byte order";
-        return mo;
-    }
-    uint32_t count = word(8), translations = word(16);
-    if (translations > data.size() ||
-        count > (data.size() - translations) / 8) {
-        mo.problem = "the table of translations runs past the end";
-        return mo;
-    }
-    for (uint32_t i = 0; i < count; i++) {
-        uint32_t length = word(translations + 8 * i);
-        uint32_t offset = word(translations + 8 * i + 4);
-        if ((size_t)offset + length > data.size()) {
-            mo.problem =
-                "translation " + std::to_string(i) + " runs past the end";
-            return mo;
-        }
-        std::istringstream text(data.substr(offset, length));
-        for (std::string line; std::getline(text, line);)
-            for (size_t from = 0;;) {
-                size_t nul = line.find('\0', from);
-                mo.lines.push_back(line.substr(from, nul - from));
-                if (nul == std::string::npos)
-                    break;
-                from = nul + 1;
-            }
-    }
-    return mo;
-}
-
 // A catalogue reads the same whichever byte order it was written in, as
 // the system's own, little-endian on x86-64, must read on s390x.
 TEST(RoundTrip, CataloguesReadInEitherByteOrder)
@@ -381,9 +318,10 @@ TEST(RoundTrip, SystemCataloguesComeBack)
 // ------------------------------------------------------------ the cut rule
 
 // Converts text the way a driver with a bounded buffer does: it sees the
-// line grow by random amounts, and whenever lat2cyr_cut allows, converts
-// the part before the cut and forgets it. Each time lat2cyr_cut_converted
-// must give the same cut, bytes and state in its one scan.
+// text grow by random amounts, and whenever lat2cyr_cut allows, converts
+// the part before the cut and forgets it: plain text at each line end, PO
+// text where its messages allow. Each time lat2cyr_cut_converted must give
+// the same cut, bytes and state in its one scan.
 std::string convert_in_pieces(const std::string &text, bool po,
                               std::mt19937 &random)
 {
@@ -394,7 +332,7 @@ std::string convert_in_pieces(const std::string &text, bool po,
     size_t seen = 0;
     while (start < text.size()) {
         seen = std::min(text.size(), seen + 1 + random() % 700);
-        size_t newline = text.find('\n', start);
+        size_t newline = po ? std::string::npos : text.find('\n', start);
         if (newline != std::string::npos && newline < seen) {
             out += convert(text.substr(start, newline + 1 - start), &state);
             start = newline + 1;

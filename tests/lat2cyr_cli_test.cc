@@ -168,6 +168,17 @@ const cli_row text_rows[] = {
      .stdout_ = std::string("њ\0љ\n", 6)},
     {.name = "CyrillicPassesThrough", .env = {utf8},
      .stdin_ = "Љубав i ljubav\n", .stdout_ = "Љубав и љубав\n"},
+    {.name = "PercentBeforeAWord", .env = {utf8},
+     .stdin_ = "Napredak: 50% završeno\n",
+     .stdout_ = "Напредак: 50% завршено\n"},
+    {.name = "NoWordInTwoScripts", .env = {utf8},
+     .stdin_ = "\\NNN i x%dana\n", .stdout_ = "\\NNN и x%dana\n"},
+    {.name = "AccentMarksStay", .env = {utf8},
+     .stdin_ = "ko\xCC\x82"
+               "d i grȁd\n",
+     .stdout_ = "ко\xCC\x82"
+                "д и гра\xCC\x8F"
+                "д\n"},
 };
 // clang-format on
 
@@ -294,6 +305,18 @@ const cli_row po_rows[] = {
     {.name = "OtherLanguageStays", .args = {"--po"}, .env = {utf8},
      .stdin_ = "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n",
      .stdout_ = "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n"},
+    {.name = "ByteOrderMarkBeforeHeader", .args = {"--po"}, .env = {utf8},
+     .stdin_ = "\xEF\xBB\xBFmsgid \"\"\nmsgstr \"\"\n"
+               "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+               "\"Language: sr@latin\\n\"\n",
+     .stdout_ = "\xEF\xBB\xBFmsgid \"\"\nmsgstr \"\"\n"
+                "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                "\"Language: sr\\n\"\n"},
+    {.name = "WrappedMessageAsWhole", .args = {"--po"}, .env = {utf8},
+     .stdin_ = "msgid \"x\"\nmsgstr \"Pogledajte <a \"\n"
+               "\"href='x'>politika</a> i \"\n\"<b>/etc/\"\n\"fstab</b>\"\n",
+     .stdout_ = "msgid \"x\"\nmsgstr \"Погледајте <a \"\n"
+                "\"href='x'>политика</a> и \"\n\"<b>/etc/\"\n\"fstab</b>\"\n"},
 };
 // clang-format on
 

@@ -120,8 +120,9 @@ TEST_P(LargeInput, OnThreadsAsOnOneCpu)
     run_result alone = run_case(c, one_cpu, false);
     EXPECT_EQ(alone.status, 0);
     EXPECT_EQ(alone.err, "");
-    if (!c.out.empty())
+    if (!c.out.empty()) {
         EXPECT_TRUE(alone.out == c.out) << difference(alone.out, c.out);
+    }
     SKIP_ON_ONE_CPU();
     for (bool through_pipe : {false, true}) {
         run_result threaded = run_case(c, {}, through_pipe);

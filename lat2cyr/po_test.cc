@@ -7,6 +7,7 @@
 #include "lat2cyr/po_reference.h"
 #include "lat2cyr/script_check.h"
 #include "lat2cyr/test_support.h"
+#include "tests/user_mode_emulation.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,11 @@ TEST(PoMode, LongLinesWithoutQuoteInLittleMemory)
     GTEST_SKIP() << "the sanitizers reserve more address space than the "
                     "limit allows";
 #endif
+    std::string emulation = user_mode_emulation();
+    if (!emulation.empty())
+        GTEST_SKIP() << emulation
+                     << "; the emulator's own code buffer needs more address "
+                        "space than the limit allows";
     char dir[] = "/tmp/lat2cyr-po-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string input = std::string(dir) + "/in.po",

@@ -58,11 +58,10 @@ declare -A set_locales=(
            cross.GB18030 cross.BIG5-HKSCS"
     [lengths]="C.UTF-8 cross.ISO-8859-2 cross.BIG5-HKSCS")
 filters=(translitor lat2cyr)
-# The unit tests of both filters and of support/, and the linkage test.
+# The unit tests of both filters and of support/: every target of these
+# directories, so that a new test there is built and run too; and the
+# linkage test of tests/.
 test_dirs=(translitor lat2cyr support)
-test_targets=(transliterate_test lat2cyr_latin_to_cyrillic_test
-              lat2cyr_round_trip_test die_test execute_test full_write_test
-              linkage_test)
 
 # ------------------------------------------------------------ run a filter
 
@@ -277,7 +276,10 @@ for target in "${targets[@]}"; do
         -DGTest_DIR="$cross_dir/gtest-$target/prefix/lib/cmake/GTest" \
         >/dev/null
     cmake --build "$cross_dir/$target" -j "$jobs" --target translitor \
-        lat2cyr hostname pagefetch catalogues "${test_targets[@]}" >/dev/null
+        lat2cyr hostname pagefetch catalogues linkage_test >/dev/null
+    for dir in "${test_dirs[@]}"; do
+        cmake --build "$cross_dir/$target/$dir" -j "$jobs" >/dev/null
+    done
 done
 
 # ------------------------------------------------------------- comparison

@@ -152,7 +152,7 @@ static const char *data_directory(void)
 }
 
 // Ends the process when a list could not be loaded: status is what
-// lat2cyr_load returned, with errno set when it is -1; unreadable_format is
+// lat2cyr_load or lat2cyr_map returned, with errno set when it is -1; unreadable_format is
 // translated here.
 static void check_loaded(int status, const char *file_name, size_t bad_line,
                          const char *unreadable_format)
@@ -162,6 +162,8 @@ static void check_loaded(int status, const char *file_name, size_t bad_line,
     int errnum = errno;
     if (status == -1)
         die(errnum, _(unreadable_format), file_name);
+    if (status == -3)
+        die(0, _("%s: not a word set file of this version"), file_name);
     die(0, _("%s:%lu: not a valid entry"), file_name, (unsigned long)bad_line);
 }
 

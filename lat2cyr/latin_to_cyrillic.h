@@ -31,6 +31,16 @@ struct lat2cyr_lexicon {
     // The fragments' keys as bits: most digraphs of running text find
     // their bit clear and are one letter without a probe.
     uint64_t fragment_filter[64];
+    // Word sets made from dictionaries when the package was built, in a
+    // file mapped as it is (lexicon.h reads them): every Serbian Latin
+    // form, English words that are no Serbian form, and the Serbian forms
+    // in which lj, nj or dž is two letters. Empty when none is mapped.
+    struct word_set {
+        const uint32_t *edges;
+        uint32_t count, start;
+    } serbian, english, two_letter_forms;
+    void *map;
+    size_t map_length;
 };
 
 // The lists a line of a file adds to.
@@ -55,13 +65,21 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
 int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
                  const char *file_name, size_t *bad_line);
 
-// The file names of the two shipped lists inside their directory.
+// Maps the word sets that the build made from dictionaries. Returns 0; -1
+// with errno set when the file cannot be read; -3 when it is no lexicon
+// of this version.
+int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name);
+
+// The file names of the shipped lists and word sets inside their
+// directory.
 extern const char lat2cyr_digraph_file[];
 extern const char lat2cyr_latin_file[];
+extern const char lat2cyr_word_sets_file[];
 
-// Loads both shipped lists from directory (the installed data directory;
-// tests pass the source directory). Returns as lat2cyr_load; *failed_file
-// then names the file (a new block the caller frees, else null).
+// Loads the shipped lists and maps the word sets from directory (the
+// installed data directory, or the build's copy of it). Returns as
+// lat2cyr_load and lat2cyr_map; *failed_file then names the file (a new
+// block the caller frees, else null).
 int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
                           char **failed_file, size_t *bad_line);
 

@@ -7,12 +7,17 @@
 #include "support/support.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char lat2cyr_digraph_file[] = "lat2cyr-digraphs.txt";
 const char lat2cyr_latin_file[] = "lat2cyr-latin.txt";
+const char lat2cyr_word_sets_file[] = "lat2cyr-words.bin";
 
 uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed)
 {
@@ -34,6 +39,8 @@ void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon)
     free(lexicon->arena);
     free(lexicon->words);
     free(lexicon->fragments);
+    if (lexicon->map)
+        munmap(lexicon->map, lexicon->map_length);
     *lexicon = lat2cyr_lexicon{};
 }
 
@@ -209,6 +216,111 @@ bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
     }
 }
 
+bool lexicon_form_digraphs(const lat2cyr_lexicon *lexicon,
+                           const unsigned char *word, size_t length,
+                           uint32_t *two_letters)
+{
+    // The forms with a two-letter digraph are listed followed by a 0 byte
+    // and the byte of their bits; every other form has none.
+    static const unsigned char end_of_word = 0;
+    const lat2cyr_lexicon::word_set *forms = &lexicon->two_letter_forms;
+    uint32_t node = forms->start;
+    bool final;
+    *two_letters = 0;
+    if (lexicon_set_walk(forms, word, length, &node, &final) &&
+        lexicon_set_walk(forms, &end_of_word, 1, &node, &final) && node != 0 &&
+        node < forms->count) {
+        *two_letters = forms->edges[node] & 0xFF;
+        return true;
+    }
+    return lexicon_serbian_form(lexicon, word, length);
+}
+
+bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+                         const unsigned char *word, size_t length,
+                         size_t position, size_t digraph_length)
+{
+    uint32_t two_letters;
+    if (lexicon_form_digraphs(lexicon, word, length, &two_letters)) {
+        size_t index = 0;
+        for (size_t i = 0; i < position;) {
+            size_t n = digraph_length_at(word + i, word + length);
+            index += n != 0;
+            i += n ? n : 1;
+        }
+        return index < 32 && (two_letters >> index & 1);
+    }
+    return lexicon_in_fragment(lexicon, word, length, position,
+                               digraph_length);
+}
+
+// The layout of the word sets' file: a magic string, then per set the
+// offset of its edges from the start of the file, their number and the
+// index of the start node's first edge; little-endian.
+static const unsigned char word_sets_magic[8] = {'L', 'X', 'L', 'E',
+                                                 'X', 0,   0,   1};
+
+static uint32_t little_endian(const unsigned char *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+           (uint32_t)p[3] << 24;
+}
+
+int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
+{
+    int fd = open(file_name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    lat2cyr_lexicon::word_set *sets[] = {
+        &lexicon->serbian, &lexicon->english, &lexicon->two_letter_forms};
+    constexpr size_t set_count = sizeof sets / sizeof *sets;
+    size_t header = sizeof word_sets_magic + 12 * set_count;
+    size_t length = (size_t)status.st_size;
+    if (!S_ISREG(status.st_mode) || length < header) {
+        close(fd);
+        return -3;
+    }
+    void *map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    int saved = errno;
+    close(fd);
+    if (map == MAP_FAILED) {
+        errno = saved;
+        return -1;
+    }
+    const unsigned char *bytes = (const unsigned char *)map;
+    bool valid = memcmp(bytes, word_sets_magic, sizeof word_sets_magic) == 0;
+    lat2cyr_lexicon::word_set found[set_count] = {};
+    for (size_t i = 0; valid && i < set_count; i++) {
+        const unsigned char *field = bytes + sizeof word_sets_magic + 12 * i;
+        uint32_t offset = little_endian(field);
+        uint32_t count = little_endian(field + 4);
+        uint32_t start = little_endian(field + 8);
+        valid = offset % 4 == 0 && offset >= header && offset <= length &&
+                count <= (length - offset) / 4 && start < count;
+        found[i] = {.edges = (const uint32_t *)(bytes + offset),
+                    .count = count,
+                    .start = start};
+    }
+    if (!valid) {
+        munmap(map, length);
+        return -3;
+    }
+    if (lexicon->map)
+        munmap(lexicon->map, lexicon->map_length);
+    for (size_t i = 0; i < set_count; i++)
+        *sets[i] = found[i];
+    lexicon->map = map;
+    lexicon->map_length = length;
+    return 0;
+}
+
 // Whether the bytes are well-formed UTF-8 without control characters or
 // white space, as a word in running text is.
 static bool valid_word(const char *text, size_t length)
@@ -350,6 +462,7 @@ int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
     } files[] = {
         {lat2cyr_digraph_file, lat2cyr_digraph_list},
         {lat2cyr_latin_file, lat2cyr_latin_list},
+        {lat2cyr_word_sets_file, lat2cyr_dictionary},
         {nullptr, lat2cyr_dictionary},
     };
     *failed_file = nullptr;
@@ -357,7 +470,9 @@ int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
         size_t length = strlen(directory) + 1 + strlen(files[i].name) + 1;
         char *path = (char *)xmalloc(length);
         snprintf(path, length, "%s/%s", directory, files[i].name);
-        int status = lat2cyr_load(lexicon, files[i].list, path, bad_line);
+        int status = files[i].name == lat2cyr_word_sets_file
+                         ? lat2cyr_map(lexicon, path)
+                         : lat2cyr_load(lexicon, files[i].list, path, bad_line);
         if (status != 0) {
             *failed_file = path;
             return status;

@@ -56,14 +56,80 @@ inline size_t lexicon_fragment_bit(unsigned before, unsigned first,
            20;
 }
 
+// Follows the bytes of a word in small letters (A-Z and Č Ć Đ Š Ž
+// lowered) through a word set, an automaton whose nodes each keep their
+// edges side by side, from *node (the first edge of a node; the set's
+// start for whole words). Returns whether the path exists; then *node is
+// the first edge of the node it reaches (0: none) and *final whether a
+// word of the set ends there.
+inline bool lexicon_set_walk(const lat2cyr_lexicon::word_set *set,
+                             const unsigned char *word, size_t length,
+                             uint32_t *node, bool *final)
+{
+    uint32_t i = *node;
+    *final = false;
+    for (size_t k = 0; k < length; k++) {
+        uint32_t edge;
+        for (;;) {
+            if (i == 0 || i >= set->count)
+                return false;
+            edge = set->edges[i];
+            if ((edge & 0xFF) == word[k])
+                break;
+            if (edge >> 9 & 1)
+                return false;
+            i++;
+        }
+        *final = edge >> 8 & 1;
+        i = edge >> 10;
+    }
+    *node = i;
+    return true;
+}
+
+inline bool lexicon_set_has(const lat2cyr_lexicon::word_set *set,
+                            const unsigned char *word, size_t length)
+{
+    uint32_t node = set->start;
+    bool final;
+    return lexicon_set_walk(set, word, length, &node, &final) && final;
+}
+
+// Whether the word (in small letters) is a Serbian Latin word form.
+inline bool lexicon_serbian_form(const lat2cyr_lexicon *lexicon,
+                                 const unsigned char *word, size_t length)
+{
+    return lexicon_set_has(&lexicon->serbian, word, length);
+}
+
+// Whether the word (in small letters) is English and no Serbian form.
+inline bool lexicon_english_word(const lat2cyr_lexicon *lexicon,
+                                 const unsigned char *word, size_t length)
+{
+    return lexicon_set_has(&lexicon->english, word, length);
+}
+
+// What the dictionary says of the lj, nj and dž of a word in small
+// letters: true with *two_letters, whose bit i is set where the i-th of
+// them is two letters, when the word is a Serbian form; false when the
+// dictionary does not know the word.
+bool lexicon_form_digraphs(const lat2cyr_lexicon *lexicon,
+                           const unsigned char *word, size_t length,
+                           uint32_t *two_letters);
+
 bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
                              const unsigned char *word, size_t length,
                              size_t position, size_t digraph_length);
 
-// Whether the digraph at position of word (in small letters) lies inside a
-// fragment of the digraph list, and so is two letters. Inline, as the
-// filter answers for most digraphs of running text.
-inline bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+// Whether the digraph at position of word (in small letters) is two
+// letters: as the dictionary's form of the word has it, else where it lies
+// inside a fragment of the digraph list. The filter answers for most
+// digraphs of unknown words.
+bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+                         const unsigned char *word, size_t length,
+                         size_t position, size_t digraph_length);
+
+inline bool lexicon_in_fragment(const lat2cyr_lexicon *lexicon,
                                 const unsigned char *word, size_t length,
                                 size_t position, size_t digraph_length)
 {

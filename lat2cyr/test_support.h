@@ -11,7 +11,7 @@
 
 #include <string>
 
-// The shipped lists, loaded from the source tree once.
+// The shipped lists and word sets, loaded from the build tree once.
 inline const lat2cyr_lexicon &shipped()
 {
     static lat2cyr_lexicon lexicon = [] {
@@ -20,7 +20,7 @@ inline const lat2cyr_lexicon &shipped()
         char *failed = nullptr;
         size_t bad_line = 0;
         int status =
-            lat2cyr_load_defaults(&l, LAT2CYR_SOURCE_DIR, &failed, &bad_line);
+            lat2cyr_load_defaults(&l, LAT2CYR_DATA_DIR, &failed, &bad_line);
         EXPECT_EQ(status, 0) << (failed ? failed : "") << ":" << bad_line;
         free(failed);
         return l;

@@ -4,6 +4,8 @@
 
 #include "lat2cyr/lexicon.h"
 
+#include "lat2cyr/letters.h"
+
 #include "support/support.h"
 
 #include <errno.h>
@@ -352,20 +354,9 @@ static bool valid_word(const char *text, size_t length)
 static bool lower_fragment(const char *text, size_t length, char *lowered)
 {
     bool has_digraph = false;
-    for (size_t i = 0; i < length; i++) {
-        unsigned char b = text[i];
-        if (b >= 'A' && b <= 'Z')
-            b += 'a' - 'A';
-        lowered[i] = (char)b;
-    }
-    // Č Ć Đ Š Ž are one below their small letters in the last byte.
-    for (size_t i = 0; i + 1 < length; i++) {
-        unsigned char a = lowered[i], b = lowered[i + 1];
-        if ((a == 0xC4 && (b == 0x8C || b == 0x86 || b == 0x90)) ||
-            (a == 0xC5 && (b == 0xA0 || b == 0xBD)))
-            lowered[i + 1] = (char)(b + 1);
-    }
     const unsigned char *p = (const unsigned char *)lowered;
+    lat2cyr_engine::lower_word((const unsigned char *)text, length,
+                               (unsigned char *)lowered);
     for (size_t i = 0; i < length; i++)
         if (digraph_length_at(p + i, p + length))
             has_digraph = true;

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The scan of a line by chunks, and the cut.
+
+#include "lat2cyr/cut.h"
+
+#include "lat2cyr/fast_path.h"
+#include "lat2cyr/po.h"
+#include "lat2cyr/spans.h"
+#include "lat2cyr/word_rules.h"
+
+namespace lat2cyr_engine {
+
+namespace {
+
+// Converts, or only walks over, the chunk from p to chunk_end. Returns
+// where the next chunk starts: chunk_end, or later when a span of markup
+// reached past it.
+const unsigned char *convert_chunk(scan *s, const unsigned char *p,
+                                   const unsigned char *chunk_end)
+{
+    size_t prefix = latin_prefix(s, p, chunk_end);
+    put(s->out, p, prefix);
+    p += prefix;
+    while (p < chunk_end) {
+        size_t n = span_at(s, p);
+        if (s->incomplete)
+            return p;
+        if (n) {
+            put(s->out, p, n);
+            p += n;
+            if (p > chunk_end)
+                return p;
+            // ${HOME}/dir, %s/name: a path goes on after the placeholder.
+            if (p < chunk_end && *p == '/') {
+                put(s->out, p, chunk_end - p);
+                p = chunk_end;
+            }
+            continue;
+        }
+        n = word_char(p, chunk_end);
+        if (n) {
+            const unsigned char *word_end = p + n;
+            while (word_end < chunk_end && (n = word_char(word_end, chunk_end)))
+                word_end += n;
+            convert_word(s, p, word_end);
+            p = word_end;
+            continue;
+        }
+        uint32_t cp;
+        n = decode(p, chunk_end, &cp);
+        n = n ? n : 1;
+        put(s->out, p, n);
+        p += n;
+    }
+    return p;
+}
+
+// Notes a cut point at offset, and how much output lies before it.
+void mark_cut(scan *s, size_t *cut, size_t offset)
+{
+    if (!cut)
+        return;
+    *cut = offset;
+    s->cut_output = s->out ? s->out->length : 0;
+}
+
+} // namespace
+
+void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
+                  const unsigned char *cut_base, size_t *cut)
+{
+    const unsigned char *end = s->end;
+    if (state->long_chunk) {
+        const unsigned char *q = p;
+        while (q < end && !space_at(s, q))
+            q++;
+        put(s->out, p, q - p);
+        if (q == end) {
+            mark_cut(s, cut, end - cut_base);
+            return;
+        }
+        state->long_chunk = false;
+        p = q;
+    }
+    while (p < end) {
+        size_t n = space_at(s, p);
+        if (n == 0 && *p == '\\' && s->po_string && p + 1 == end && !s->final)
+            return;
+        if (n) {
+            output *out = s->out;
+            if (out && n == 1 && out->length < out->capacity)
+                out->data[out->length++] = (char)*p;
+            else
+                put(out, p, n);
+            p += n;
+            mark_cut(s, cut, p - cut_base);
+            continue;
+        }
+        const unsigned char *fast = fast_word(s, p, end);
+        if (fast) {
+            p = fast;
+            continue;
+        }
+        const unsigned char *chunk_end = p;
+        while (chunk_end < end && !space_at(s, chunk_end))
+            chunk_end++;
+        if ((size_t)(chunk_end - p) > lat2cyr_long_chunk) {
+            // Too long to be text: kept, and so a cut may fall inside it.
+            put(s->out, p, chunk_end - p);
+            if (chunk_end == end) {
+                state->long_chunk = true;
+                mark_cut(s, cut, end - cut_base);
+            }
+            p = chunk_end;
+            continue;
+        }
+        if (chunk_end == end && !s->final)
+            return;
+        p = convert_chunk(s, p, chunk_end);
+        if (s->incomplete)
+            return;
+    }
+}
+
+} // namespace lat2cyr_engine
+
+using namespace lat2cyr_engine;
+
+size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
+                   const char *text, size_t length)
+{
+    lat2cyr_state copy = *state;
+    const unsigned char *p = (const unsigned char *)text;
+    const unsigned char *end = p + length;
+    size_t cut = 0;
+    if (!state->po) {
+        scan s = new_scan(lexicon, end, false, false, nullptr);
+        convert_text(&s, &copy, p, p, &cut);
+    } else {
+        convert_po_line(lexicon, &copy, p, end, end, false, nullptr, &cut, p);
+    }
+    return cut;
+}
+
+size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
+                             const lat2cyr_state *state, lat2cyr_state *after,
+                             const char *text, size_t length, char **buffer,
+                             size_t *capacity, size_t *output_length)
+{
+    *after = *state;
+    if (state->po) {
+        // PO lines are cut by what their keywords say, then converted.
+        size_t cut = lat2cyr_cut(lexicon, state, text, length);
+        if (cut != 0)
+            *output_length = latin_to_cyrillic_into(lexicon, after, text, cut,
+                                                    buffer, capacity);
+        return cut;
+    }
+    output out = reused_output(*buffer, *capacity, length);
+    const unsigned char *p = (const unsigned char *)text;
+    scan s = new_scan(lexicon, p + length, false, false, &out);
+    size_t cut = 0;
+    convert_text(&s, after, p, p, &cut);
+    *buffer = out.data;
+    *capacity = out.capacity;
+    if (cut == 0) {
+        *after = *state;
+        return 0;
+    }
+    // What latin_to_cyrillic_into does at the end of a block; the scan
+    // stopped at the last cut or touched nothing of the state after it.
+    after->mid_line = text[cut - 1] != '\n';
+    if (!after->mid_line)
+        after->long_chunk = false;
+    *output_length = s.cut_output;
+    return cut;
+}

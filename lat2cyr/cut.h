@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The scan of a line by chunks, and the cut: where a driver that must not
+// hold a whole long line may end a block inside it.
+//
+// Every decision depends on the chunk alone, or on a span of markup that
+// starts in it, so white space outside such spans is where a long line can
+// be cut; the same scan finds those points, converting as it goes or
+// (without output) not.
+#pragma once
+
+#include "lat2cyr/scan.h"
+
+namespace lat2cyr_engine {
+
+// Converts the text from p to s->end, and (with cut) finds its last cut
+// point: the offset from cut_base just after white space at the top level,
+// before anything that needs more of the line to decide.
+void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
+                  const unsigned char *cut_base, size_t *cut);
+
+} // namespace lat2cyr_engine

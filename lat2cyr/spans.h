@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The spans: bytes inside a chunk that are copied as they are, because
+// they are not text but a printf or strftime directive, a placeholder in
+// braces or after $, markup, an entity or a backslash escape; and the white
+// space between chunks.
+#pragma once
+
+#include "lat2cyr/scan.h"
+
+namespace lat2cyr_engine {
+
+// Length of the white space at p, else 0. In a PO string the escapes \n
+// and \t separate words as the characters they stand for do.
+inline size_t space_at(const scan *s, const unsigned char *p)
+{
+    unsigned char b = *p;
+    if (b == ' ' || (b >= '\t' && b <= '\r'))
+        return 1;
+    if (s->po_string && b == '\\' && p + 1 < s->end &&
+        (p[1] == 'n' || p[1] == 't'))
+        return 2;
+    return 0;
+}
+
+// The span that starts at p, copied as it is; 0 when none starts there
+// (then s->incomplete tells whether more of the line is needed to know).
+size_t span_at(scan *s, const unsigned char *p);
+
+} // namespace lat2cyr_engine

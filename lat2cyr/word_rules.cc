@@ -1,0 +1,415 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The word rules: which chunks and words stay Latin, and how the others
+// are written in Cyrillic.
+
+#include "lat2cyr/word_rules.h"
+
+#include <string.h>
+
+namespace lat2cyr_engine {
+
+namespace {
+
+bool english_part(const unsigned char *part, const unsigned char *end)
+{
+    bool small = false, pair = false;
+    for (const unsigned char *p = part; p < end; p++) {
+        small = small || (*p >= 'a' && *p <= 'z');
+        if (p + 1 < end && is_ascii_letter(*p) && is_ascii_letter(p[1]))
+            pair = pair || english_pair(*p | 0x20, p[1] | 0x20);
+    }
+    return small && pair;
+}
+
+bool contains(const unsigned char *p, const unsigned char *end,
+              const char *text)
+{
+    return memmem(p, end - p, text, strlen(text)) != nullptr;
+}
+
+// The bytes that some mark of a table starts with (ends with, when last),
+// as bits: most chunks start and end with a letter and skip the table.
+struct byte_set {
+    uint64_t bits[4];
+};
+constexpr byte_set make_mark_bytes(const char *const *marks, bool last)
+{
+    byte_set set = {};
+    for (const char *const *mark = marks; *mark; mark++) {
+        size_t n = 0;
+        while ((*mark)[n])
+            n++;
+        unsigned char b = (unsigned char)(*mark)[last ? n - 1 : 0];
+        set.bits[b >> 6] |= uint64_t{1} << (b & 63);
+    }
+    return set;
+}
+constexpr byte_set leading_bytes = make_mark_bytes(leading_marks, false);
+constexpr byte_set trailing_bytes = make_mark_bytes(trailing_marks, true);
+
+constexpr bool in_set(const byte_set &set, unsigned char b)
+{
+    return set.bits[b >> 6] >> (b & 63) & 1;
+}
+
+void strip_marks(const unsigned char **start, const unsigned char **end)
+{
+    for (bool again = in_set(leading_bytes, **start); again && *start < *end;) {
+        again = false;
+        for (const char *const *mark = leading_marks; *mark; mark++)
+            if (starts(*start, *end, *mark)) {
+                *start += strlen(*mark);
+                again = true;
+                break;
+            }
+    }
+    for (bool again = *start < *end && in_set(trailing_bytes, (*end)[-1]);
+         again && *start < *end;) {
+        again = false;
+        for (const char *const *mark = trailing_marks; *mark; mark++) {
+            size_t n = strlen(*mark);
+            if ((size_t)(*end - *start) >= n &&
+                memcmp(*end - n, *mark, n) == 0) {
+                *end -= n;
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+// Whether the bytes are a kept word; the lookup is remembered for the
+// word of the same bytes.
+bool listed_latin(scan *s, const unsigned char *start, const unsigned char *end)
+{
+    const lat2cyr_lexicon::word_slot *slot =
+        lexicon_find_word(s->lexicon, start, end - start);
+    s->looked_up = start;
+    s->looked_up_end = end;
+    s->looked_up_slot = slot;
+    return slot && slot->value_length == 0;
+}
+
+// Letters with dots between them, one or two to a piece: t.j., d.o.o.,
+// n.pr. are Serbian abbreviations, not file or host names.
+bool abbreviated(const unsigned char *p, const unsigned char *end)
+{
+    size_t piece = 0, pieces = 0;
+    for (; p < end; p++) {
+        if (*p == '.') {
+            if (piece == 0)
+                return false;
+            piece = 0;
+            pieces++;
+        } else if (is_ascii_letter(*p) || *p >= 0x80) {
+            piece++;
+            if (piece > 4) // two letters of two bytes each
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return pieces > 0;
+}
+
+} // namespace
+
+// How many bytes at the start of the chunk stay as they are: all of it
+// for a URL, an e-mail address, a path, a file or host name, a function
+// call, a scope (a::b) or a listed name; the name of an option.
+size_t latin_prefix(scan *s, const unsigned char *chunk,
+                    const unsigned char *chunk_end)
+{
+    const unsigned char *start = chunk, *end = chunk_end;
+    strip_marks(&start, &end);
+    if (start == end)
+        return 0;
+    size_t whole = chunk_end - chunk;
+    bool plain = *start != '-' && *chunk != '(';
+    for (const unsigned char *p = start; plain && p < end; p++)
+        plain = !(*p == ':' || *p == '/' || *p == '@' || *p == '.' ||
+                  *p == '(' || *p == '=' || *p == '~');
+    if (plain)
+        return listed_latin(s, start, end) ? whole : 0;
+    // name=value outside a tag: an attribute or a setting.
+    if (is_ascii_letter(*start))
+        for (const unsigned char *p = start;
+             p < end && (is_ascii_word(*p) || *p == '-'); p++)
+            if (p + 1 < end && p[1] == '=')
+                return whole;
+    // Regular expression syntax: (*MARK), (?P<name>...)
+    if (starts(chunk, chunk_end, "(*") || starts(chunk, chunk_end, "(?"))
+        return whole;
+    if (contains(start, end, "://") || starts(start, end, "www.") ||
+        starts(start, end, "mailto:") || contains(start, end, "::"))
+        return whole;
+    if ((start[0] == '/' && end - start > 1 && is_ascii_word(start[1])) ||
+        starts(start, end, "~/") || starts(start, end, "./") ||
+        starts(start, end, "../"))
+        return whole;
+    bool abbreviation = abbreviated(start, end);
+    for (const unsigned char *p = start; p < end; p++) {
+        // user@host, name.ext, org.example, .hidden, call()
+        if ((*p == '@' || (*p == '.' && !abbreviation)) && p + 1 < end &&
+            (*p == '@' ? is_ascii_word(p[1]) : is_ascii_letter(p[1])) &&
+            (p == start ? *p == '.'
+                        : word_char(p - 1, end) != 0 || p[-1] == '>'))
+            return whole;
+        // call(), call(„%s“), not a plural mark as in resurs(i)
+        if (*p == '(' && p > start && is_ascii_word(p[-1]) &&
+            memchr(p, ')', chunk_end - p) &&
+            (p + 1 == chunk_end || !is_ascii_letter(p[1])))
+            return whole;
+    }
+    if (start[0] == '-' && end - start > 1 &&
+        (is_ascii_letter(start[1]) ||
+         (start[1] == '-' && end - start > 2 && is_ascii_letter(start[2])))) {
+        const unsigned char *equals =
+            (const unsigned char *)memchr(start, '=', end - start);
+        return equals ? equals + 1 - chunk : whole;
+    }
+    return listed_latin(s, start, end) ? whole : 0;
+}
+
+// A Roman numeral of two or more letters up to 89 (II, IV, XIV, LXX), which
+// Serbian writes in Latin letters in Cyrillic text too. LI stays a word
+// (the particle ли); the numeral VI wins over the pronoun ВИ in capitals.
+bool roman_numeral(const unsigned char *p, const unsigned char *end)
+{
+    size_t n = end - p;
+    if (n < 2 || (n == 2 && p[0] == 'L' && p[1] == 'I'))
+        return false;
+    const unsigned char *q = p;
+    if (q < end && *q == 'L')
+        q++;
+    else if (end - q >= 2 && q[0] == 'X' && (q[1] == 'L' || q[1] == 'C'))
+        q += 2;
+    for (int i = 0; i < 3 && q < end && *q == 'X'; i++)
+        q++;
+    if (end - q >= 2 && q[0] == 'I' && (q[1] == 'X' || q[1] == 'V'))
+        return q + 2 == end;
+    if (q < end && *q == 'V')
+        q++;
+    for (int i = 0; i < 3 && q < end && *q == 'I'; i++)
+        q++;
+    return q == end;
+}
+
+bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
+                const unsigned char *end)
+{
+    return part < end && (english_part(part, end) ||
+                          lexicon_find_word(lexicon, part, end - part));
+}
+
+namespace {
+
+// Whether the first part of an identifier is listed as "Part*" (Gtk* for
+// GtkWidget and Gtk_ but not Gtk alone).
+bool identifier_prefix(const lat2cyr_lexicon *lexicon,
+                       const unsigned char *part, const unsigned char *end)
+{
+    unsigned char key[32];
+    size_t n = end - part;
+    if (n == 0 || n + 1 > sizeof key)
+        return false;
+    memcpy(key, part, n);
+    key[n] = '*';
+    return lexicon_find_word(lexicon, key, n + 1) != nullptr;
+}
+
+// Capitals, perhaps a "v", then digits, or digits then capitals: an
+// acronym with a version or a count (IPv6, SOCKSv5, CC0, 3D, 0BSD), which
+// translations write in Cyrillic.
+bool versioned_acronym(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char *q = p;
+    while (q < end && *q >= '0' && *q <= '9')
+        q++;
+    if (q > p) {
+        const unsigned char *capitals = q;
+        while (q < end && *q >= 'A' && *q <= 'Z')
+            q++;
+        return q == end && q > capitals;
+    }
+    while (q < end && *q >= 'A' && *q <= 'Z')
+        q++;
+    if (q - p < 2)
+        return false;
+    if (q < end && *q == 'v')
+        q++;
+    const unsigned char *digits = q;
+    while (q < end && *q >= '0' && *q <= '9')
+        q++;
+    return q == end && q > digits;
+}
+
+// Whether a rule keeps the word Latin: a letter outside the Serbian
+// alphabet (q, w, x, y, or any other), a digit with letters, or a part that
+// is Latin. An identifier's parts lie between underscores and where a
+// capital follows a small letter (GtkWidget) or starts a word after
+// capitals (GVariant); "_" before a word marks a keyboard mnemonic.
+bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                   const unsigned char *end, bool *has_digraph)
+{
+    bool letters = false, digits = false, split = false;
+    uint32_t previous = 0, before_previous = 0;
+    const unsigned char *part = word, *previous_start = word;
+    *has_digraph = false;
+    for (const unsigned char *p = word; p < end;) {
+        uint32_t cp = 0;
+        size_t n = decode(p, end, &cp);
+        if (cp < 0x80) {
+            unsigned char b = (unsigned char)(cp | 0x20);
+            if (is_foreign_ascii(b))
+                return true;
+            if (cp >= '0' && cp <= '9')
+                digits = true;
+            else if (cp != '_')
+                letters = true;
+            if ((b == 'l' || b == 'n') && end - p >= 2 && (p[1] | 0x20) == 'j')
+                *has_digraph = true;
+            if (b == 'd' && end - p >= 3 && p[1] == 0xC5 &&
+                (p[2] == 0xBE || p[2] == 0xBD))
+                *has_digraph = true;
+        } else if (is_cyrillic(cp)) {
+            letters = true;
+        } else if (extra_letter(cp)) {
+            letters = true;
+        } else {
+            return true; // foreign letter or combining mark
+        }
+        const unsigned char *boundary = nullptr;
+        if (cp == '_') {
+            boundary = p;
+        } else if (is_upper(cp) && is_lower(previous)) {
+            boundary = p;
+        } else if (is_lower(cp) && is_upper(previous) &&
+                   is_upper(before_previous)) {
+            // Capital pairs that are digraphs (LJ, NJ, DŽ) start no part.
+            bool digraph = (before_previous == 'L' || before_previous == 'N') &&
+                           previous == 'J';
+            digraph = digraph || (before_previous == 'D' && previous == 0x17D);
+            if (!digraph)
+                boundary = previous_start;
+        }
+        if (boundary) {
+            if (!split && identifier_prefix(lexicon, part, boundary))
+                return true;
+            split = true;
+            if (latin_part(lexicon, part, boundary))
+                return true;
+            part = cp == '_' ? p + 1 : boundary;
+        }
+        before_previous = previous;
+        previous = cp;
+        previous_start = p;
+        p += n;
+    }
+    if (letters && digits && !versioned_acronym(word, end))
+        return true;
+    if (roman_numeral(word, end))
+        return true;
+    return split ? latin_part(lexicon, part, end) : english_part(word, end);
+}
+
+void put_capitalised(output *out, const lat2cyr_lexicon *lexicon,
+                     const lat2cyr_lexicon::word_slot *slot)
+{
+    const unsigned char *value =
+        (const unsigned char *)lexicon->arena + slot->value;
+    uint32_t cp;
+    size_t n = decode(value, value + slot->value_length, &cp);
+    if (n == 2 && cyrillic_capital(cp) != cp) {
+        put_code_point(out, cyrillic_capital(cp));
+        put(out, value + 2, slot->value_length - 2);
+    } else {
+        put(out, value, slot->value_length);
+    }
+}
+
+// Writes the word letter by letter; with has_digraph, lj, nj and dž are
+// one letter unless the digraph list says otherwise.
+void write_letters(scan *s, const unsigned char *word, const unsigned char *end,
+                   bool has_digraph)
+{
+    output *out = s->out;
+    if (!out)
+        return;
+    size_t length = end - word;
+    unsigned char lower[longest_word];
+    bool lowered = has_digraph && length <= longest_word;
+    if (lowered)
+        lower_word(word, length, lower);
+    const lat2cyr_lexicon *lexicon = s->lexicon;
+    // Each letter gives at most two bytes per byte.
+    reserve(out, 2 * length);
+    for (size_t i = 0; i < length;) {
+        const unsigned char *p = word + i;
+        unsigned char b = *p;
+        if (b < 0x80 && !has_digraph && ascii_bytes[b][0]) {
+            memcpy(out->data + out->length, ascii_bytes[b], 2);
+            out->length += 2;
+            i++;
+            continue;
+        }
+        uint32_t cp = 0;
+        size_t n = decode(p, end, &cp);
+        if (has_digraph && lowered) {
+            size_t d = digraph_length_at(lower + i, lower + length);
+            if (d && !lexicon_two_letters(lexicon, lower, length, i, d)) {
+                uint32_t small = digraph_letter(lower[i]);
+                put_code_point(out,
+                               is_upper(cp) ? cyrillic_capital(small) : small);
+                i += d;
+                continue;
+            }
+        }
+        uint32_t cyrillic = n ? cyrillic_letter(cp) : 0;
+        if (cyrillic)
+            put_code_point(out, cyrillic);
+        else
+            put(out, p, n);
+        i += n;
+    }
+}
+
+} // namespace
+
+void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
+{
+    size_t length = end - word;
+    bool has_digraph;
+    if (latin_by_rule(s->lexicon, word, end, &has_digraph)) {
+        put(s->out, word, length);
+        return;
+    }
+    const lat2cyr_lexicon *lexicon = s->lexicon;
+    const lat2cyr_lexicon::word_slot *slot =
+        word == s->looked_up && end == s->looked_up_end
+            ? s->looked_up_slot
+            : lexicon_find_word(lexicon, word, length);
+    if (slot) {
+        if (slot->value_length)
+            put(s->out, lexicon->arena + slot->value, slot->value_length);
+        else
+            put(s->out, word, length);
+        return;
+    }
+    if (lexicon->mapping_count && word[0] >= 'A' && word[0] <= 'Z' &&
+        length <= longest_word) {
+        // A mapping written in small letters also serves the word with a
+        // capital first letter.
+        unsigned char first[longest_word];
+        memcpy(first, word, length);
+        first[0] = word[0] + ('a' - 'A');
+        slot = lexicon_find_word(lexicon, first, length);
+        if (slot && slot->value_length) {
+            put_capitalised(s->out, lexicon, slot);
+            return;
+        }
+    }
+    write_letters(s, word, end, has_digraph);
+}
+
+} // namespace lat2cyr_engine

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The word rules: which chunks and words stay Latin, and how the others
+// are written in Cyrillic.
+//
+// How the rules use the lexicon. Everything the rules know beyond shape
+// comes through lat2cyr/lexicon.h, and only through these calls:
+//   - lexicon_find_word(lexicon, bytes, n): the entry of exactly these
+//     bytes, a kept word (value_length 0) or a mapping to Cyrillic. Asked
+//     of a whole chunk without its marks (latin_prefix), of each word
+//     (convert_word, also with its first capital made small), of each part
+//     of an identifier and of a tag's name (latin_part), and of "Part*"
+//     for an identifier's first part (identifier_prefix).
+//   - lexicon_two_letters(lexicon, lower, n, i, d): whether the lj, nj or
+//     dž at i of the word in small letters is two letters (write_letters).
+//   - lexicon->mapping_count: whether any mapping exists at all, which
+//     spares the capital-first lookup (word_is_plain).
+// A rule that consults a dictionary (a Serbian form list, an English
+// list) adds its call here, in latin_by_rule or latin_part, and, when it
+// can keep a word of plain letters Latin, in word_is_plain too: the fast
+// path (fast_path.h) converts a word of plain letters only when
+// word_is_plain says that no rule or entry applies to it.
+#pragma once
+
+#include "lat2cyr/lexicon.h"
+#include "lat2cyr/scan.h"
+
+namespace lat2cyr_engine {
+
+// Letter pairs that Serbian spelling, one letter per sound, never has
+// inside a word, but English does: a word part with one is English.
+// Pairs that meet across a prefix (pret-hodno, pod-drvo, koc-ka) are left
+// out. Only parts with a small letter count: acronyms are converted
+// (TIFF, HTTP) unless listed.
+inline constexpr char english_pairs[][3] = {
+    "ch", "gh", "ct", "ee", "ll", "ss", "ff", "pp",
+    "mm", "nn", "rr", "cc", "gg", "bb", "",
+};
+
+// For each first letter, the second letters of its pairs, as bits.
+struct pair_table {
+    uint32_t seconds[26];
+};
+constexpr pair_table make_pair_table()
+{
+    pair_table table = {};
+    for (size_t i = 0; english_pairs[i][0]; i++)
+        table.seconds[english_pairs[i][0] - 'a'] |=
+            1u << (english_pairs[i][1] - 'a');
+    return table;
+}
+inline constexpr pair_table english_pair_table = make_pair_table();
+
+// Whether the small ASCII letters first and second make an English pair.
+constexpr bool english_pair(unsigned first, unsigned second)
+{
+    return english_pair_table.seconds[first - 'a'] >> (second - 'a') & 1;
+}
+
+// Punctuation around a chunk that is no part of what it names.
+inline constexpr const char *leading_marks[] = {
+    "(",
+    "[",
+    "\"",
+    "'",
+    "\xE2\x80\x9E",
+    "\xE2\x80\x9C",
+    "\xC2\xAB",
+    "\xE2\x80\x9A",
+    "\xE2\x80\x98",
+    nullptr,
+};
+inline constexpr const char *trailing_marks[] = {
+    ".",
+    ",",
+    ";",
+    ":",
+    "!",
+    "?",
+    ")",
+    "]",
+    "\"",
+    "'",
+    "\xE2\x80\x9C",
+    "\xE2\x80\x9D",
+    "\xC2\xBB",
+    "\xE2\x80\x99",
+    "\xE2\x80\xA6",
+    nullptr,
+};
+
+// A Roman numeral of two or more letters up to 89 (II, IV, XIV, LXX).
+bool roman_numeral(const unsigned char *p, const unsigned char *end);
+
+// How many bytes at the start of the chunk stay as they are: all of it
+// for a URL, an e-mail address, a path, a file or host name, a function
+// call, a scope (a::b) or a listed name; the name of an option.
+size_t latin_prefix(scan *s, const unsigned char *chunk,
+                    const unsigned char *chunk_end);
+
+// Whether a part of a word (the whole of a plain word; a piece between
+// underscores or capitals of an identifier) is Latin: English by its
+// letters, or a listed word.
+bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
+                const unsigned char *end);
+
+// Writes the word (a run of word characters) to s->out: as it is when a
+// rule or the lexicon keeps it Latin, else the lexicon's mapping, else
+// letter by letter.
+void convert_word(scan *s, const unsigned char *word, const unsigned char *end);
+
+// What a scan of a plain word found: a word of ASCII letters other than
+// q, w, x and y and of Č Ć Đ Š Ž, either all in small letters, with a
+// capital first letter, or all in capitals; so no rule splits it into
+// parts.
+struct plain_word {
+    const unsigned char *start, *end;
+    size_t letters, capitals;
+    bool english_pair; // an English pair among its letters
+    bool digraph;      // lj, nj or dž in it
+};
+
+// Whether the general rules write a plain word, followed by nothing but
+// trailing marks and white space, letter by letter: no rule or entry
+// keeps it Latin or maps it. The fast path converts only such words.
+inline bool word_is_plain(const lat2cyr_lexicon *lexicon, const plain_word *w)
+{
+    size_t length = w->end - w->start;
+    if (w->digraph && length > longest_word)
+        return false; // too long to look for fragments in
+    if (w->capitals < w->letters && w->english_pair)
+        return false; // English by its letters
+    if (w->capitals == w->letters && roman_numeral(w->start, w->end))
+        return false;
+    if (lexicon_find_word(lexicon, w->start, length))
+        return false;
+    // A mapping in small letters serves the word with a capital first.
+    return !(lexicon->mapping_count && w->start[0] >= 'A' &&
+             w->start[0] <= 'Z');
+}
+
+} // namespace lat2cyr_engine

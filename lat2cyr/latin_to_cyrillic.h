@@ -41,6 +41,9 @@ struct lat2cyr_lexicon {
     } serbian, english, two_letter_forms;
     void *map;
     size_t map_length;
+    // Words all in capitals (acronyms) stay Latin; else they are
+    // converted, as most translations write them.
+    bool keep_acronyms;
 };
 
 // The lists a line of a file adds to.

@@ -10,7 +10,37 @@ namespace lat2cyr_engine {
 
 namespace {
 
-bool english_part(const unsigned char *part, const unsigned char *end)
+// Whether the dictionary has the bytes, in small letters, as a Serbian
+// word form.
+bool serbian_form(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                  const unsigned char *end)
+{
+    size_t length = end - word;
+    unsigned char lower[longest_word];
+    if (length > longest_word)
+        return false;
+    lower_word(word, length, lower);
+    return lexicon_serbian_form(lexicon, lower, length);
+}
+
+// Whether the bytes, in small letters, are an English word that is no
+// Serbian form.
+bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                  const unsigned char *end)
+{
+    size_t length = end - word;
+    unsigned char lower[longest_word];
+    if (length > longest_word)
+        return false;
+    lower_word(word, length, lower);
+    return lexicon_english_word(lexicon, lower, length);
+}
+
+// English by its letters: a pair that Serbian spelling never has, unless
+// the dictionary knows the word as a Serbian form (compounds such as
+// višeetažni, transsibirski meet such a pair across their parts).
+bool english_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
+                  const unsigned char *end)
 {
     bool small = false, pair = false;
     for (const unsigned char *p = part; p < end; p++) {
@@ -18,7 +48,7 @@ bool english_part(const unsigned char *part, const unsigned char *end)
         if (p + 1 < end && is_ascii_letter(*p) && is_ascii_letter(p[1]))
             pair = pair || english_pair(*p | 0x20, p[1] | 0x20);
     }
-    return small && pair;
+    return small && pair && !serbian_form(lexicon, part, end);
 }
 
 bool contains(const unsigned char *p, const unsigned char *end,
@@ -112,6 +142,56 @@ bool abbreviated(const unsigned char *p, const unsigned char *end)
     return pieces > 0;
 }
 
+bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                   const unsigned char *end, bool *has_digraph);
+
+// Whether one of the quotation marks lies in the bytes.
+bool has_quote(const unsigned char *p, const unsigned char *end)
+{
+    static const char *const quotes[] = {
+        "\"", "'", "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
+        "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98",
+        "\xE2\x80\x99", nullptr,
+    };
+    for (const char *const *quote = quotes; *quote; quote++)
+        if (contains(p, end, *quote))
+            return true;
+    return false;
+}
+
+// Whether a chunk of ASCII words joined by hyphens (list-keys,
+// status-changed), or one quoted word, is English: a part is Latin by
+// rule, or, inside quotation marks, an English word and no Serbian form
+// („default“, „local-only“). Outside quotes an English word alone is
+// converted: there the same letters are place names and units.
+bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                   const unsigned char *start, const unsigned char *end,
+                   const unsigned char *chunk_end)
+{
+    bool quoted = has_quote(chunk, start) && has_quote(end, chunk_end);
+    bool joined = memchr(start, '-', end - start) != nullptr;
+    if (!quoted && !joined)
+        return false;
+    bool english = false;
+    for (const unsigned char *part = start; part <= end;) {
+        const unsigned char *part_end = part;
+        while (part_end < end && *part_end != '-')
+            part_end++;
+        if (part_end == part)
+            return false;
+        for (const unsigned char *p = part; p < part_end; p++)
+            if (!is_ascii_word(*p))
+                return false;
+        bool has_digraph;
+        english = english ||
+                  latin_by_rule(lexicon, part, part_end, &has_digraph) ||
+                  lexicon_find_word(lexicon, part, part_end - part) ||
+                  (quoted && english_word(lexicon, part, part_end));
+        part = part_end + 1;
+    }
+    return english;
+}
+
 } // namespace
 
 // How many bytes at the start of the chunk stay as they are: all of it
@@ -130,7 +210,10 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
         plain = !(*p == ':' || *p == '/' || *p == '@' || *p == '.' ||
                   *p == '(' || *p == '=' || *p == '~');
     if (plain)
-        return listed_latin(s, start, end) ? whole : 0;
+        return listed_latin(s, start, end) ||
+                       english_chunk(s->lexicon, chunk, start, end, chunk_end)
+                   ? whole
+                   : 0;
     // name=value outside a tag: an attribute or a setting.
     if (is_ascii_letter(*start))
         for (const unsigned char *p = start;
@@ -198,7 +281,7 @@ bool roman_numeral(const unsigned char *p, const unsigned char *end)
 bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
                 const unsigned char *end)
 {
-    return part < end && (english_part(part, end) ||
+    return part < end && (english_part(lexicon, part, end) ||
                           lexicon_find_word(lexicon, part, end - part));
 }
 
@@ -242,6 +325,57 @@ bool versioned_acronym(const unsigned char *p, const unsigned char *end)
     while (q < end && *q >= '0' && *q <= '9')
         q++;
     return q == end && q > digits;
+}
+
+// One letter and a number of one or two digits: a paper size (A4, B5,
+// a2), an illuminant (D65), a version (v3), which translations write in
+// Cyrillic. Longer numbers name processors and the like (i386).
+bool lettered_number(const unsigned char *p, const unsigned char *end)
+{
+    if (end - p < 2 || end - p > 3 || !is_ascii_letter(*p))
+        return false;
+    for (const unsigned char *q = p + 1; q < end; q++)
+        if (*q < '0' || *q > '9')
+            return false;
+    return true;
+}
+
+// Letters of which none is small, and two or more: an acronym (HTML,
+// GMT, ČKD), or a constant's name (G_FILE_ERROR).
+bool all_capitals(const unsigned char *p, const unsigned char *end)
+{
+    size_t capitals = 0;
+    while (p < end) {
+        uint32_t cp = 0;
+        size_t n = decode(p, end, &cp);
+        if (n == 0 || is_lower(cp))
+            return false;
+        capitals += is_upper(cp);
+        p += n;
+    }
+    return capitals >= 2;
+}
+
+// Capitals in parts joined by underscores, one of them no Serbian word:
+// the name of a constant (PANGO_STRETCH_CONDENSED). Where every part is
+// Serbian the name was translated (STIL_VREMENA) and is converted.
+bool constant_name(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                   const unsigned char *end)
+{
+    const unsigned char *underscore =
+        (const unsigned char *)memchr(p, '_', end - p);
+    if (!underscore || underscore == p || underscore + 1 == end ||
+        !all_capitals(p, end))
+        return false;
+    for (const unsigned char *part = p; part < end;) {
+        const unsigned char *part_end =
+            (const unsigned char *)memchr(part, '_', end - part);
+        part_end = part_end ? part_end : end;
+        if (part_end == part || !serbian_form(lexicon, part, part_end))
+            return true;
+        part = part_end + 1;
+    }
+    return false;
 }
 
 // Whether a rule keeps the word Latin: a letter outside the Serbian
@@ -306,11 +440,17 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
         previous_start = p;
         p += n;
     }
-    if (letters && digits && !versioned_acronym(word, end))
+    if (letters && digits && !versioned_acronym(word, end) &&
+        !lettered_number(word, end))
+        return true;
+    if (split && constant_name(lexicon, word, end))
         return true;
     if (roman_numeral(word, end))
         return true;
-    return split ? latin_part(lexicon, part, end) : english_part(word, end);
+    if (lexicon->keep_acronyms && all_capitals(word, end))
+        return true;
+    return split ? latin_part(lexicon, part, end)
+                 : english_part(lexicon, word, end);
 }
 
 void put_capitalised(output *out, const lat2cyr_lexicon *lexicon,

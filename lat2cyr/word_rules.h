@@ -128,7 +128,9 @@ inline bool word_is_plain(const lat2cyr_lexicon *lexicon, const plain_word *w)
     if (w->digraph && length > longest_word)
         return false; // too long to look for fragments in
     if (w->capitals < w->letters && w->english_pair)
-        return false; // English by its letters
+        return false; // English by its letters, unless a Serbian form
+    if (lexicon->keep_acronyms && w->capitals == w->letters && w->letters > 1)
+        return false;
     if (w->capitals == w->letters && roman_numeral(w->start, w->end))
         return false;
     if (lexicon_find_word(lexicon, w->start, length))

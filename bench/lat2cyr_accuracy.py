@@ -38,6 +38,7 @@ import sys
 import tempfile
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(SOURCE_DIR, 'tools'))
 import hunspell_forms  # noqa: E402
 

@@ -17,14 +17,16 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { OPTION_PO = 256, OPTION_DICTIONARY };
+enum { OPTION_PO = 256, OPTION_DICTIONARY, OPTION_KEEP_ACRONYMS };
 
 static int po_input = false;
+static int keep_acronyms = false;
 static option_arguments dictionaries;
 
 static const struct option long_options[] = {
     {"dictionary", required_argument, nullptr, OPTION_DICTIONARY},
     {"help", no_argument, nullptr, 'h'},
+    {"keep-acronyms", no_argument, nullptr, OPTION_KEEP_ACRONYMS},
     {"po", no_argument, nullptr, OPTION_PO},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -32,6 +34,7 @@ static const struct option long_options[] = {
 
 static const own_option own_options[] = {
     {OPTION_PO, &po_input, true},
+    {OPTION_KEEP_ACRONYMS, &keep_acronyms, true},
     {OPTION_DICTIONARY, nullptr, 0, &dictionaries},
     {0, nullptr, 0},
 };
@@ -51,6 +54,9 @@ static const help_item help_body[] = {
         "                                kept Latin, or latin TAB cyrillic; "
         "may be\n"
         "                                given more than once\n")},
+    {N_("      --keep-acronyms         keep every word in capital letters (an "
+        "acronym)\n"
+        "                                in Latin script\n")},
     HELP_BLANK,
     HELP_INFORMATIVE_HEADING,
     HELP_OPTION_HELP,
@@ -196,6 +202,7 @@ int main(int argc, char **argv)
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
     load_lists();
+    lexicon.keep_acronyms = keep_acronyms;
     state.po = po_input;
     filter_stream(&conversion);
 }

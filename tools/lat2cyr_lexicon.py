@@ -34,6 +34,7 @@ import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hunspell_forms  # noqa: E402
 

@@ -158,8 +158,8 @@ static const char *data_directory(void)
 }
 
 // Ends the process when a list could not be loaded: status is what
-// lat2cyr_load or lat2cyr_map returned, with errno set when it is -1; unreadable_format is
-// translated here.
+// lat2cyr_load or lat2cyr_map returned, with errno set when it is -1;
+// unreadable_format is translated here.
 static void check_loaded(int status, const char *file_name, size_t bad_line,
                          const char *unreadable_format)
 {

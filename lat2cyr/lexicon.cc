@@ -252,8 +252,7 @@ bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
         }
         return index < 32 && (two_letters >> index & 1);
     }
-    return lexicon_in_fragment(lexicon, word, length, position,
-                               digraph_length);
+    return lexicon_in_fragment(lexicon, word, length, position, digraph_length);
 }
 
 // The layout of the word sets' file: a magic string, then per set the
@@ -280,8 +279,8 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
         errno = saved;
         return -1;
     }
-    lat2cyr_lexicon::word_set *sets[] = {
-        &lexicon->serbian, &lexicon->english, &lexicon->two_letter_forms};
+    lat2cyr_lexicon::word_set *sets[] = {&lexicon->serbian, &lexicon->english,
+                                         &lexicon->two_letter_forms};
     constexpr size_t set_count = sizeof sets / sizeof *sets;
     size_t header = sizeof word_sets_magic + 12 * set_count;
     size_t length = (size_t)status.st_size;

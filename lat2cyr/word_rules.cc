@@ -149,9 +149,9 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
 bool has_quote(const unsigned char *p, const unsigned char *end)
 {
     static const char *const quotes[] = {
-        "\"", "'", "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
-        "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98",
-        "\xE2\x80\x99", nullptr,
+        "\"",       "'",        "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
+        "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98", "\xE2\x80\x99",
+        nullptr,
     };
     for (const char *const *quote = quotes; *quote; quote++)
         if (contains(p, end, *quote))
@@ -160,10 +160,12 @@ bool has_quote(const unsigned char *p, const unsigned char *end)
 }
 
 // Whether a chunk of ASCII words joined by hyphens (list-keys,
-// status-changed), or one quoted word, is English: a part is Latin by
-// rule, or, inside quotation marks, an English word and no Serbian form
-// („default“, „local-only“). Outside quotes an English word alone is
-// converted: there the same letters are place names and units.
+// status-changed), or one quoted word, is English: a part with a small
+// letter is Latin by rule, or, inside quotation marks, an English word
+// and no Serbian form („default“, „local-only“). Outside quotes an
+// English word alone is converted: there the same letters are place names
+// and units. A part in capitals does not count: Serbian puts its case
+// endings after an acronym (XML-a, USB-om).
 bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
                    const unsigned char *start, const unsigned char *end,
                    const unsigned char *chunk_end)
@@ -182,11 +184,13 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
         for (const unsigned char *p = part; p < part_end; p++)
             if (!is_ascii_word(*p))
                 return false;
-        bool has_digraph;
-        english = english ||
-                  latin_by_rule(lexicon, part, part_end, &has_digraph) ||
-                  lexicon_find_word(lexicon, part, part_end - part) ||
-                  (quoted && english_word(lexicon, part, part_end));
+        bool has_digraph, small = false;
+        for (const unsigned char *p = part; p < part_end; p++)
+            small = small || (*p >= 'a' && *p <= 'z');
+        english =
+            english ||
+            (small && (latin_by_rule(lexicon, part, part_end, &has_digraph) ||
+                       (quoted && english_word(lexicon, part, part_end))));
         part = part_end + 1;
     }
     return english;
@@ -358,7 +362,8 @@ bool all_capitals(const unsigned char *p, const unsigned char *end)
 
 // Capitals in parts joined by underscores, one of them no Serbian word:
 // the name of a constant (PANGO_STRETCH_CONDENSED). Where every part is
-// Serbian the name was translated (STIL_VREMENA) and is converted.
+// Serbian, or one has a letter of the Serbian alphabet alone, the name
+// was translated (STIL_VREMENA, G_GNUC_UNUTRAŠNJIM) and is converted.
 bool constant_name(const lat2cyr_lexicon *lexicon, const unsigned char *p,
                    const unsigned char *end)
 {
@@ -367,6 +372,9 @@ bool constant_name(const lat2cyr_lexicon *lexicon, const unsigned char *p,
     if (!underscore || underscore == p || underscore + 1 == end ||
         !all_capitals(p, end))
         return false;
+    for (const unsigned char *q = p; q < end; q++)
+        if (*q >= 0x80)
+            return false;
     for (const unsigned char *part = p; part < end;) {
         const unsigned char *part_end =
             (const unsigned char *)memchr(part, '_', end - part);

@@ -33,8 +33,8 @@ struct lat2cyr_lexicon {
     uint64_t fragment_filter[64];
     // Word sets made from dictionaries when the package was built, in a
     // file mapped as it is (lexicon.h reads them): every Serbian Latin
-    // form, English words that are no Serbian form, and the Serbian forms
-    // in which lj, nj or dž is two letters. Empty when none is mapped.
+    // form, English words, and the Serbian forms in which lj, nj or dž is
+    // two letters. Empty when none is mapped.
     struct word_set {
         const uint32_t *edges;
         uint32_t count, start;

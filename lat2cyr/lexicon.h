@@ -102,7 +102,8 @@ inline bool lexicon_serbian_form(const lat2cyr_lexicon *lexicon,
     return lexicon_set_has(&lexicon->serbian, word, length);
 }
 
-// Whether the word (in small letters) is English and no Serbian form.
+// Whether the word (in small letters) is English; it may be a Serbian
+// form as well.
 inline bool lexicon_english_word(const lat2cyr_lexicon *lexicon,
                                  const unsigned char *word, size_t length)
 {

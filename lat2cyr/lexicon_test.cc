@@ -68,19 +68,24 @@ const rule_case dictionary_cases[] = {
     // English words stay Latin in quotes only.
     {"quoted_english_word", "„default“ i \"the\"", "„default“ и \"the\""},
     {"english_word_outside_quotes", "default", "дефаулт"},
-    {"quoted_serbian_form", "„free“", "„фрее“"},
+    {"quoted_serbian_form", "„stil“ i „vremena“", "„стил“ и „времена“"},
+    {"quoted_english_and_serbian_form", "„free“", "„free“"},
     {"quoted_english_with_hyphen", "„local-the“,", "„local-the“,"},
     {"hyphen_compound_with_latin_part", "local-only", "local-only"},
     {"hyphen_compound_serbian", "stil-vremena", "стил-времена"},
     // Shapes.
     {"letter_and_number", "B5, a2 i D65", "Б5, а2 и Д65"},
     {"letter_and_long_number", "i386", "i386"},
+    {"serbian_word_and_number", "vremena12 stil3", "времена12 стил3"},
+    {"other_word_and_number", "spark64", "spark64"},
+    {"hyphen_compound_with_serbian_part", "ppc-stil", "ppc-стил"},
     {"constant_name", "PANGO_STRETCH", "PANGO_STRETCH"},
     {"translated_constant", "STIL_VREMENA", "СТИЛ_ВРЕМЕНА"},
     {"translated_constant_with_serbian_letter", "G_GNUC_VREMENŠ",
      "Г_ГНУЦ_ВРЕМЕНШ"},
     {"acronym_with_case_ending", "PANGO-om", "ПАНГО-ом"},
     {"acronym_converted", "HTML i GMT", "ХТМЛ и ГМТ"},
+    {"copyright_sign", "(C) 2026, (c), C i (C++)", "(C) 2026, (c), Ц и (Ц++)"},
 };
 INSTANTIATE_TEST_SUITE_P(SmallLexicon, dictionary_rule,
                          testing::ValuesIn(dictionary_cases), rule_name);

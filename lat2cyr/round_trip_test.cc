@@ -45,7 +45,7 @@ bool roman(const std::string &word)
 //   lat2cyr reads those as one letter except inside the digraph list, so a
 //   word with one of the pairs, or with њ, љ, џ inside a listed fragment,
 //   comes back differently;
-// - a word that is Latin in the lists (Ц alone is "C", the language);
+// - a word that is Latin in the lists (ИД alone is "ID");
 // - a word with a small letter and a pair of letters that Serbian spelling
 //   never has but English does (цх "ch", ее "ee", лл "ll", нн "nn", ...);
 // - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV").

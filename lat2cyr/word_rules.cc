@@ -23,8 +23,8 @@ bool serbian_form(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     return lexicon_serbian_form(lexicon, lower, length);
 }
 
-// Whether the bytes, in small letters, are an English word that is no
-// Serbian form.
+// Whether the bytes, in small letters, are an English word, whether or
+// not Serbian has the same form (list, set, status).
 bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   const unsigned char *end)
 {
@@ -160,12 +160,14 @@ bool has_quote(const unsigned char *p, const unsigned char *end)
 }
 
 // Whether a chunk of ASCII words joined by hyphens (list-keys,
-// status-changed), or one quoted word, is English: a part with a small
-// letter is Latin by rule, or, inside quotation marks, an English word
-// and no Serbian form („default“, „local-only“). Outside quotes an
-// English word alone is converted: there the same letters are place names
-// and units. A part in capitals does not count: Serbian puts its case
-// endings after an acronym (XML-a, USB-om).
+// status-changed), or one quoted word, is English: every part is an
+// English word or Latin by rule, and a part with a small letter is Latin
+// by rule or inside quotation marks („default“, „local-only“, „list“:
+// there an English word is a key or a value even where Serbian has the
+// same letters). Not ppc-zasnovane: a part is Serbian alone. Outside
+// quotes an English word alone is converted: there the same letters are
+// place names and units. A part in capitals does not decide: Serbian
+// puts its case endings after an acronym (XML-a, USB-om).
 bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
                    const unsigned char *start, const unsigned char *end,
                    const unsigned char *chunk_end)
@@ -187,10 +189,10 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
         bool has_digraph, small = false;
         for (const unsigned char *p = part; p < part_end; p++)
             small = small || (*p >= 'a' && *p <= 'z');
-        english =
-            english ||
-            (small && (latin_by_rule(lexicon, part, part_end, &has_digraph) ||
-                       (quoted && english_word(lexicon, part, part_end))));
+        bool latin = latin_by_rule(lexicon, part, part_end, &has_digraph);
+        if (!latin && !english_word(lexicon, part, part_end))
+            return false;
+        english = english || (small && (latin || quoted));
         part = part_end + 1;
     }
     return english;
@@ -213,6 +215,10 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
     for (const unsigned char *p = start; plain && p < end; p++)
         plain = !(*p == ':' || *p == '/' || *p == '@' || *p == '.' ||
                   *p == '(' || *p == '=' || *p == '~');
+    // (C) is the copyright sign in letters.
+    if (start == chunk + 1 && *chunk == '(' && end == start + 1 &&
+        (*start | 0x20) == 'c' && end < chunk_end && *end == ')')
+        return whole;
     if (plain)
         return listed_latin(s, start, end) ||
                        english_chunk(s->lexicon, chunk, start, end, chunk_end)
@@ -344,6 +350,24 @@ bool lettered_number(const unsigned char *p, const unsigned char *end)
     return true;
 }
 
+// A Serbian word of four letters or more and a number after it: names
+// numbered in a list (datoteci1, Rijad87), which translations write in
+// Cyrillic. Shorter forms include abbreviations that also name products
+// (amd64).
+bool numbered_word(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                   const unsigned char *end)
+{
+    const unsigned char *digits = end;
+    while (digits > p && digits[-1] >= '0' && digits[-1] <= '9')
+        digits--;
+    if (digits == end || digits - p < 4)
+        return false;
+    for (const unsigned char *q = p; q < digits; q++)
+        if (*q == '_' || (*q >= '0' && *q <= '9'))
+            return false;
+    return serbian_form(lexicon, p, digits);
+}
+
 // Letters of which none is small, and two or more: an acronym (HTML,
 // GMT, ČKD), or a constant's name (G_FILE_ERROR).
 bool all_capitals(const unsigned char *p, const unsigned char *end)
@@ -449,7 +473,7 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
         p += n;
     }
     if (letters && digits && !versioned_acronym(word, end) &&
-        !lettered_number(word, end))
+        !lettered_number(word, end) && !numbered_word(lexicon, word, end))
         return true;
     if (split && constant_name(lexicon, word, end))
         return true;

@@ -11,8 +11,8 @@ word list, as one file that lat2cyr maps and searches in place.
 The file holds three word sets, each a minimal acyclic automaton over the
 bytes of words in small letters:
   serbian   every Serbian Latin word form;
-  english   English words (in small letters in the list) that are no
-            Serbian form;
+  english   English words (in small letters in the list), Serbian
+            forms among them: lat2cyr asks both sets;
   digraphs  every Serbian form in which lj, nj or dž is two letters
             (н+ј, л+ј, д+ж in the Cyrillic), followed by a 0 byte and a
             byte whose bit i says that the i-th lj, nj or dž of the word
@@ -196,7 +196,7 @@ def main():
     english = set()
     for word in english_words(args.english):
         key = small(word)
-        if key is not None and key == word and key not in serbian:
+        if key is not None and key == word:
             english.add(key)
 
     sets = [
@@ -220,7 +220,8 @@ def main():
         with open(args.digraph_forms, 'w', encoding='utf-8') as f:
             f.write(''.join(line + '\n' for line in listed))
     print(f'lat2cyr_lexicon.py: {len(serbian)} Serbian forms, '
-          f'{len(english)} English words, '
+          f'{len(english)} English words ({len(english - serbian)} no '
+          'Serbian form), '
           f'{sum(1 for m in digraphs.values() if m)} forms with two-letter '
           f'lj, nj or dž; {len(header) + len(body)} bytes')
 

@@ -4,6 +4,7 @@
 
     bench/lat2cyr_accuracy.py [BUILD-DIR] [--cache DIR] [--fetch]
                               [--show-failures N] [--only NAME]
+                              [--speed MEGABYTES]
 
 Measures on the development data alone:
   * the sr (Cyrillic) and sr@latin catalogues of seven domains installed
@@ -24,7 +25,8 @@ letter-by-letter mapper with greedy digraphs. The packages in LEFT_OUT
 were never looked at while the rules were tuned: their figure predicts
 text nobody has seen. The words lat2cyr gets wrong are counted by kind,
 and every output word is checked for a mix of Latin and Cyrillic
-letters that its input did not have."""
+letters that its input did not have. --speed times lat2cyr on the
+Latin lines of all of it, repeated to the size given."""
 
 import argparse
 import collections
@@ -36,6 +38,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -266,10 +269,12 @@ def error_kinds(source, got, want, english):
 
 
 def render_manual_pages(cache):
-    """The lines of the rendered manual pages a to l, without blank ones."""
+    """The lines of the rendered manual pages a to l, without blank ones;
+    a page under several names (links, .so pages) counts once."""
     pages = sorted(glob.glob(os.path.join(cache, MANUAL_PACKAGE,
                                           'usr/share/man/sr/man*/*')))
     lines = []
+    seen = set()
     env = dict(os.environ, LC_ALL='C.UTF-8', MANWIDTH='80')
     for page in pages:
         if not MANUAL_PAGES.match('./' + os.path.relpath(
@@ -281,9 +286,40 @@ def render_manual_pages(cache):
             ['groff', '-k', '-man', '-Tutf8', '-P-cbou', '-rHY=0', '-rLL=80n'],
             input=source, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             env=env).stdout
+        if text in seen:
+            continue
+        seen.add(text)
         lines += [line.rstrip() for line in text.split(b'\n')
                   if line.strip()]
     return lines
+
+
+def speed(lat2cyr, lines, megabytes):
+    """Times lat2cyr, best of three, on the lines repeated to the size,
+    from a file in memory to /dev/null: pinned to one CPU, then free."""
+    block = b'\n'.join(lines) + b'\n'
+    size = megabytes * 1000000
+    directory = '/dev/shm' if os.path.isdir('/dev/shm') else None
+    with tempfile.NamedTemporaryFile(dir=directory) as sample:
+        sample.write(block * (size // len(block) + 1))
+        sample.flush()
+        size = os.path.getsize(sample.name)
+        env = dict(os.environ, LC_ALL='C.UTF-8')
+        for label, prefix in (('one CPU', ['taskset', '-c', '0']),
+                              ('all CPUs', [])):
+            if prefix and not shutil.which('taskset'):
+                continue
+            best = None
+            for _ in range(3):
+                with open(sample.name, 'rb') as f:
+                    start = time.monotonic()
+                    subprocess.run(prefix + [lat2cyr], stdin=f,
+                                   stdout=subprocess.DEVNULL, env=env,
+                                   check=True)
+                    elapsed = time.monotonic() - start
+                best = elapsed if best is None else min(best, elapsed)
+            print(f'lat2cyr on {size / 1e6:.0f} MB of development lines, '
+                  f'{label}: {best:.2f} s, {size / best / 1e6:.0f} MB/s')
 
 
 def percent(right, total):
@@ -299,6 +335,9 @@ def main():
                         help='download and unpack them first')
     parser.add_argument('--show-failures', type=int, default=0, metavar='N',
                         help='print the first N lines lat2cyr gets wrong')
+    parser.add_argument('--speed', type=int, metavar='MEGABYTES',
+                        help='also time lat2cyr on that much of the '
+                        'development Latin lines, on one CPU and on all')
     parser.add_argument('--only', metavar='NAME',
                         help='show failures of this source alone ("tuned", '
                         '"left out", "manual pages" or a name)')
@@ -325,6 +364,7 @@ def main():
     failures = []
     # Left-out lines that no tuned source has: the nearest to unseen text.
     tuned_lines = set()
+    all_latin = []
     unseen = [0, 0]
     for name, group, pairs in sources(args.cache):
         transliterated = run_filter([translitor], [c for c, _ in pairs])
@@ -333,6 +373,7 @@ def main():
             continue
         latin = [l for _, l in kept]
         cyrillic = [c for c, _ in kept]
+        all_latin += latin
         outputs = [run_filter([lat2cyr], latin)]
         outputs.append(run_filter(
             [uconv, '-f', 'utf-8', '-t', 'utf-8', '-x', 'Latin-Cyrillic'],
@@ -368,8 +409,9 @@ def main():
           f'{percent(unseen[1], unseen[0]):>7}')
 
     manual = render_manual_pages(args.cache)
+    latin_manual = []
     if manual:
-        latin = run_filter([translitor], manual)
+        latin = latin_manual = run_filter([translitor], manual)
         back = run_filter([lat2cyr], latin)
         counts = {True: [0, 0], False: [0, 0]}
         for original, source, got in zip(manual, latin, back):
@@ -391,6 +433,9 @@ def main():
                   f'{percent(r, n).strip()}')
     else:
         print(f'{MANUAL_PACKAGE}: not in {args.cache} (run with --fetch)')
+
+    if args.speed:
+        speed(lat2cyr, all_latin + latin_manual, args.speed)
 
     print('\nwords lat2cyr gets wrong, by kind:')
     names = ['letters with digits', 'single letters', 'acronyms',

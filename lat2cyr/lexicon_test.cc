@@ -73,6 +73,10 @@ const rule_case dictionary_cases[] = {
     {"quoted_english_with_hyphen", "„local-the“,", "„local-the“,"},
     {"hyphen_compound_with_latin_part", "local-only", "local-only"},
     {"hyphen_compound_serbian", "stil-vremena", "стил-времена"},
+    // Settings: name=value.
+    {"setting", "free=the", "free=the"},
+    {"setting_with_translated_placeholder", "bs=VREMENA", "bs=ВРЕМЕНА"},
+    {"setting_in_serbian_words", "„stil=vremena“", "„стил=времена“"},
     // Shapes.
     {"letter_and_number", "B5, a2 i D65", "Б5, а2 и Д65"},
     {"letter_and_long_number", "i386", "i386"},

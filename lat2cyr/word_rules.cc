@@ -144,6 +144,38 @@ bool abbreviated(const unsigned char *p, const unsigned char *end)
 
 bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                    const unsigned char *end, bool *has_digraph);
+bool all_capitals(const unsigned char *p, const unsigned char *end);
+
+// Whether the bytes are letters alone, of any script.
+bool only_letters(const unsigned char *p, const unsigned char *end)
+{
+    if (p == end)
+        return false;
+    for (; p < end; p++)
+        if (!is_ascii_letter(*p) && *p < 0x80)
+            return false;
+    return true;
+}
+
+// How much of the chunk that holds name=value (outside a tag) stays as
+// it is: all of it, a setting; none when both sides are Serbian words
+// (naziv=vrednost, a pattern that the text explains); the name and "="
+// when the value is a Serbian word in capitals, a translated placeholder
+// (if=DATOTEKA).
+size_t setting_kept(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                    const unsigned char *chunk_end, const unsigned char *name,
+                    const unsigned char *equals, const unsigned char *end)
+{
+    size_t whole = chunk_end - chunk;
+    const unsigned char *value = equals + 1;
+    if (!only_letters(value, end) || !serbian_form(lexicon, value, end))
+        return whole;
+    if (all_capitals(value, end) && !all_capitals(name, equals))
+        return value - chunk;
+    bool serbian_name = serbian_form(lexicon, name, equals) &&
+                        !english_word(lexicon, name, equals);
+    return serbian_name ? 0 : whole;
+}
 
 // Whether one of the quotation marks lies in the bytes.
 bool has_quote(const unsigned char *p, const unsigned char *end)
@@ -229,7 +261,8 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
         for (const unsigned char *p = start;
              p < end && (is_ascii_word(*p) || *p == '-'); p++)
             if (p + 1 < end && p[1] == '=')
-                return whole;
+                return setting_kept(s->lexicon, chunk, chunk_end, start, p + 1,
+                                    end);
     // Regular expression syntax: (*MARK), (?P<name>...)
     if (starts(chunk, chunk_end, "(*") || starts(chunk, chunk_end, "(?"))
         return whole;

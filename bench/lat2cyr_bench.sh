@@ -51,6 +51,14 @@ measure() { # NAME COMMAND...
 export LC_ALL=C.UTF-8
 measure "lat2cyr, lines" sh -c "'$program' < '$work/prose.txt'"
 measure "lat2cyr, one line" sh -c "'$program' < '$work/one-line.txt'"
+# A PO comment and a line of blanks as long as the input, through a pipe:
+# lines without a quote are cut anywhere, so time is linear and memory flat.
+{ printf '# '; cat "$work/one-line.txt"; } > "$work/comment.po"
+tr -c '\n' ' ' < "$work/one-line.txt" > "$work/blanks.po"
+measure "lat2cyr --po, one comment line" \
+    sh -c "cat '$work/comment.po' | '$program' --po"
+measure "lat2cyr --po, one line of blanks" \
+    sh -c "cat '$work/blanks.po' | '$program' --po"
 if command -v uconv > /dev/null; then
     /usr/bin/time -f '%e %M' -o "$work/time" \
         uconv -f utf-8 -t utf-8 -x Latin-Cyrillic < "$work/prose.txt" > /dev/null

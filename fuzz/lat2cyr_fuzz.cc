@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Converts the input whole and in pieces cut where lat2cyr_cut allows, as
 // plain text and as a PO file, and checks that both give the same bytes,
-// and that lat2cyr_cut_converted gives each piece's cut, bytes and state.
+// and that lat2cyr_cut_converted gives each piece's cut, bytes and state;
+// that the fast path gives what the general path gives; and that no word
+// of the output is in two scripts unless it was in the input.
 // The first byte chooses the mode and how much of the line the simulated
 // driver sees at a time; the lexicon is the shipped one.
 
+#include "lat2cyr/fast_path.h"
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/script_check.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -35,13 +39,33 @@ const lat2cyr_lexicon *shipped()
     return &lexicon;
 }
 
-std::string convert(lat2cyr_state *state, const char *text, size_t length)
+std::string convert_on(lat2cyr_engine::fast_path_switch setting,
+                       lat2cyr_state *state, const char *text, size_t length)
 {
+    lat2cyr_engine::fast_path = setting;
     size_t out_length;
     char *out = latin_to_cyrillic(shipped(), state, text, length, &out_length);
     std::string bytes(out, out_length);
     free(out);
     return bytes;
+}
+
+// The conversion on the general path, checked against the fast path with
+// and (where built) without its SSE2 part: the same bytes and state.
+std::string convert(lat2cyr_state *state, const char *text, size_t length)
+{
+    lat2cyr_state before = *state;
+    std::string general =
+        convert_on({.words = false, .sse2 = false}, state, text, length);
+    for (bool sse2 : {false, true}) {
+        lat2cyr_state fast_state = before;
+        std::string fast = convert_on({.words = true, .sse2 = sse2},
+                                      &fast_state, text, length);
+        if (fast != general || memcmp(&fast_state, state, sizeof *state) != 0)
+            abort();
+    }
+    lat2cyr_engine::fast_path = {.words = true, .sse2 = true};
+    return general;
 }
 
 } // namespace
@@ -101,6 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         free(scanned);
     }
     if (pieces != whole)
+        abort();
+    // No word of two scripts that was not one in the input. A PO header's
+    // language loses its @latin, the one word that the conversion drops.
+    std::string input(text, length);
+    if (po)
+        for (size_t at;
+             (at = input.find("Language: sr@latin")) != std::string::npos;)
+            input.erase(at + 12, 6);
+    if (lat2cyr_engine::first_mixed_word(input.data(), input.size(),
+                                         whole.data(), whole.size()) !=
+        lat2cyr_engine::no_mixed_word)
         abort();
     return 0;
 }

@@ -28,6 +28,21 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
         if (n) {
             put(s->out, p, n);
             p += n;
+            // A word glued to a span that ends in a letter (%dana, \NNN)
+            // would be one word of two scripts: it stays as it is, unless
+            // the span is an escape that ends a word (\n, \t).
+            if (is_ascii_letter(p[-1]) && !(n == 2 && word_escape(p - 2))) {
+                const unsigned char *word_end = p;
+                size_t k;
+                while (word_end < s->end && (k = word_char(word_end, s->end)))
+                    word_end += k;
+                if (word_end == s->end && word_end > p && !s->final) {
+                    need_more(s); // the word may go on
+                    return p;
+                }
+                put(s->out, p, word_end - p);
+                p = word_end;
+            }
             if (p > chunk_end)
                 return p;
             // ${HOME}/dir, %s/name: a path goes on after the placeholder.

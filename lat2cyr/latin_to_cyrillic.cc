@@ -69,19 +69,19 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
     if (!state->po) {
         scan s = new_scan(lexicon, end, true, false, &out);
         convert_text(&s, state, p, p, nullptr);
+        if (input_length)
+            state->mid_line = input[input_length - 1] != '\n';
     } else {
         while (p < end) {
             const unsigned char *newline =
                 (const unsigned char *)memchr(p, '\n', end - p);
             const unsigned char *line_end = newline ? newline + 1 : end;
-            convert_po_line(lexicon, state, p, line_end, end, true, &out,
-                            nullptr, nullptr);
-            state->mid_line = newline == nullptr;
+            bool started = convert_po_line(lexicon, state, p, line_end, end,
+                                           true, &out, nullptr, nullptr);
+            state->mid_line = newline == nullptr && started;
             p = line_end;
         }
     }
-    if (input_length)
-        state->mid_line = input[input_length - 1] != '\n';
     if (!state->mid_line)
         state->long_chunk = false;
     *buffer = out.data;

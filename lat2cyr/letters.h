@@ -164,22 +164,6 @@ constexpr uint32_t diacritic_letter(unsigned char lead, unsigned char second)
     return extra_letter((uint32_t)(lead & 0x1F) << 6 | (second & 0x3F));
 }
 
-constexpr bool is_upper(uint32_t cp)
-{
-    if (cp < 0x80)
-        return cp >= 'A' && cp <= 'Z';
-    return cp == 0x10C || cp == 0x106 || cp == 0x110 || cp == 0x160 ||
-           cp == 0x17D || cp == 0xC8 || cp == 0xCC || cp == 0x12A ||
-           cp == 0x16A;
-}
-
-constexpr bool is_lower(uint32_t cp)
-{
-    if (cp < 0x80)
-        return cp >= 'a' && cp <= 'z';
-    return extra_letter(cp) && !is_upper(cp);
-}
-
 constexpr bool is_cyrillic(uint32_t cp)
 {
     return cp >= 0x400 && cp <= 0x52F;
@@ -187,13 +171,88 @@ constexpr bool is_cyrillic(uint32_t cp)
 
 // The combining marks that Serbian writes over a vowel or a syllabic r to
 // show its accent or length: grave, acute, circumflex, macron, double
-// grave and inverted breve. translitor writes ѐ ѝ with a grave and an
-// accented letter as its letter and the mark, so these marks stay on the
-// converted letter.
+// grave and inverted breve. translitor keeps such a mark after the letter
+// it writes for the Cyrillic one (ко̂д becomes o and U+0302 in kôd), so a mark
+// on a vowel or r stays on the converted letter.
 constexpr bool accent_mark(uint32_t cp)
 {
     return cp == 0x300 || cp == 0x301 || cp == 0x302 || cp == 0x304 ||
            cp == 0x30F || cp == 0x311;
+}
+
+// A vowel or r with an accent mark in one character, and the two it
+// stands for: those with a macron, a double grave or an inverted breve,
+// which Serbian accentuation alone writes. With an acute, a grave or a
+// circumflex in one character the development catalogues have only
+// foreign names (Côte, Réunion, Barthélemy), so such a word stays Latin;
+// translitor writes those accents as combining marks. È Ì Ī Ū and their
+// small letters are not here: they are letters of their own.
+struct accented_letter {
+    uint16_t letter;
+    char base;
+    uint16_t mark;
+};
+// clang-format off
+inline constexpr accented_letter accented_letters[] = {
+    {0x100, 'A', 0x304}, {0x101, 'a', 0x304},
+    {0x112, 'E', 0x304}, {0x113, 'e', 0x304},
+    {0x14C, 'O', 0x304}, {0x14D, 'o', 0x304},
+    {0x200, 'A', 0x30F}, {0x201, 'a', 0x30F}, {0x202, 'A', 0x311},
+    {0x203, 'a', 0x311}, {0x204, 'E', 0x30F}, {0x205, 'e', 0x30F},
+    {0x206, 'E', 0x311}, {0x207, 'e', 0x311}, {0x208, 'I', 0x30F},
+    {0x209, 'i', 0x30F}, {0x20A, 'I', 0x311}, {0x20B, 'i', 0x311},
+    {0x20C, 'O', 0x30F}, {0x20D, 'o', 0x30F}, {0x20E, 'O', 0x311},
+    {0x20F, 'o', 0x311}, {0x210, 'R', 0x30F}, {0x211, 'r', 0x30F},
+    {0x212, 'R', 0x311}, {0x213, 'r', 0x311}, {0x214, 'U', 0x30F},
+    {0x215, 'u', 0x30F}, {0x216, 'U', 0x311}, {0x217, 'u', 0x311},
+    {0, 0, 0},
+};
+// clang-format on
+
+// The entry of an accented letter, else null.
+constexpr const accented_letter *find_accented(uint32_t cp)
+{
+    if (cp < 0x100 || cp > 0x217)
+        return nullptr;
+    for (const accented_letter *a = accented_letters; a->letter; a++)
+        if (a->letter == cp)
+            return a;
+    return nullptr;
+}
+
+// The letters that may carry an accent mark: the vowels and r, also with
+// a mark already.
+constexpr bool accent_bearer(uint32_t cp)
+{
+    unsigned small = cp | 0x20;
+    if (cp < 0x80)
+        return small == 'a' || small == 'e' || small == 'i' || small == 'o' ||
+               small == 'u' || small == 'r';
+    return cp == 0xC8 || cp == 0xE8 || cp == 0xCC || cp == 0xEC ||
+           cp == 0x12A || cp == 0x12B || cp == 0x16A || cp == 0x16B ||
+           find_accented(cp);
+}
+
+constexpr bool is_upper(uint32_t cp)
+{
+    if (cp < 0x80)
+        return cp >= 'A' && cp <= 'Z';
+    if (extra_letter(cp))
+        return cp == 0x10C || cp == 0x106 || cp == 0x110 || cp == 0x160 ||
+               cp == 0x17D || cp == 0xC8 || cp == 0xCC || cp == 0x12A ||
+               cp == 0x16A;
+    const accented_letter *a = find_accented(cp);
+    return a && a->base < 'a';
+}
+
+constexpr bool is_lower(uint32_t cp)
+{
+    if (cp < 0x80)
+        return cp >= 'a' && cp <= 'z';
+    if (extra_letter(cp))
+        return !is_upper(cp);
+    const accented_letter *a = find_accented(cp);
+    return a && a->base >= 'a';
 }
 
 // A letter, a digit, an underscore or a combining mark: what a word is
@@ -220,6 +279,19 @@ inline size_t word_char(const unsigned char *p, const unsigned char *end)
 constexpr uint32_t digraph_letter(unsigned char small_first)
 {
     return small_first == 'l' ? 0x459 : small_first == 'n' ? 0x45A : 0x45F;
+}
+
+// Whether the two bytes at p are a backslash escape of a control
+// character (\n, \t, ...), which separates the words around it as the
+// character would.
+constexpr bool word_escape(const unsigned char *p)
+{
+    if (p[0] != '\\')
+        return false;
+    for (const char *e = "abefnrtv"; *e; e++)
+        if (p[1] == (unsigned char)*e)
+            return true;
+    return false;
 }
 
 // The longest word whose letters are looked at as a whole (lowered,

@@ -207,47 +207,6 @@ TEST(RoundTrip, PackageCatalogueComesBack)
     expect_lines_come_back(lines, "po/sr.po");
 }
 
-// The messages of a compiled catalogue, split into lines.
-std::vector<std::string> mo_lines(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)),
-                     std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    if (data.size() < 28)
-        return lines;
-    auto word = [&](size_t at) {
-        uint32_t value;
-        memcpy(&value, data.data() + at, 4);
-        return value;
-    };
-    if (word(0) != 0x950412de)
-        return lines;
-    uint32_t count = word(8), translations = word(16);
-    for (uint32_t i = 0; i < count; i++) {
-        uint32_t length = word(translations + 8 * i);
-        uint32_t offset = word(translations + 8 * i + 4);
-        if ((size_t)offset + length > data.size())
-            break;
-        std::istringstream text(data.substr(offset, length));
-        for (std::string line; std::getline(text, line);)
-            for (size_t from = 0;;) {
-                size_t nul = line.find('\0', from);
-                lines.push_back(line.substr(from, nul - from));
-                if (nul == std::string::npos)
-                    break;
-                from = nul + 1;
-            }
-    }
-    return lines;
-}
-
-// Only these catalogues of the system may be read here.
-const char *const development_domains[] = {
-    "glib20",    "gtk20-properties", "gdk-pixbuf", "avahi",
-    "appstream", "iso_3166-1",       "iso_4217",   nullptr,
-};
-
 TEST(RoundTrip, SystemCataloguesComeBack)
 {
     std::vector<std::string> missing;

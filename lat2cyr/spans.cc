@@ -31,6 +31,14 @@ size_t enclosed(scan *s, const unsigned char *p, unsigned char open,
 
 // A printf conversion, positional or not, with flags, width, precision and
 // length, or a strftime one: "%s", "%1$d", "%-5.2f", "%'d", "%(name)s".
+//
+// printf allows a blank among the flags ("% d"), but prose puts a blank
+// after a percent sign all the time ("50% završeno", "99% i više"), and
+// the letter after it reads as a conversion or a length: every Serbian
+// word of one letter (a, e, i, o, u, s, c) is one. The catalogues have no
+// directive with a blank flag, and a directive that has one also gives a
+// width ("% 5d", "% .2f", "% *d"), which prose never does; so a blank
+// counts only before digits or a star.
 size_t directive(scan *s, const unsigned char *p)
 {
     const unsigned char *q = p + 1;
@@ -62,15 +70,21 @@ size_t directive(scan *s, const unsigned char *p)
     } else {
         q = digits;
     }
+    bool blank = false;
     while (*q == '-' || *q == '+' || *q == ' ' || *q == '#' || *q == '0' ||
            *q == '\'' || *q == 'I') {
+        blank = blank || *q == ' ';
         q++;
         NEED;
     }
+    bool width = false;
     while ((*q >= '0' && *q <= '9') || *q == '*' || *q == '$' || *q == '.') {
+        width = width || *q != '.';
         q++;
         NEED;
     }
+    if (blank && !width)
+        return 0;
     while (*q == 'h' || *q == 'l' || *q == 'L' || *q == 'q' || *q == 'j' ||
            *q == 'z' || *q == 'Z' || *q == 't') {
         const unsigned char *next = q + 1;

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the engine's tests share: the shipped lists and conversions.
+// What the engine's tests share: the shipped lists and conversions, which
+// compare the fast path with the general one.
 #pragma once
 
+#include "lat2cyr/fast_path.h"
 #include "lat2cyr/latin_to_cyrillic.h"
 #include "translitor/transliterate.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
+#include <stdint.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // The shipped lists and word sets, loaded from the build tree once.
 inline const lat2cyr_lexicon &shipped()
@@ -28,15 +36,53 @@ inline const lat2cyr_lexicon &shipped()
     return lexicon;
 }
 
-inline std::string convert(const std::string &text, lat2cyr_state *state,
-                           const lat2cyr_lexicon &lexicon = shipped())
+// The settings of the fast path that some processor runs: the general path
+// alone, the fast path without its SSE2 part, and (where built) with it.
+inline const lat2cyr_engine::fast_path_switch path_settings[] = {
+    {.words = false, .sse2 = false},
+    {.words = true, .sse2 = false},
+#if LAT2CYR_SSE2
+    {.words = true, .sse2 = true},
+#endif
+};
+
+// The conversion with the fast path set as given.
+inline std::string convert_on(lat2cyr_engine::fast_path_switch setting,
+                              const std::string &text, lat2cyr_state *state,
+                              const lat2cyr_lexicon &lexicon)
 {
+    lat2cyr_engine::fast_path_switch saved = lat2cyr_engine::fast_path;
+    lat2cyr_engine::fast_path = setting;
     size_t length = 12345;
     char *out = latin_to_cyrillic(&lexicon, state, text.data(), text.size(),
                                   &length);
+    lat2cyr_engine::fast_path = saved;
     std::string bytes(out, length);
     free(out);
     return bytes;
+}
+
+// The conversion, checked to be the same bytes and state on every path.
+inline std::string convert(const std::string &text, lat2cyr_state *state,
+                           const lat2cyr_lexicon &lexicon = shipped())
+{
+    lat2cyr_state before = *state;
+    std::string general;
+    for (const lat2cyr_engine::fast_path_switch &setting : path_settings) {
+        lat2cyr_state path_state = before;
+        std::string bytes = convert_on(setting, text, &path_state, lexicon);
+        if (!setting.words) {
+            general = bytes;
+            *state = path_state;
+            continue;
+        }
+        EXPECT_EQ(bytes, general)
+            << "fast path" << (setting.sse2 ? " with SSE2" : "") << " on "
+            << text;
+        EXPECT_EQ(memcmp(&path_state, state, sizeof *state), 0)
+            << "state after the fast path on " << text;
+    }
+    return general;
 }
 
 inline std::string convert(const std::string &text,
@@ -54,3 +100,70 @@ inline std::string to_latin(const std::string &text)
     free(out);
     return bytes;
 }
+
+// A row of a unit's table: the input and the bytes it gives.
+struct engine_case {
+    const char *name;
+    std::string input;
+    std::string output;
+};
+
+inline std::string
+engine_case_name(const testing::TestParamInfo<engine_case> &info)
+{
+    return info.param.name;
+}
+
+// A lexicon of the given lines alone, for tests of the rules that must not
+// depend on the shipped lists.
+inline lat2cyr_lexicon
+small_lexicon(std::initializer_list<std::pair<lat2cyr_list, const char *>> lines)
+{
+    lat2cyr_lexicon lexicon;
+    lat2cyr_lexicon_init(&lexicon);
+    for (const auto &[list, line] : lines)
+        EXPECT_EQ(lat2cyr_add_line(&lexicon, list, line, strlen(line)), 0)
+            << line;
+    return lexicon;
+}
+
+// The messages of a compiled catalogue, split into lines.
+inline std::vector<std::string> mo_lines(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    if (data.size() < 28)
+        return lines;
+    auto word = [&](size_t at) {
+        uint32_t value;
+        memcpy(&value, data.data() + at, 4);
+        return value;
+    };
+    if (word(0) != 0x950412de)
+        return lines;
+    uint32_t count = word(8), translations = word(16);
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t length = word(translations + 8 * i);
+        uint32_t offset = word(translations + 8 * i + 4);
+        if ((size_t)offset + length > data.size())
+            break;
+        std::istringstream text(data.substr(offset, length));
+        for (std::string line; std::getline(text, line);)
+            for (size_t from = 0;;) {
+                size_t nul = line.find('\0', from);
+                lines.push_back(line.substr(from, nul - from));
+                if (nul == std::string::npos)
+                    break;
+                from = nul + 1;
+            }
+    }
+    return lines;
+}
+
+// Only these catalogues of the system may be read here.
+inline const char *const development_domains[] = {
+    "glib20",    "gtk20-properties", "gdk-pixbuf", "avahi",
+    "appstream", "iso_3166-1",       "iso_4217",   nullptr,
+};

@@ -473,8 +473,11 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                 *has_digraph = true;
         } else if (is_cyrillic(cp)) {
             letters = true;
-        } else if (extra_letter(cp)) {
+        } else if (extra_letter(cp) || find_accented(cp)) {
             letters = true;
+        } else if (accent_mark(cp) && accent_bearer(previous)) {
+            p += n; // belongs to the letter before it
+            continue;
         } else {
             return true; // foreign letter or combining mark
         }
@@ -571,10 +574,17 @@ void write_letters(scan *s, const unsigned char *word, const unsigned char *end,
             }
         }
         uint32_t cyrillic = n ? cyrillic_letter(cp) : 0;
-        if (cyrillic)
+        const accented_letter *accented =
+            cyrillic ? nullptr : find_accented(cp);
+        if (cyrillic) {
             put_code_point(out, cyrillic);
-        else
+        } else if (accented) {
+            // Written as translitor reads it: the letter, then the mark.
+            put_code_point(out, cyrillic_letter((unsigned char)accented->base));
+            put_code_point(out, accented->mark);
+        } else {
             put(out, p, n);
+        }
         i += n;
     }
 }

@@ -253,6 +253,30 @@ const cli_row text_rows[] = {
      "Љубав и љубав\n",
      "",
      0},
+    {"PercentBeforeAWord",
+     {},
+     {utf8},
+     "Napredak: 50% završeno\n",
+     "Напредак: 50% завршено\n",
+     "",
+     0},
+    {"NoWordInTwoScripts",
+     {},
+     {utf8},
+     "\\NNN i x%dana\n",
+     "\\NNN и x%dana\n",
+     "",
+     0},
+    {"AccentMarksStay",
+     {},
+     {utf8},
+     "ko\xCC\x82"
+     "d i grȁd\n",
+     "ко\xCC\x82"
+     "д и гра\xCC\x8F"
+     "д\n",
+     "",
+     0},
 };
 
 class Text : public cli_table {};
@@ -437,6 +461,17 @@ const cli_row po_rows[] = {
      {utf8},
      "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n",
      "msgid \"\"\nmsgstr \"\"\n\"Language: hr\\n\"\n",
+     "",
+     0},
+    {"ByteOrderMarkBeforeHeader",
+     {"--po"},
+     {utf8},
+     "\xEF\xBB\xBFmsgid \"\"\nmsgstr \"\"\n"
+     "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+     "\"Language: sr@latin\\n\"\n",
+     "\xEF\xBB\xBFmsgid \"\"\nmsgstr \"\"\n"
+     "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+     "\"Language: sr\\n\"\n",
      "",
      0},
 };

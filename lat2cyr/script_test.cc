@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// No word of the output is in two scripts unless its word of the input
+// was: on generated text, on the development catalogues and on the
+// package's own catalogue; and the checker itself finds such words.
+
+#include "lat2cyr/script_check.h"
+
+#include "lat2cyr/test_support.h"
+#include "tests/po_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lat2cyr_engine::first_mixed_word;
+using lat2cyr_engine::no_mixed_word;
+
+void expect_no_mixed_word(const std::string &input, const std::string &output)
+{
+    size_t at = first_mixed_word(input.data(), input.size(), output.data(),
+                                 output.size());
+    EXPECT_EQ(at, no_mixed_word)
+        << "input: " << input << "\noutput: " << output
+        << "\nat: " << output.substr(at == no_mixed_word ? 0 : at, 24);
+}
+
+struct check_case {
+    const char *name;
+    std::string input, output;
+    bool holds;
+};
+
+std::string check_case_name(const testing::TestParamInfo<check_case> &info)
+{
+    return info.param.name;
+}
+
+class checker : public testing::TestWithParam<check_case> {};
+
+TEST_P(checker, FindsWordsInTwoScripts)
+{
+    const check_case &c = GetParam();
+    EXPECT_EQ(first_mixed_word(c.input.data(), c.input.size(), c.output.data(),
+                               c.output.size()) == no_mixed_word,
+              c.holds);
+}
+
+const check_case check_cases[] = {
+    {"converted", "reč reči", "реч речи", true},
+    {"kept", "Qt reč", "Qt реч", true},
+    {"mixed", "dHz", "dХз", false},
+    {"mixed_after_escape", "\\NNN", "\\NНН", false},
+    {"mixed_in_input", "abcд", "абцд", true},
+    {"mixed_in_input_elsewhere", "abcд x", "abcд xд", false},
+    {"digit_separates", "B5x", "Б5x", true},
+    {"control_escape_separates", "\\nabc", "\\nабц", true},
+    {"mark_is_neither",
+     "ko\xCC\x82"
+     "d",
+     "ко\xCC\x82"
+     "д",
+     true},
+    {"latin_letters_beyond_ascii", "Müller", "Мüller", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Script, checker, testing::ValuesIn(check_cases),
+                         check_case_name);
+
+// Text made of the pieces that meet inside and between words: letters of
+// both scripts, digraphs, accents, directives, escapes, spans and marks.
+TEST(Script, GeneratedTextHasNoWordInTwoScripts)
+{
+    static const char *const pieces[] = {
+        "a",   "b",   "c",    "d",         "H",  "z",  "N",  "M",    "k",
+        "lj",  "Nj",  "dž",   "š",         "Č",  "x",  "w",  "q",    "y",
+        "I",   "V",   "X",    "o\xCC\x82", "ȁ",  "é",  "ü",  "д",    "Ж",
+        "1",   "5",   "_",    "%",         "%d", "%s", "% ", "%1$s", "\\",
+        "\\n", "\\N", "\\\\", "$",         "${", "}",  "{",  "<",    ">",
+        "</",  "&",   ";",    "#",         "/",  ".",  ",",  "-",    "=",
+        ":",   "@",   "(",    ")",         "'",  "\"", "„",  "“",    " ",
+        " ",   " ",   "\t",   nullptr,
+    };
+    size_t count = 0;
+    while (pieces[count])
+        count++;
+    std::mt19937 random(16);
+    for (int line = 0; line < 20000; line++) {
+        std::string text;
+        size_t length = 1 + random() % 24;
+        for (size_t i = 0; i < length; i++)
+            text += pieces[random() % count];
+        expect_no_mixed_word(text, convert(text));
+        lat2cyr_state po = {};
+        po.po = true;
+        std::string message = "msgstr \"" + text + "\"\n";
+        expect_no_mixed_word(message, convert(message, &po));
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(Script, DevelopmentCataloguesHaveNoWordInTwoScripts)
+{
+    size_t read = 0;
+    for (const char *const *domain = development_domains; *domain; domain++) {
+        std::string path =
+            std::string("/usr/share/locale/sr@latin/LC_MESSAGES/") + *domain +
+            ".mo";
+        for (const std::string &line : mo_lines(path)) {
+            expect_no_mixed_word(line, convert(line));
+            read++;
+        }
+    }
+    if (read == 0)
+        GTEST_SKIP() << "no sr@latin catalogue of the development domains is "
+                        "installed in /usr/share/locale";
+}
+
+TEST(Script, PackageCatalogueHasNoWordInTwoScripts)
+{
+    std::vector<std::string> lines = po_translations(PACKAGE_PO_DIR "/sr.po");
+    ASSERT_FALSE(lines.empty());
+    for (const std::string &line : lines) {
+        std::string latin = to_latin(line);
+        expect_no_mixed_word(latin, convert(latin));
+    }
+}
+
+} // namespace

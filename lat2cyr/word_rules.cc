@@ -443,6 +443,34 @@ bool constant_name(const lat2cyr_lexicon *lexicon, const unsigned char *p,
     return false;
 }
 
+// Small-letter parts joined by underscores, each an English word or a
+// single letter, one of them no Serbian word: the name of a variable or a
+// setting (input_token, time_t, handle_position).
+bool english_identifier(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                        const unsigned char *end)
+{
+    if (*p == '_' || end[-1] == '_')
+        return false;
+    bool english = false;
+    for (const unsigned char *part = p; part < end;) {
+        const unsigned char *part_end = part;
+        while (part_end < end && *part_end != '_') {
+            if (*part_end < 'a' || *part_end > 'z')
+                return false;
+            part_end++;
+        }
+        if (part_end == part)
+            return false;
+        if (part_end - part > 1) {
+            if (!english_word(lexicon, part, part_end))
+                return false;
+            english = english || !serbian_form(lexicon, part, part_end);
+        }
+        part = part_end + 1;
+    }
+    return english;
+}
+
 // Whether a rule keeps the word Latin: a letter outside the Serbian
 // alphabet (q, w, x, y, or any other), a digit with letters, or a part that
 // is Latin. An identifier's parts lie between underscores and where a
@@ -511,7 +539,8 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     if (letters && digits && !versioned_acronym(word, end) &&
         !lettered_number(word, end) && !numbered_word(lexicon, word, end))
         return true;
-    if (split && constant_name(lexicon, word, end))
+    if (split && (constant_name(lexicon, word, end) ||
+                  english_identifier(lexicon, word, end)))
         return true;
     if (roman_numeral(word, end))
         return true;

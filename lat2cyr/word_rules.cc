@@ -10,30 +10,42 @@ namespace lat2cyr_engine {
 
 namespace {
 
-// Whether the dictionary has the bytes, in small letters, as a Serbian
-// word form.
+// Whether a word set of the lexicon holds the bytes in small letters.
+bool in_word_set(const lat2cyr_lexicon *lexicon,
+                 bool (*has)(const lat2cyr_lexicon *, const unsigned char *,
+                             size_t),
+                 const unsigned char *word, const unsigned char *end)
+{
+    size_t length = end - word;
+    unsigned char lower[longest_word];
+    if (length > longest_word)
+        return false;
+    lower_word(word, length, lower);
+    return has(lexicon, lower, length);
+}
+
+// Whether the dictionary has the bytes as a Serbian word form.
 bool serbian_form(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   const unsigned char *end)
 {
-    size_t length = end - word;
-    unsigned char lower[longest_word];
-    if (length > longest_word)
-        return false;
-    lower_word(word, length, lower);
-    return lexicon_serbian_form(lexicon, lower, length);
+    return in_word_set(lexicon, lexicon_serbian_form, word, end);
 }
 
-// Whether the bytes, in small letters, are an English word, whether or
-// not Serbian has the same form (list, set, status).
+// Whether the bytes are an English word, whether or not Serbian has the
+// same form (list, set, status).
 bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   const unsigned char *end)
 {
-    size_t length = end - word;
-    unsigned char lower[longest_word];
-    if (length > longest_word)
-        return false;
-    lower_word(word, length, lower);
-    return lexicon_english_word(lexicon, lower, length);
+    return in_word_set(lexicon, lexicon_english_word, word, end);
+}
+
+// The end of the part that starts at part: the next separator, else end.
+const unsigned char *part_end(const unsigned char *part,
+                              const unsigned char *end, unsigned char separator)
+{
+    const unsigned char *found =
+        (const unsigned char *)memchr(part, separator, end - part);
+    return found ? found : end;
 }
 
 // English by its letters: a pair that Serbian spelling never has, unless
@@ -210,22 +222,20 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
         return false;
     bool english = false;
     for (const unsigned char *part = start; part <= end;) {
-        const unsigned char *part_end = part;
-        while (part_end < end && *part_end != '-')
-            part_end++;
-        if (part_end == part)
+        const unsigned char *next = part_end(part, end, '-');
+        if (next == part)
             return false;
-        for (const unsigned char *p = part; p < part_end; p++)
+        bool has_digraph, small = false;
+        for (const unsigned char *p = part; p < next; p++) {
             if (!is_ascii_word(*p))
                 return false;
-        bool has_digraph, small = false;
-        for (const unsigned char *p = part; p < part_end; p++)
             small = small || (*p >= 'a' && *p <= 'z');
-        bool latin = latin_by_rule(lexicon, part, part_end, &has_digraph);
-        if (!latin && !english_word(lexicon, part, part_end))
+        }
+        bool latin = latin_by_rule(lexicon, part, next, &has_digraph);
+        if (!latin && !english_word(lexicon, part, next))
             return false;
         english = english || (small && (latin || quoted));
-        part = part_end + 1;
+        part = next + 1;
     }
     return english;
 }
@@ -433,12 +443,10 @@ bool constant_name(const lat2cyr_lexicon *lexicon, const unsigned char *p,
         if (*q >= 0x80)
             return false;
     for (const unsigned char *part = p; part < end;) {
-        const unsigned char *part_end =
-            (const unsigned char *)memchr(part, '_', end - part);
-        part_end = part_end ? part_end : end;
-        if (part_end == part || !serbian_form(lexicon, part, part_end))
+        const unsigned char *next = part_end(part, end, '_');
+        if (next == part || !serbian_form(lexicon, part, next))
             return true;
-        part = part_end + 1;
+        part = next + 1;
     }
     return false;
 }
@@ -453,27 +461,27 @@ bool english_identifier(const lat2cyr_lexicon *lexicon, const unsigned char *p,
         return false;
     bool english = false;
     for (const unsigned char *part = p; part < end;) {
-        const unsigned char *part_end = part;
-        while (part_end < end && *part_end != '_') {
-            if (*part_end < 'a' || *part_end > 'z')
-                return false;
-            part_end++;
-        }
-        if (part_end == part)
+        const unsigned char *next = part_end(part, end, '_');
+        if (next == part)
             return false;
-        if (part_end - part > 1) {
-            if (!english_word(lexicon, part, part_end))
+        for (const unsigned char *q = part; q < next; q++)
+            if (*q < 'a' || *q > 'z')
                 return false;
-            english = english || !serbian_form(lexicon, part, part_end);
+        if (next - part > 1) {
+            if (!english_word(lexicon, part, next))
+                return false;
+            english = english || !serbian_form(lexicon, part, next);
         }
-        part = part_end + 1;
+        part = next + 1;
     }
     return english;
 }
 
 // Whether a rule keeps the word Latin: a letter outside the Serbian
-// alphabet (q, w, x, y, or any other), a digit with letters, or a part that
-// is Latin. An identifier's parts lie between underscores and where a
+// alphabet (q, w, x, y, or any other), a digit with letters (not one
+// letter or a Serbian word before a number), a constant's name or an
+// English identifier, a part that is Latin, or, with keep_acronyms, all
+// capitals. An identifier's parts lie between underscores and where a
 // capital follows a small letter (GtkWidget) or starts a word after
 // capitals (GVariant); "_" before a word marks a keyboard mnemonic.
 bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,

@@ -14,11 +14,24 @@
 //     dž at i of the word in small letters is two letters (write_letters).
 //   - lexicon->mapping_count: whether any mapping exists at all, which
 //     spares the capital-first lookup (word_is_plain).
-// A rule that consults a dictionary (a Serbian form list, an English
-// list) adds its call here, in latin_by_rule or latin_part, and, when it
-// can keep a word of plain letters Latin, in word_is_plain too: the fast
-// path (fast_path.h) converts a word of plain letters only when
-// word_is_plain says that no rule or entry applies to it.
+//   - lexicon_serbian_form(lexicon, lower, n): whether the dictionary has
+//     the word in small letters as a Serbian form. Asked of a part with an
+//     English letter pair (english_part), of the word before a number
+//     (numbered_word), of the parts of a constant's name and of an English
+//     identifier, and of both sides of name=value (setting_kept).
+//   - lexicon_english_word(lexicon, lower, n): whether the word in small
+//     letters is English (it may be Serbian too). Asked of the parts of a
+//     hyphen compound and of a quoted word (english_chunk), of an
+//     identifier's parts and of the name of name=value.
+//   - lexicon->keep_acronyms: whether words in capitals stay Latin
+//     (latin_by_rule, word_is_plain).
+// A rule that consults a dictionary adds its call here, in latin_by_rule
+// or latin_part, and, when it can keep a word of plain letters Latin, in
+// word_is_plain too: the fast path (fast_path.h) converts a word of plain
+// letters only when word_is_plain says that no rule or entry applies to
+// it. Of a plain word the dictionary only undoes the English pair rule,
+// so the fast path, which leaves words with such pairs to the general
+// path, needs no lookup.
 #pragma once
 
 #include "lat2cyr/lexicon.h"

@@ -2,13 +2,15 @@
 // Converts the input whole and in pieces cut where lat2cyr_cut allows, as
 // plain text and as a PO file, and checks that both give the same bytes,
 // and that lat2cyr_cut_converted gives each piece's cut, bytes and state;
-// that the fast path gives what the general path gives; and that no word
-// of the output is in two scripts unless it was in the input.
+// that the fast path gives what the general path gives; that no word of
+// the output is in two scripts unless it was in the input; and that each
+// message of a PO file comes out as its text does in plain mode.
 // The first byte chooses the mode and how much of the line the simulated
 // driver sees at a time; the lexicon is the shipped one.
 
 #include "lat2cyr/fast_path.h"
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/po_reference.h"
 #include "lat2cyr/script_check.h"
 
 #include <stddef.h>
@@ -18,6 +20,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,8 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t start = 0, seen = 0;
     while (start < length) {
         seen = seen + step < length ? seen + step : length;
+        // Plain text may be taken at each line end; PO text where the
+        // cut allows.
         const char *newline =
-            (const char *)memchr(text + start, '\n', seen - start);
+            po ? nullptr
+               : (const char *)memchr(text + start, '\n', seen - start);
         if (newline) {
             size_t end = newline + 1 - text;
             pieces += convert(&state, text + start, end - start);
@@ -126,16 +132,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (pieces != whole)
         abort();
-    // No word of two scripts that was not one in the input. A PO header's
-    // language loses its @latin, the one word that the conversion drops.
-    std::string input(text, length);
-    if (po)
-        for (size_t at;
-             (at = input.find("Language: sr@latin")) != std::string::npos;)
-            input.erase(at + 12, 6);
-    if (lat2cyr_engine::first_mixed_word(input.data(), input.size(),
-                                         whole.data(), whole.size()) !=
-        lat2cyr_engine::no_mixed_word)
+    // No word of two scripts that was not one in the input; in a PO file,
+    // in the texts of its messages, which come out as plain text does.
+    if (!po) {
+        if (lat2cyr_engine::first_mixed_word(text, length, whole.data(),
+                                             whole.size()) !=
+            lat2cyr_engine::no_mixed_word)
+            abort();
+        return 0;
+    }
+    std::vector<po_message> in = po_messages(std::string(text, length)),
+                            out = po_messages(whole);
+    if (in.size() != out.size())
         abort();
+    for (size_t i = 0; i < in.size(); i++) {
+        lat2cyr_state plain = {};
+        if (out[i].pieces.size() != in[i].pieces.size() ||
+            out[i].text !=
+                convert(&plain, in[i].text.data(), in[i].text.size()) ||
+            lat2cyr_engine::first_mixed_word(
+                in[i].text.data(), in[i].text.size(), out[i].text.data(),
+                out[i].text.size()) != lat2cyr_engine::no_mixed_word)
+            abort();
+    }
     return 0;
 }

@@ -87,7 +87,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
     const unsigned char *end = s->end;
     if (state->long_chunk) {
         const unsigned char *q = p;
-        while (q < end && !space_at(s, q))
+        while (q < end && !space_at(q))
             q++;
         put(s->out, p, q - p);
         if (q == end) {
@@ -98,9 +98,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
         p = q;
     }
     while (p < end) {
-        size_t n = space_at(s, p);
-        if (n == 0 && *p == '\\' && s->po_string && p + 1 == end && !s->final)
-            return;
+        size_t n = space_at(p);
         if (n) {
             output *out = s->out;
             if (out && n == 1 && out->length < out->capacity)
@@ -117,7 +115,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             continue;
         }
         const unsigned char *chunk_end = p;
-        while (chunk_end < end && !space_at(s, chunk_end))
+        while (chunk_end < end && !space_at(chunk_end))
             chunk_end++;
         if ((size_t)(chunk_end - p) > lat2cyr_long_chunk) {
             // Too long to be text: kept, and so a cut may fall inside it.
@@ -149,10 +147,10 @@ size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
     const unsigned char *end = p + length;
     size_t cut = 0;
     if (!state->po) {
-        scan s = new_scan(lexicon, end, false, false, nullptr);
+        scan s = new_scan(lexicon, end, false, nullptr);
         convert_text(&s, &copy, p, p, &cut);
     } else {
-        convert_po_line(lexicon, &copy, p, end, end, false, nullptr, &cut, p);
+        convert_po(lexicon, &copy, p, end, false, nullptr, &cut);
     }
     return cut;
 }
@@ -164,7 +162,8 @@ size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
 {
     *after = *state;
     if (state->po) {
-        // PO lines are cut by what their keywords say, then converted.
+        // PO text is cut where its lines and messages allow, then
+        // converted.
         size_t cut = lat2cyr_cut(lexicon, state, text, length);
         if (cut != 0)
             *output_length = latin_to_cyrillic_into(lexicon, after, text, cut,
@@ -173,7 +172,7 @@ size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
     }
     output out = reused_output(*buffer, *capacity, length);
     const unsigned char *p = (const unsigned char *)text;
-    scan s = new_scan(lexicon, p + length, false, false, &out);
+    scan s = new_scan(lexicon, p + length, false, &out);
     size_t cut = 0;
     convert_text(&s, after, p, p, &cut);
     *buffer = out.data;

@@ -67,20 +67,12 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
     const unsigned char *p = (const unsigned char *)input;
     const unsigned char *end = p + input_length;
     if (!state->po) {
-        scan s = new_scan(lexicon, end, true, false, &out);
+        scan s = new_scan(lexicon, end, true, &out);
         convert_text(&s, state, p, p, nullptr);
         if (input_length)
             state->mid_line = input[input_length - 1] != '\n';
     } else {
-        while (p < end) {
-            const unsigned char *newline =
-                (const unsigned char *)memchr(p, '\n', end - p);
-            const unsigned char *line_end = newline ? newline + 1 : end;
-            bool started = convert_po_line(lexicon, state, p, line_end, end,
-                                           true, &out, nullptr, nullptr);
-            state->mid_line = newline == nullptr && started;
-            p = line_end;
-        }
+        convert_po(lexicon, state, p, end, true, &out, nullptr);
     }
     if (!state->mid_line)
         state->long_chunk = false;

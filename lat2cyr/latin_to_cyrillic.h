@@ -104,8 +104,10 @@ struct lat2cyr_state {
 // that a long line can be cut inside one without changing the output.
 constexpr size_t lat2cyr_long_chunk = 4096;
 
-// Converts a block of UTF-8 text that ends at a line end, at the end of
-// the input, or at a point that lat2cyr_cut returned. Returns a new block
+// Converts a block of UTF-8 text that ends at the end of the input, at a
+// point that lat2cyr_cut returned, or (plain text) at a line end. PO text
+// cut elsewhere than lat2cyr_cut says converts the wrapped messages at the
+// cut in two parts. Returns a new block
 // of *output_length bytes, not NUL-terminated, that the caller frees.
 // Malformed UTF-8 passes through unchanged.
 char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
@@ -120,11 +122,14 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
                               size_t input_length, char **buffer,
                               size_t *capacity);
 
-// For a driver that must not hold a whole long line: text holds the start
-// of an unfinished line (no line end in it), to be converted in the given
-// state. Returns n > 0 when converting text[0, n) now and the rest of the
-// line later gives the same bytes as converting the line at once, else 0
-// (more of the line is needed). n is found with the bytes of text alone.
+// For a driver that must not hold a whole long line: text holds what
+// follows in the input, to be converted in the given state. Returns n > 0
+// when converting text[0, n) now and the rest later gives the same bytes as
+// converting it at once, else 0 (more is needed). n is found with the
+// bytes of text alone. Plain text may be taken at any line end, so text
+// needs to hold only the start of an unfinished line; PO text is taken
+// where its lines and messages allow (a message wrapped over several
+// lines is converted as one), so a PO driver gives text with line ends.
 size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
                    const char *text, size_t length);
 

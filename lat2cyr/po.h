@@ -7,12 +7,21 @@
 
 namespace lat2cyr_engine {
 
-// One line of a PO file, or the rest of one after a cut. With cut, only
-// finds the last cut point (see lat2cyr_cut). Returns whether the line has
-// started: false when all of it so far is blanks.
-bool convert_po_line(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
-                     const unsigned char *p, const unsigned char *line_end,
-                     const unsigned char *end, bool final, output *out,
-                     size_t *cut, const unsigned char *cut_base);
+// Converts PO text from p to end into out; or (with cut, out null) finds
+// the end of the longest part of it that may be converted now: final
+// when nothing follows end.
+//
+// A message (the strings of one msgstr, on one line or wrapped over
+// several) is its pieces unescaped and joined, as msgfmt reads them. It
+// comes out as plain text of that comes out of the conversion, escaped
+// again and spread over the same pieces: each piece gets the conversion
+// of its own part of the text, the bytes between the pieces stay, and a
+// character that the conversion keeps keeps its spelling (\", \n, \303).
+// So a message may be cut only where its plain text may be, or after its
+// last piece once the next line shows that no piece follows. Of the header
+// only the language changes.
+void convert_po(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                const unsigned char *p, const unsigned char *end, bool final,
+                output *out, size_t *cut);
 
 } // namespace lat2cyr_engine

@@ -4,11 +4,19 @@
 
 #include "lat2cyr/po.h"
 
+#include "lat2cyr/po_reference.h"
+#include "lat2cyr/script_check.h"
 #include "lat2cyr/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +107,207 @@ TEST(PoMode, LongLinesWithoutQuotePassThroughInBoundedPieces)
         EXPECT_EQ(convert_bounded(text, none, 8192), expected);
     }
     lat2cyr_lexicon_free(&none);
+}
+
+} // namespace
+
+namespace {
+
+// Wrapped messages come out as their whole text does, each piece keeping
+// its place.
+const engine_case wrapped_cases[] = {
+    {"tag_across_pieces",
+     "msgstr \"Pogledajte <a \"\n\"href='https://primer.org/'>politika</a>\"\n",
+     "msgstr \"Погледајте <a "
+     "\"\n\"href='https://primer.org/'>политика</a>\"\n"},
+    {"url_escape_across_pieces",
+     "msgstr \"Vidi https://sr.wikipedia.org/wiki/%D0%\"\n"
+     "\"BB%D0%B0 stranu\"\n",
+     "msgstr \"Види https://sr.wikipedia.org/wiki/%D0%\"\n"
+     "\"BB%D0%B0 страну\"\n"},
+    {"path_across_pieces", "msgstr \"<b>/etc/\"\n\"fstab</b> datoteka\"\n",
+     "msgstr \"<b>/etc/\"\n\"fstab</b> датотека\"\n"},
+    {"word_across_pieces", "msgstr \"Pogle\"\n\"dajte\"\n",
+     "msgstr \"Погле\"\n\"дајте\"\n"},
+    {"digraph_across_pieces", "msgstr \"l\"\n\"jubav\"\n",
+     "msgstr \"љ\"\n\"убав\"\n"},
+    {"escapes_keep_their_spelling",
+     "msgstr \"\\\"reč\\\"\\n\\tdalje\\\\n \\303\\251\"\n",
+     "msgstr \"\\\"реч\\\"\\n\\tдаље\\\\n \\303\\251\"\n"},
+    {"empty_first_piece", "msgstr \"\"\n\"reč \"\n\"i reč\"\n",
+     "msgstr \"\"\n\"реч \"\n\"и реч\"\n"},
+    {"plural_forms_apart", "msgstr[0] \"da\"\nmsgstr[1] \"ne\"\n",
+     "msgstr[0] \"да\"\nmsgstr[1] \"не\"\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Wrapped, po_case, testing::ValuesIn(wrapped_cases),
+                         engine_case_name);
+
+} // namespace
+
+namespace {
+
+// Writes a message's text as a msgstr, escaped as msgfmt reads it and
+// wrapped at random places, even inside an escape's character.
+std::string wrapped_msgstr(const std::string &text, std::mt19937 &random)
+{
+    std::string po = "msgstr \"";
+    for (size_t i = 0; i < text.size(); i++) {
+        if (random() % 6 == 0)
+            po += "\"\n" + std::string(random() % 2, ' ') + "\"";
+        unsigned char c = text[i];
+        if (c == '"' || c == '\\')
+            po += std::string("\\") + (char)c;
+        else if (c == '\n')
+            po += "\\n";
+        else if (c == '\t')
+            po += "\\t";
+        else if (c < 0x20 || (c >= 0x80 && random() % 8 == 0)) {
+            char octal[8];
+            snprintf(octal, sizeof octal, "\\%03o", c);
+            po += octal;
+        } else
+            po += (char)c;
+    }
+    return po + "\"\n\n";
+}
+
+// --po gives for each message what plain conversion gives for its text,
+// in as many pieces, and no word in two scripts.
+void expect_messages_as_plain(const std::string &po)
+{
+    lat2cyr_state state = {};
+    state.po = true;
+    std::string converted = convert(po, &state);
+    std::vector<po_message> in = po_messages(po), out = po_messages(converted);
+    ASSERT_EQ(in.size(), out.size()) << po;
+    for (size_t i = 0; i < in.size(); i++) {
+        EXPECT_EQ(out[i].text, convert(in[i].text)) << po;
+        EXPECT_EQ(out[i].pieces.size(), in[i].pieces.size()) << po;
+        EXPECT_EQ(lat2cyr_engine::first_mixed_word(
+                      in[i].text.data(), in[i].text.size(), out[i].text.data(),
+                      out[i].text.size()),
+                  lat2cyr_engine::no_mixed_word)
+            << in[i].text << " / " << out[i].text;
+    }
+}
+
+TEST(PoMode, GeneratedMessagesComeOutAsPlainText)
+{
+    static const char *const pieces[] = {
+        "reč",
+        "ljubav",
+        "Nj",
+        "dž",
+        "l",
+        "j",
+        "<a href='x'>",
+        "</a>",
+        "<b>",
+        "/etc/",
+        "fstab",
+        "%D0%",
+        "BB",
+        "%s",
+        "%d",
+        "% ",
+        "\\",
+        "\\n",
+        "\"",
+        "\n",
+        "\t",
+        "{",
+        "}",
+        "$",
+        "&amp;",
+        "https://",
+        "primer.org",
+        ".",
+        "ȁ",
+        "o\xCC\x82",
+        "č",
+        "\xC3\xA9",
+        "\xFF",
+        " ",
+        " ",
+        " ",
+        "Qt",
+        "IV",
+        "x86_64",
+        nullptr,
+    };
+    size_t count = 0;
+    while (pieces[count])
+        count++;
+    std::mt19937 random(3);
+    for (int i = 0; i < 3000 && !HasFailure(); i++) {
+        std::string text;
+        for (size_t n = 1 + random() % 16; n > 0; n--)
+            text += pieces[random() % count];
+        expect_messages_as_plain(wrapped_msgstr(text, random));
+    }
+}
+
+TEST(PoMode, DevelopmentMessagesComeOutAsPlainText)
+{
+    std::mt19937 random(4);
+    size_t read = 0;
+    for (const char *const *domain = development_domains; *domain; domain++) {
+        std::string path =
+            std::string("/usr/share/locale/sr@latin/LC_MESSAGES/") + *domain +
+            ".mo";
+        std::string po;
+        for (const std::string &line : mo_lines(path)) {
+            po += wrapped_msgstr(line, random);
+            read++;
+        }
+        expect_messages_as_plain(po);
+    }
+    if (read == 0)
+        GTEST_SKIP() << "no sr@latin catalogue of the development domains is "
+                        "installed in /usr/share/locale";
+}
+
+} // namespace
+
+namespace {
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)),
+                       std::istreambuf_iterator<char>());
+}
+
+// The program itself, reading through a pipe under a limit of its address
+// space far below the line's length: a comment and a line of blanks of
+// 64 MiB pass through unchanged, and the entry after them is converted.
+TEST(PoMode, LongLinesWithoutQuoteInLittleMemory)
+{
+#ifdef LAT2CYR_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the "
+                    "limit allows";
+#endif
+    char dir[] = "/tmp/lat2cyr-po-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string input = std::string(dir) + "/in.po",
+                output = std::string(dir) + "/out.po";
+    std::string line = std::string(64 << 20, ' ');
+    for (const std::string &first : {"# " + line.substr(2), line}) {
+        std::string text = first + "\nmsgid \"a\"\nmsgstr \"reč\"\n";
+        {
+            std::ofstream out(input, std::ios::binary);
+            out << text;
+        }
+        std::string command = "ulimit -v 60000 && cat '" + input + "' | '" +
+                              LAT2CYR_BIN + "' --po > '" + output + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+        EXPECT_TRUE(file_bytes(output) ==
+                    first + "\nmsgid \"a\"\nmsgstr \"реч\"\n");
+    }
+    unlink(input.c_str());
+    unlink(output.c_str());
+    rmdir(dir);
 }
 
 } // namespace

@@ -229,9 +229,10 @@ TEST(RoundTrip, SystemCataloguesComeBack)
 // ------------------------------------------------------------ the cut rule
 
 // Converts text the way a driver with a bounded buffer does: it sees the
-// line grow by random amounts, and whenever lat2cyr_cut allows, converts
-// the part before the cut and forgets it. Each time lat2cyr_cut_converted
-// must give the same cut, bytes and state in its one scan.
+// text grow by random amounts, and whenever lat2cyr_cut allows, converts
+// the part before the cut and forgets it: plain text at each line end, PO
+// text where its messages allow. Each time lat2cyr_cut_converted must give
+// the same cut, bytes and state in its one scan.
 std::string convert_in_pieces(const std::string &text, bool po,
                               std::mt19937 &random)
 {
@@ -242,7 +243,7 @@ std::string convert_in_pieces(const std::string &text, bool po,
     size_t seen = 0;
     while (start < text.size()) {
         seen = std::min(text.size(), seen + 1 + random() % 700);
-        size_t newline = text.find('\n', start);
+        size_t newline = po ? std::string::npos : text.find('\n', start);
         if (newline != std::string::npos && newline < seen) {
             out += convert(text.substr(start, newline + 1 - start), &state);
             start = newline + 1;

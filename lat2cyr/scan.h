@@ -31,7 +31,7 @@ inline void reserve(output *out, size_t n)
 
 inline void put(output *out, const void *bytes, size_t n)
 {
-    if (!out)
+    if (!out || n == 0)
         return;
     reserve(out, n);
     memcpy(out->data + out->length, bytes, n);
@@ -51,7 +51,6 @@ struct scan {
     // line, else (finding cut points) more of the line may follow.
     const unsigned char *end;
     bool final;
-    bool po_string;    // inside a PO string: backslash escapes are units
     output *out;       // null when only finding cut points
     size_t cut_output; // the output's length at the last cut point
     bool incomplete;
@@ -60,15 +59,14 @@ struct scan {
     const lat2cyr_lexicon::word_slot *looked_up_slot;
 };
 
-// A scan up to end, of a PO string or of other text.
+// A scan of text up to end.
 inline scan new_scan(const lat2cyr_lexicon *lexicon, const unsigned char *end,
-                     bool final, bool po_string, output *out)
+                     bool final, output *out)
 {
     return {
         .lexicon = lexicon,
         .end = end,
         .final = final,
-        .po_string = po_string,
         .out = out,
         .cut_output = 0,
         .incomplete = false,

@@ -5,6 +5,7 @@
 
 #include "lat2cyr/script_check.h"
 
+#include "lat2cyr/po_reference.h"
 #include "lat2cyr/test_support.h"
 #include "tests/po_lines.h"
 
@@ -94,10 +95,15 @@ TEST(Script, GeneratedTextHasNoWordInTwoScripts)
         for (size_t i = 0; i < length; i++)
             text += pieces[random() % count];
         expect_no_mixed_word(text, convert(text));
+        // In a PO file, in the text of the message as msgfmt reads it.
         lat2cyr_state po = {};
         po.po = true;
         std::string message = "msgstr \"" + text + "\"\n";
-        expect_no_mixed_word(message, convert(message, &po));
+        std::vector<po_message> in = po_messages(message),
+                                out = po_messages(convert(message, &po));
+        ASSERT_EQ(in.size(), out.size());
+        for (size_t i = 0; i < in.size(); i++)
+            expect_no_mixed_word(in[i].text, out[i].text);
         if (HasFailure())
             return;
     }

@@ -23,8 +23,6 @@ size_t enclosed(scan *s, const unsigned char *p, unsigned char open,
             return q + 1 - p;
         if (*q == open || *q == '\n')
             return 0;
-        if (s->po_string && *q == '\\' && q + 1 < s->end && q[1] == 'n')
-            return 0;
     }
     return 0;
 }
@@ -196,13 +194,6 @@ size_t span_at(scan *s, const unsigned char *p)
     case '\\':
         if (p + 1 == end)
             return need_more(s);
-        // In a PO string \\ is the backslash itself, and what follows it
-        // is an escape of the text: \\n stays as it is.
-        if (s->po_string && p[1] == '\\') {
-            if (p + 2 == end)
-                return s->final ? 2 : need_more(s);
-            return is_ascii_letter(p[2]) ? 3 : 2;
-        }
         return p[1] > ' ' && p[1] < 0x7F ? 2 : 0;
     }
     return 0;

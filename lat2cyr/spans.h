@@ -9,17 +9,11 @@
 
 namespace lat2cyr_engine {
 
-// Length of the white space at p, else 0. In a PO string the escapes \n
-// and \t separate words as the characters they stand for do.
-inline size_t space_at(const scan *s, const unsigned char *p)
+// Length of the white space at p, else 0.
+inline size_t space_at(const unsigned char *p)
 {
     unsigned char b = *p;
-    if (b == ' ' || (b >= '\t' && b <= '\r'))
-        return 1;
-    if (s->po_string && b == '\\' && p + 1 < s->end &&
-        (p[1] == 'n' || p[1] == 't'))
-        return 2;
-    return 0;
+    return b == ' ' || (b >= '\t' && b <= '\r') ? 1 : 0;
 }
 
 // The span that starts at p, copied as it is; 0 when none starts there

@@ -33,11 +33,15 @@ struct lat2cyr_lexicon {
     uint64_t fragment_filter[64];
     // Word sets made from dictionaries when the package was built, in a
     // file mapped as it is (lexicon.h reads them): every Serbian Latin
-    // form, English words, and the Serbian forms in which lj, nj or dž is
-    // two letters. Empty when none is mapped.
+    // form, English words (with whether each is a Serbian form too), and
+    // the Serbian forms in which lj, nj or dž is two letters. Empty when
+    // none is mapped.
     struct word_set {
         const uint32_t *edges;
         uint32_t count, start;
+        // The edge of the start node for each first byte (0: none),
+        // found when the file is mapped: the start has the most edges.
+        uint32_t first[256];
     } serbian, english, two_letter_forms;
     void *map;
     size_t map_length;
@@ -98,11 +102,18 @@ struct lat2cyr_state {
     bool mid_line;    // the last block ended inside a line, at a cut
     bool in_string;   // PO: ... inside a string of a msgstr
     bool long_chunk;  // ... inside a chunk too long to convert
+    bool long_line;   // ... inside a line too long to read whole
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so
 // that a long line can be cut inside one without changing the output.
 constexpr size_t lat2cyr_long_chunk = 4096;
+
+// A line shorter than this is read whole before it is converted, to tell
+// whether it is English (its Latin then stays); one as long or longer is
+// never English, and may be cut anywhere. No longer than a long chunk, so
+// that a cut inside a long chunk falls inside a long line.
+constexpr size_t lat2cyr_long_line = lat2cyr_long_chunk;
 
 // Converts a block of UTF-8 text that ends at the end of the input, at a
 // point that lat2cyr_cut returned, or (plain text) at a line end. PO text

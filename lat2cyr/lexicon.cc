@@ -218,32 +218,32 @@ bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
     }
 }
 
-bool lexicon_form_digraphs(const lat2cyr_lexicon *lexicon,
-                           const unsigned char *word, size_t length,
-                           uint32_t *two_letters)
+bool lexicon_set_tag(const lat2cyr_lexicon::word_set *set,
+                     const unsigned char *word, size_t length, uint32_t *tag)
 {
-    // The forms with a two-letter digraph are listed followed by a 0 byte
-    // and the byte of their bits; every other form has none.
     static const unsigned char end_of_word = 0;
-    const lat2cyr_lexicon::word_set *forms = &lexicon->two_letter_forms;
-    uint32_t node = forms->start;
-    bool final;
-    *two_letters = 0;
-    if (lexicon_set_walk(forms, word, length, &node, &final) &&
-        lexicon_set_walk(forms, &end_of_word, 1, &node, &final) && node != 0 &&
-        node < forms->count) {
-        *two_letters = forms->edges[node] & 0xFF;
-        return true;
-    }
-    return lexicon_serbian_form(lexicon, word, length);
+    uint32_t edge = length ? set->first[word[0]] : 0;
+    if (edge == 0)
+        return false;
+    uint32_t node = set->edges[edge] >> 10;
+    bool final = false;
+    if (!lexicon_set_walk(set, word + 1, length - 1, &node, &final) ||
+        !lexicon_set_walk(set, &end_of_word, 1, &node, &final) || node == 0 ||
+        node >= set->count)
+        return false;
+    *tag = set->edges[node] & 0xFF;
+    return true;
 }
 
 bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
                          const unsigned char *word, size_t length,
                          size_t position, size_t digraph_length)
 {
+    // The forms with a two-letter digraph are listed with the bits of
+    // their digraphs, bit i for the i-th lj, nj or dž.
     uint32_t two_letters;
-    if (lexicon_form_digraphs(lexicon, word, length, &two_letters)) {
+    if (lexicon_set_tag(&lexicon->two_letter_forms, word, length,
+                        &two_letters)) {
         size_t index = 0;
         for (size_t i = 0; i < position;) {
             size_t n = digraph_length_at(word + i, word + length);
@@ -252,14 +252,19 @@ bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
         }
         return index < 32 && (two_letters >> index & 1);
     }
-    return lexicon_in_fragment(lexicon, word, length, position, digraph_length);
+    // Every other form of the dictionary has none; a word it does not
+    // know has them inside the fragments of the digraph list, which the
+    // filter rules out for most digraphs before the dictionary is asked.
+    return lexicon_in_fragment(lexicon, word, length, position,
+                               digraph_length) &&
+           !lexicon_serbian_form(lexicon, word, length);
 }
 
 // The layout of the word sets' file: a magic string, then per set the
 // offset of its edges from the start of the file, their number and the
 // index of the start node's first edge; little-endian.
 static const unsigned char word_sets_magic[8] = {'L', 'X', 'L', 'E',
-                                                 'X', 0,   0,   1};
+                                                 'X', 0,   0,   2};
 
 static uint32_t little_endian(const unsigned char *p)
 {
@@ -307,7 +312,8 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
                 count <= (length - offset) / 4 && start < count;
         found[i] = {.edges = (const uint32_t *)(bytes + offset),
                     .count = count,
-                    .start = start};
+                    .start = start,
+                    .first = {}};
     }
     if (!valid) {
         munmap(map, length);
@@ -315,8 +321,16 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
     }
     if (lexicon->map)
         munmap(lexicon->map, lexicon->map_length);
-    for (size_t i = 0; i < set_count; i++)
+    for (size_t i = 0; i < set_count; i++) {
         *sets[i] = found[i];
+        // The start node's edges, by their byte.
+        lat2cyr_lexicon::word_set *set = sets[i];
+        for (uint32_t e = set->start; e != 0 && e < set->count; e++) {
+            set->first[set->edges[e] & 0xFF] = e;
+            if (set->edges[e] >> 9 & 1)
+                break;
+        }
+    }
     lexicon->map = map;
     lexicon->map_length = length;
     return 0;

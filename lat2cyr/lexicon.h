@@ -59,15 +59,14 @@ inline size_t lexicon_fragment_bit(unsigned before, unsigned first,
 // Follows the bytes of a word in small letters (A-Z and Č Ć Đ Š Ž
 // lowered) through a word set, an automaton whose nodes each keep their
 // edges side by side, from *node (the first edge of a node; the set's
-// start for whole words). Returns whether the path exists; then *node is
-// the first edge of the node it reaches (0: none) and *final whether a
-// word of the set ends there.
+// start for whole words) and *final (whether a word ends there). Returns
+// whether the path exists; then *node is the first edge of the node it
+// reaches (0: none) and *final whether a word of the set ends there.
 inline bool lexicon_set_walk(const lat2cyr_lexicon::word_set *set,
                              const unsigned char *word, size_t length,
                              uint32_t *node, bool *final)
 {
     uint32_t i = *node;
-    *final = false;
     for (size_t k = 0; k < length; k++) {
         uint32_t edge;
         for (;;) {
@@ -90,10 +89,20 @@ inline bool lexicon_set_walk(const lat2cyr_lexicon::word_set *set,
 inline bool lexicon_set_has(const lat2cyr_lexicon::word_set *set,
                             const unsigned char *word, size_t length)
 {
-    uint32_t node = set->start;
-    bool final;
-    return lexicon_set_walk(set, word, length, &node, &final) && final;
+    if (length == 0)
+        return false;
+    uint32_t edge = set->first[word[0]];
+    if (edge == 0)
+        return false;
+    uint32_t node = set->edges[edge] >> 10;
+    bool final = set->edges[edge] >> 8 & 1;
+    return lexicon_set_walk(set, word + 1, length - 1, &node, &final) && final;
 }
+
+// Whether a set whose words are each followed by a 0 byte and a byte of
+// their own holds the word; then *tag is that byte.
+bool lexicon_set_tag(const lat2cyr_lexicon::word_set *set,
+                     const unsigned char *word, size_t length, uint32_t *tag);
 
 // Whether the word (in small letters) is a Serbian Latin word form.
 inline bool lexicon_serbian_form(const lat2cyr_lexicon *lexicon,
@@ -102,21 +111,22 @@ inline bool lexicon_serbian_form(const lat2cyr_lexicon *lexicon,
     return lexicon_set_has(&lexicon->serbian, word, length);
 }
 
-// Whether the word (in small letters) is English; it may be a Serbian
-// form as well.
-inline bool lexicon_english_word(const lat2cyr_lexicon *lexicon,
-                                 const unsigned char *word, size_t length)
-{
-    return lexicon_set_has(&lexicon->english, word, length);
-}
+// What the English list says of a word in small letters.
+enum lexicon_english_kind {
+    not_english,
+    english_alone,       // English, and no Serbian form
+    english_and_serbian, // English, and a Serbian form as well
+};
 
-// What the dictionary says of the lj, nj and dž of a word in small
-// letters: true with *two_letters, whose bit i is set where the i-th of
-// them is two letters, when the word is a Serbian form; false when the
-// dictionary does not know the word.
-bool lexicon_form_digraphs(const lat2cyr_lexicon *lexicon,
-                           const unsigned char *word, size_t length,
-                           uint32_t *two_letters);
+inline lexicon_english_kind lexicon_english(const lat2cyr_lexicon *lexicon,
+                                            const unsigned char *word,
+                                            size_t length)
+{
+    uint32_t serbian_too;
+    if (!lexicon_set_tag(&lexicon->english, word, length, &serbian_too))
+        return not_english;
+    return serbian_too ? english_and_serbian : english_alone;
+}
 
 bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
                              const unsigned char *word, size_t length,

@@ -98,6 +98,61 @@ const rule_case dictionary_cases[] = {
 INSTANTIATE_TEST_SUITE_P(SmallLexicon, dictionary_rule,
                          testing::ValuesIn(dictionary_cases), rule_name);
 
+// Lines that a translation left in English keep their Latin, judged by
+// their first eight words.
+const rule_case line_cases[] = {
+    {"english_line", "the local only default.\n", "the local only default.\n"},
+    {"english_line_without_line_end", "The local, default",
+     "The local, default"},
+    {"two_english_words_are_not_enough", "the local stil\n",
+     "тхе лоцал стил\n"},
+    {"serbian_word_in_it", "the local only default i stil\n",
+     "тхе лоцал only дефаулт и стил\n"},
+    {"serbian_letter_in_it", "the local default vremenaž\n",
+     "тхе лоцал дефаулт временаж\n"},
+    {"each_line_alone", "stil i vremena\nthe local default\nstil\n",
+     "стил и времена\nthe local default\nстил\n"},
+    {"words_past_the_eighth_are_not_judged",
+     "the local default the local default the local i stil\n",
+     "the local default the local default the local i stil\n"},
+    {"chunks_with_other_letters_convert",
+     "the local default the only ko\xCC\x82"
+     "d\n",
+     "the local default the only ко\xCC\x82"
+     "д\n"},
+};
+INSTANTIATE_TEST_SUITE_P(EnglishLines, dictionary_rule,
+                         testing::ValuesIn(line_cases), rule_name);
+
+TEST(EnglishLines, LongLineIsNeverEnglish)
+{
+    std::string line;
+    while (line.size() < lat2cyr_long_line)
+        line += "the local default ";
+    std::string converted = convert(line + "\n", small_lexicon());
+    EXPECT_TRUE(converted.starts_with("тхе лоцал дефаулт тхе лоцал "))
+        << converted.substr(0, 80);
+    // One byte shorter than the limit, it is English.
+    std::string short_line = line.substr(0, lat2cyr_long_line - 2);
+    EXPECT_EQ(convert(short_line + "\n", small_lexicon()), short_line + "\n");
+}
+
+TEST(EnglishLines, PoMessageAsPlainText)
+{
+    lat2cyr_state state = {};
+    state.po = true;
+    std::string po = "msgid \"x\"\n"
+                     "msgstr \"\"\n"
+                     "\"stil\\n\"\n"
+                     "\"the local \"\n"
+                     "\"default\\n\"\n";
+    EXPECT_EQ(convert(po, &state, small_lexicon()), "msgid \"x\"\n"
+                                                    "msgstr \"\"\n"
+                                                    "\"стил\\n\"\n"
+                                                    "\"the local \"\n"
+                                                    "\"default\\n\"\n");
+}
+
 TEST(KeepAcronyms, EveryWordInCapitalsStaysLatin)
 {
     lat2cyr_lexicon lexicon = small_lexicon();
@@ -146,7 +201,7 @@ TEST_P(word_set_file, IsMappedOrRefused)
 // The header alone: the magic and three empty sets (one unused edge).
 std::string header(uint32_t offset, uint32_t count, uint32_t start)
 {
-    std::string bytes("LXLEX\0\0\1", 8);
+    std::string bytes("LXLEX\0\0\2", 8);
     for (int set = 0; set < 3; set++)
         for (uint32_t value : {offset, count, start})
             for (int i = 0; i < 4; i++)
@@ -157,8 +212,8 @@ std::string header(uint32_t offset, uint32_t count, uint32_t start)
 const map_case map_cases[] = {
     {"missing", "", true, -1},
     {"empty", "", false, -3},
-    {"other_magic",
-     "LXLEX\0\0\2" + header(44, 1, 0).substr(8) + std::string(4, '\0'), false,
+    {"other_version",
+     "LXLEX\0\0\1" + header(44, 1, 0).substr(8) + std::string(4, '\0'), false,
      -3},
     {"edges_past_the_end", header(44, 2, 0) + std::string(4, '\0'), false, -3},
     {"start_past_the_edges", header(44, 1, 1) + std::string(4, '\0'), false,

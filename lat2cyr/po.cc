@@ -276,9 +276,9 @@ void spread(output *out, const message *m, const unsigned char *converted,
                 same++;
             if (i + same > piece_end)
                 same = piece_end - i; // a character broken across pieces
-            const unsigned char *spelling_end =
-                i + same == piece_end ? m->pieces[k].end
-                                      : m->spelling[i + same];
+            const unsigned char *spelling_end = i + same == piece_end
+                                                    ? m->pieces[k].end
+                                                    : m->spelling[i + same];
             put(out, m->spelling[i], spelling_end - m->spelling[i]);
             i += same;
             o += same;
@@ -391,6 +391,7 @@ convert_message(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
     }
     state->in_string = false;
     state->long_chunk = false;
+    state->long_line = false;
     state->mid_line = after[-1] != '\n';
     if (cut)
         *cut = after - cut_base;

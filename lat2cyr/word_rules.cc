@@ -10,25 +10,35 @@ namespace lat2cyr_engine {
 
 namespace {
 
-// Whether a word set of the lexicon holds the bytes in small letters.
-bool in_word_set(const lat2cyr_lexicon *lexicon,
-                 bool (*has)(const lat2cyr_lexicon *, const unsigned char *,
-                             size_t),
-                 const unsigned char *word, const unsigned char *end)
+// The bytes in small letters, in lower (of longest_word bytes); false
+// when they are too long to be a word of the lexicon.
+bool lowered(const unsigned char *word, const unsigned char *end,
+             unsigned char *lower)
 {
-    size_t length = end - word;
-    unsigned char lower[longest_word];
-    if (length > longest_word)
+    if ((size_t)(end - word) > longest_word)
         return false;
-    lower_word(word, length, lower);
-    return has(lexicon, lower, length);
+    lower_word(word, end - word, lower);
+    return true;
 }
 
 // Whether the dictionary has the bytes as a Serbian word form.
 bool serbian_form(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   const unsigned char *end)
 {
-    return in_word_set(lexicon, lexicon_serbian_form, word, end);
+    unsigned char lower[longest_word];
+    return lowered(word, end, lower) &&
+           lexicon_serbian_form(lexicon, lower, end - word);
+}
+
+// What the English list says of the bytes.
+lexicon_english_kind english_kind(const lat2cyr_lexicon *lexicon,
+                                  const unsigned char *word,
+                                  const unsigned char *end)
+{
+    unsigned char lower[longest_word];
+    return lowered(word, end, lower)
+               ? lexicon_english(lexicon, lower, end - word)
+               : not_english;
 }
 
 // Whether the bytes are an English word, whether or not Serbian has the
@@ -36,7 +46,26 @@ bool serbian_form(const lat2cyr_lexicon *lexicon, const unsigned char *word,
 bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   const unsigned char *end)
 {
-    return in_word_set(lexicon, lexicon_english_word, word, end);
+    return english_kind(lexicon, word, end) != not_english;
+}
+
+// What the English list says of a word of ASCII letters. Of single
+// letters only "a" is an English word; the list has the others as the names of
+// letters, and in Serbian i, u, o, s, k, v are words.
+lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
+                                          const unsigned char *word,
+                                          const unsigned char *end)
+{
+    size_t length = end - word;
+    if (length == 1)
+        return (*word | 0x20) == 'a' ? english_and_serbian : not_english;
+    // ASCII letters alone: small by one bit.
+    unsigned char lower[longest_word];
+    if (length > longest_word)
+        return not_english;
+    for (size_t i = 0; i < length; i++)
+        lower[i] = word[i] | 0x20;
+    return lexicon_english(lexicon, lower, length);
 }
 
 // The end of the part that starts at part: the next separator, else end.
@@ -216,7 +245,8 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
                    const unsigned char *start, const unsigned char *end,
                    const unsigned char *chunk_end)
 {
-    bool quoted = has_quote(chunk, start) && has_quote(end, chunk_end);
+    bool quoted = start > chunk && end < chunk_end && has_quote(chunk, start) &&
+                  has_quote(end, chunk_end);
     bool joined = memchr(start, '-', end - start) != nullptr;
     if (!quoted && !joined)
         return false;
@@ -557,6 +587,74 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     return split ? latin_part(lexicon, part, end)
                  : english_part(lexicon, word, end);
 }
+
+} // namespace
+
+namespace {
+
+// The words a line is judged by: its first ones, which tell English from
+// Serbian as well as all of them do.
+constexpr size_t judged_words = 8;
+
+// Whether the byte pair at q is one of Č Ć Đ Š Ž (C4 8C, 86, 90; C5 A0,
+// BD) or their small letters, one above.
+bool serbian_letter(const unsigned char *q, const unsigned char *end)
+{
+    if ((q[0] & 0xFE) != 0xC4 || q + 1 == end)
+        return false;
+    unsigned char next = q[1] & 0xFE;
+    return q[0] == 0xC4 ? next == 0x8C || next == 0x86 || next == 0x90
+                        : next == 0xA0 || q[1] == 0xBD || q[1] == 0xBE;
+}
+
+} // namespace
+
+bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                  const unsigned char *end)
+{
+    // The judged words are found first, with a look at the letters
+    // between them; then the English list is asked word by word until the
+    // line cannot be English any more, which most Serbian lines show
+    // within a word or two. The Serbian dictionary is asked only of a
+    // line that is English so far.
+    const unsigned char *starts[judged_words], *ends[judged_words];
+    size_t words = 0;
+    for (const unsigned char *q = p; q < end;) {
+        unsigned char b = *q;
+        if ((unsigned char)((b | 0x20) - 'a') < 26) {
+            if (words == judged_words)
+                break;
+            starts[words] = q;
+            while (q < end && is_ascii_letter(*q))
+                q++;
+            ends[words++] = q;
+            continue;
+        }
+        if (b >= 0xC4 && serbian_letter(q, end))
+            return false;
+        q++;
+    }
+    if (words < 3)
+        return false;
+    lexicon_english_kind kinds[judged_words];
+    size_t english = 0, alone = 0;
+    for (size_t i = 0; i < words; i++) {
+        kinds[i] = english_kind_of_word(lexicon, starts[i], ends[i]);
+        english += kinds[i] != not_english;
+        alone += kinds[i] == english_alone;
+        size_t left = words - i - 1;
+        if (alone + left < 3 || 3 * (english + left) < 2 * words)
+            return false;
+    }
+    // No word that is Serbian and not English.
+    for (size_t i = 0; i < words; i++)
+        if (kinds[i] == not_english &&
+            serbian_form(lexicon, starts[i], ends[i]))
+            return false;
+    return true;
+}
+
+namespace {
 
 void put_capitalised(output *out, const lat2cyr_lexicon *lexicon,
                      const lat2cyr_lexicon::word_slot *slot)

@@ -19,10 +19,11 @@
 //     English letter pair (english_part), of the word before a number
 //     (numbered_word), of the parts of a constant's name and of an English
 //     identifier, and of both sides of name=value (setting_kept).
-//   - lexicon_english_word(lexicon, lower, n): whether the word in small
-//     letters is English (it may be Serbian too). Asked of the parts of a
-//     hyphen compound and of a quoted word (english_chunk), of an
+//   - lexicon_english(lexicon, lower, n): whether the word in small
+//     letters is English, alone or as a Serbian form too. Asked of the parts of
+//     a hyphen compound and of a quoted word (english_chunk), of an
 //     identifier's parts and of the name of name=value.
+//   - both of the above of each word of a line (english_line).
 //   - lexicon->keep_acronyms: whether words in capitals stay Latin
 //     (latin_by_rule, word_is_plain).
 // A rule that consults a dictionary adds its call here, in latin_by_rule
@@ -115,6 +116,15 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
 // letters, or a listed word.
 bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
                 const unsigned char *end);
+
+// Whether a line (without its line end) is English that a translation
+// left as it was, by its first words (eight at most): no letter of the
+// Serbian alphabet alone (č ć đ š ž) and no word that is Serbian and not
+// English among them, three or more English words that are no Serbian
+// form, and English words two thirds of them or more. Of single letters
+// only "a" counts as English.
+bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                  const unsigned char *end);
 
 // Writes the word (a run of word characters) to s->out: as it is when a
 // rule or the lexicon keeps it Latin, else the lexicon's mapping, else

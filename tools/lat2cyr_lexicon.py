@@ -11,15 +11,16 @@ word list, as one file that lat2cyr maps and searches in place.
 The file holds three word sets, each a minimal acyclic automaton over the
 bytes of words in small letters:
   serbian   every Serbian Latin word form;
-  english   English words (in small letters in the list), Serbian
-            forms among them: lat2cyr asks both sets;
+  english   English words (in small letters in the list), each followed
+            by a 0 byte and a byte that is 1 where the word is a
+            Serbian form as well, else 0;
   digraphs  every Serbian form in which lj, nj or dž is two letters
             (н+ј, л+ј, д+ж in the Cyrillic), followed by a 0 byte and a
             byte whose bit i says that the i-th lj, nj or dž of the word
             is two letters.
 
 Layout, all numbers 32-bit little-endian:
-  magic "LXLEX\\0\\0\\1", then for each set in the order above the offset
+  magic "LXLEX\\0\\0\\2", then for each set in the order above the offset
   (from the start of the file) and the number of its edges, and the index
   of its first node's first edge. An edge is one number: bits 0-7 the
   byte, bit 8 "a word ends here", bit 9 "last edge of its node", bits
@@ -38,7 +39,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hunspell_forms  # noqa: E402
 
-MAGIC = b'LXLEX\0\0\1'
+MAGIC = b'LXLEX\0\0\2'
 SERBIAN_LATIN = set('abcčćdđefghijklmnoprsštuvzž')
 CYRILLIC_TO_LATIN = dict(zip(
     'абвгдђежзијклљмнњопрстћуфхцчџш',
@@ -201,7 +202,7 @@ def main():
 
     sets = [
         sorted(w.encode() for w in serbian),
-        sorted(w.encode() for w in english),
+        sorted(w.encode() + b'\0' + bytes([w in serbian]) for w in english),
         sorted(w.encode() + b'\0' + bytes([m])
                for w, m in digraphs.items() if m),
     ]

@@ -96,7 +96,9 @@ bool start_line(const scan *s, const unsigned char *p, line_view *line)
 {
     size_t room = (size_t)(s->end - p);
     size_t n = room < lat2cyr_long_line ? room : lat2cyr_long_line;
-    const unsigned char *newline = (const unsigned char *)memchr(p, '\n', n);
+    // (An empty text may have no bytes at all to point to.)
+    const unsigned char *newline =
+        n ? (const unsigned char *)memchr(p, '\n', n) : nullptr;
     *line = {.start = p,
              .long_line = !newline && n == lat2cyr_long_line,
              .english = false};

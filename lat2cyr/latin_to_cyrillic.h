@@ -6,9 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// What the conversion knows beyond its rules: words and names that stay
-// Latin, explicit mappings, and the fragments of words in which lj, nj and
-// dž are two letters. Entries live in one arena and are found by hashing.
+// What the conversion knows beyond its rules: the word sets made from
+// dictionaries (below), and the entries of the lists: words and names
+// that stay Latin, explicit mappings, and the fragments of words in which
+// lj, nj and dž are two letters. Entries live in one arena and are found
+// by hashing.
 struct lat2cyr_lexicon {
     char *arena;
     size_t arena_length, arena_capacity;

@@ -137,6 +137,15 @@ TEST(EnglishLines, LongLineIsNeverEnglish)
     EXPECT_EQ(convert(short_line + "\n", small_lexicon()), short_line + "\n");
 }
 
+TEST(EnglishLines, EmptyPoMessage)
+{
+    // Two empty pieces: a message with no text at all.
+    lat2cyr_state state = {};
+    state.po = true;
+    std::string po = "msgid \"x\"\nmsgstr \"\"\n\"\"\n";
+    EXPECT_EQ(convert(po, &state, small_lexicon()), po);
+}
+
 TEST(EnglishLines, PoMessageAsPlainText)
 {
     lat2cyr_state state = {};

@@ -326,9 +326,9 @@ void spread(output *out, const message *m, const unsigned char *converted,
     next_pieces();
 }
 
-// A message's pieces from p, inside its first piece: converted as plain
-// text of the message's text and spread over them, or (cut) only the last
-// point where the message may be cut. Returns where the walk goes on, or
+// A message's pieces from p, inside its first piece: its text converted
+// as plain text and spread over them, or (cut) only the last point where
+// the message may be cut. Returns where the walk goes on, or
 // null when it stops.
 const unsigned char *
 convert_message(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,

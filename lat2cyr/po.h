@@ -12,9 +12,9 @@ namespace lat2cyr_engine {
 // when nothing follows end.
 //
 // A message (the strings of one msgstr, on one line or wrapped over
-// several) is its pieces unescaped and joined, as msgfmt reads them. It
-// comes out as plain text of that comes out of the conversion, escaped
-// again and spread over the same pieces: each piece gets the conversion
+// several) is its pieces unescaped and joined, as msgfmt reads them. Its
+// text is converted as plain text, and the result is escaped again and
+// spread over the same pieces: each piece gets the conversion
 // of its own part of the text, the bytes between the pieces stay, and a
 // character that the conversion keeps keeps its spelling (\", \n, \303).
 // So a message may be cut only where its plain text may be, or after its

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@ namespace {
 
 using lat2cyr_engine::first_mixed_word;
 using lat2cyr_engine::no_mixed_word;
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)),
+                       std::istreambuf_iterator<char>());
+}
 
 void expect_no_mixed_word(const std::string &input, const std::string &output)
 {
@@ -134,6 +142,32 @@ TEST(Script, PackageCatalogueHasNoWordInTwoScripts)
         std::string latin = to_latin(line);
         expect_no_mixed_word(latin, convert(latin));
     }
+}
+
+// The texts of the tests' own data: the fuzz target's seeds, whose first
+// byte chooses the mode, and the examples of words in two scripts.
+TEST(Script, OwnTestDataHasNoWordInTwoScripts)
+{
+    for (const char *seed : {"text.txt", "spans.bin", "po.txt"}) {
+        std::string bytes = file_text(std::string(LAT2CYR_SOURCE_DIR) +
+                                      "/../fuzz/lat2cyr_corpus/" + seed);
+        ASSERT_FALSE(bytes.empty()) << seed;
+        std::string text = bytes.substr(1);
+        if (!(bytes[0] & 1)) {
+            expect_no_mixed_word(text, convert(text));
+            continue;
+        }
+        lat2cyr_state po = {};
+        po.po = true;
+        std::vector<po_message> in = po_messages(text),
+                                out = po_messages(convert(text, &po));
+        ASSERT_EQ(in.size(), out.size());
+        for (size_t i = 0; i < in.size(); i++)
+            expect_no_mixed_word(in[i].text, out[i].text);
+    }
+    for (const char *text :
+         {"dHz kHz MHz", "\\NNN", "50% završeno", "%-encoding", "99% of"})
+        expect_no_mixed_word(text, convert(text));
 }
 
 } // namespace

@@ -510,6 +510,15 @@ const cli_row po_rows[] = {
      "\"Language: sr\\n\"\n",
      "",
      0},
+    {"WrappedMessageAsWhole",
+     {"--po"},
+     {utf8},
+     "msgid \"x\"\nmsgstr \"Pogledajte <a \"\n\"href='x'>politika</a> i \"\n"
+     "\"<b>/etc/\"\n\"fstab</b>\"\n",
+     "msgid \"x\"\nmsgstr \"Погледајте <a \"\n\"href='x'>политика</a> и \"\n"
+     "\"<b>/etc/\"\n\"fstab</b>\"\n",
+     "",
+     0},
 };
 
 class PoFile : public cli_table {};

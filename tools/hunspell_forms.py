@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The word forms of a Hunspell dictionary: its .dic stems with the
 prefixes and suffixes of its .aff applied, as Hunspell itself would accept
-them (strip, add, condition, cross products, continuation flags, the flag
-types "num", "long", "UTF-8" and single characters; stems flagged
-NEEDAFFIX or ONLYINCOMPOUND are no forms alone, FORBIDDENWORD ones none).
+them (strip, add, condition, cross products, a suffix's continuation
+flags, the flag types "num", "long", "UTF-8" and single characters; stems
+flagged NEEDAFFIX or ONLYINCOMPOUND are no forms alone, FORBIDDENWORD ones
+none).
 
 As a module: forms_of_entries(aff, dic) gives, for each .dic entry in
 order, the list of its forms in a fixed order, so that two dictionaries

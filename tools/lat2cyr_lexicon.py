@@ -40,7 +40,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hunspell_forms  # noqa: E402
 
 MAGIC = b'LXLEX\0\0\2'
-SERBIAN_LATIN = set('abcčćdđefghijklmnoprsštuvzž')
 CYRILLIC_TO_LATIN = dict(zip(
     'абвгдђежзијклљмнњопрстћуфхцчџш',
     ['a', 'b', 'v', 'g', 'd', 'đ', 'e', 'ž', 'z', 'i', 'j', 'k', 'l', 'lj',

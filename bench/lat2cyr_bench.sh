@@ -19,7 +19,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 bench="$build/bench/lat2cyr_bench"
 # The build keeps lat2cyr where it finds the build's word lists.
 program="$build/tree/bin/lat2cyr"
-data="$source_dir/lat2cyr"
+# The lists and word sets as the build keeps them for the built program.
+data="$build/tree/share/lexora-tools"
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

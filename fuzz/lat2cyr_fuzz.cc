@@ -32,7 +32,7 @@ const lat2cyr_lexicon *shipped()
         lat2cyr_lexicon_init(&lexicon);
         char *failed = nullptr;
         size_t bad_line = 0;
-        if (lat2cyr_load_defaults(&lexicon, LAT2CYR_SOURCE_DIR, &failed,
+        if (lat2cyr_load_defaults(&lexicon, LAT2CYR_DATA_DIR, &failed,
                                   &bad_line) != 0) {
             fprintf(stderr, "cannot load %s\n", failed);
             abort();

@@ -8,6 +8,8 @@
 #include "lat2cyr/spans.h"
 #include "lat2cyr/word_rules.h"
 
+#include <string.h>
+
 namespace lat2cyr_engine {
 
 namespace {
@@ -79,12 +81,65 @@ void mark_cut(scan *s, size_t *cut, size_t offset)
     s->cut_output = s->out ? s->out->length : 0;
 }
 
+// The line being converted: where it starts (null when it started in an
+// earlier block), whether it is too long to be read whole, and, when it
+// is not, whether it is English (its chunks of ASCII stay as they are).
+struct line_view {
+    const unsigned char *start;
+    bool long_line;
+    bool english;
+};
+
+// Reads the line that starts at p. False when more of it is needed to
+// know what it is.
+bool start_line(const scan *s, const unsigned char *p, line_view *line)
+{
+    size_t room = (size_t)(s->end - p);
+    size_t n = room < lat2cyr_long_line ? room : lat2cyr_long_line;
+    // (An empty text may have no bytes at all to point to.)
+    const unsigned char *newline =
+        n ? (const unsigned char *)memchr(p, '\n', n) : nullptr;
+    *line = {.start = p,
+             .long_line = !newline && n == lat2cyr_long_line,
+             .english = false};
+    if (line->long_line)
+        return true;
+    if (!newline && !s->final)
+        return false;
+    line->english = english_line(s->lexicon, p, newline ? newline : s->end);
+    return true;
+}
+
+// Whether a block may end at p: at the start of a line, or in a long line
+// past the length of a short one, so that a block that ends inside a line
+// is itself too long to be read as a short line.
+bool may_cut(const line_view *line, const unsigned char *p)
+{
+    return p == line->start ||
+           (line->long_line &&
+            (!line->start || (size_t)(p - line->start) >= lat2cyr_long_line));
+}
+
+// Whether the bytes are ASCII alone.
+bool ascii(const unsigned char *p, const unsigned char *end)
+{
+    for (; p < end; p++)
+        if (*p >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut)
 {
     const unsigned char *end = s->end;
+    // A block that ends inside a line ends inside a long one, and the next
+    // block (long_line) goes on in it.
+    line_view line = {.start = nullptr, .long_line = true, .english = false};
+    if (!state->long_line && !start_line(s, p, &line))
+        return;
     if (state->long_chunk) {
         const unsigned char *q = p;
         while (q < end && !space_at(q))
@@ -106,10 +161,16 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             else
                 put(out, p, n);
             p += n;
-            mark_cut(s, cut, p - cut_base);
+            if (p[-1] == '\n' && !start_line(s, p, &line)) {
+                mark_cut(s, cut, p - cut_base);
+                return;
+            }
+            if (may_cut(&line, p))
+                mark_cut(s, cut, p - cut_base);
             continue;
         }
-        const unsigned char *fast = fast_word(s, p, end);
+        const unsigned char *fast =
+            line.english ? nullptr : fast_word(s, p, end);
         if (fast) {
             p = fast;
             continue;
@@ -129,10 +190,25 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
         }
         if (chunk_end == end && !s->final)
             return;
-        p = convert_chunk(s, p, chunk_end);
+        if (line.english && ascii(p, chunk_end)) {
+            put(s->out, p, chunk_end - p);
+            p = chunk_end;
+            continue;
+        }
+        const unsigned char *next = convert_chunk(s, p, chunk_end);
         if (s->incomplete)
             return;
+        // Markup that reached past a line end: the next line starts in it.
+        const unsigned char *newline =
+            next > chunk_end ? (const unsigned char *)memrchr(chunk_end, '\n',
+                                                              next - chunk_end)
+                             : nullptr;
+        p = next;
+        if (newline && !start_line(s, newline + 1, &line))
+            return;
     }
+    if (s->final)
+        state->long_line = line.long_line;
 }
 
 } // namespace lat2cyr_engine
@@ -186,6 +262,8 @@ size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
     after->mid_line = text[cut - 1] != '\n';
     if (!after->mid_line)
         after->long_chunk = false;
+    // A cut inside a line falls only inside a long one.
+    after->long_line = after->mid_line;
     *output_length = s.cut_output;
     return cut;
 }

@@ -2,10 +2,11 @@
 // The scan of a line by chunks, and the cut: where a driver that must not
 // hold a whole long line may end a block inside it.
 //
-// Every decision depends on the chunk alone, or on a span of markup that
-// starts in it, so white space outside such spans is where a long line can
-// be cut; the same scan finds those points, converting as it goes or
-// (without output) not.
+// Every decision depends on the chunk alone, on a span of markup that
+// starts in it, or on its line when the line is short enough to be read
+// whole (lat2cyr_long_line), so white space outside such spans, and in a
+// long line, is where a line can be cut; the same scan finds those points,
+// converting as it goes or (without output) not.
 #pragma once
 
 #include "lat2cyr/scan.h"

@@ -17,14 +17,16 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { OPTION_PO = 256, OPTION_DICTIONARY };
+enum { OPTION_PO = 256, OPTION_DICTIONARY, OPTION_KEEP_ACRONYMS };
 
 static int po_input = false;
+static int keep_acronyms = false;
 static option_arguments dictionaries;
 
 static const struct option long_options[] = {
     {"dictionary", required_argument, nullptr, OPTION_DICTIONARY},
     {"help", no_argument, nullptr, 'h'},
+    {"keep-acronyms", no_argument, nullptr, OPTION_KEEP_ACRONYMS},
     {"po", no_argument, nullptr, OPTION_PO},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -32,6 +34,7 @@ static const struct option long_options[] = {
 
 static const own_option own_options[] = {
     {OPTION_PO, &po_input, true},
+    {OPTION_KEEP_ACRONYMS, &keep_acronyms, true},
     {OPTION_DICTIONARY, nullptr, 0, &dictionaries},
     {0, nullptr, 0},
 };
@@ -51,6 +54,9 @@ static const help_item help_body[] = {
         "                                kept Latin, or latin TAB cyrillic; "
         "may be\n"
         "                                given more than once\n")},
+    {N_("      --keep-acronyms         keep every word in capital letters (an "
+        "acronym)\n"
+        "                                in Latin script\n")},
     HELP_BLANK,
     HELP_INFORMATIVE_HEADING,
     HELP_OPTION_HELP,
@@ -191,8 +197,8 @@ static const char *data_directory(void)
 }
 
 // Ends the process when a list could not be loaded: status is what
-// lat2cyr_load returned, with errno set when it is -1; unreadable_format is
-// translated here.
+// lat2cyr_load or lat2cyr_map returned, with errno set when it is -1;
+// unreadable_format is translated here.
 static void check_loaded(int status, const char *file_name, size_t bad_line,
                          const char *unreadable_format)
 {
@@ -201,6 +207,8 @@ static void check_loaded(int status, const char *file_name, size_t bad_line,
     int errnum = errno;
     if (status == -1)
         die(errnum, _(unreadable_format), file_name);
+    if (status == -3)
+        die(0, _("%s: not a word set file of this version"), file_name);
     die(0, _("%s:%lu: not a valid entry"), file_name, (unsigned long)bad_line);
 }
 
@@ -233,6 +241,7 @@ int main(int argc, char **argv)
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
     load_lists();
+    lexicon.keep_acronyms = keep_acronyms;
     initial_state.po = po_input;
     filter_stream(po_input ? &po_conversion : &plain_conversion);
 }

@@ -7,8 +7,10 @@
 // Inside the other chunks, placeholders, markup, entities and escapes are
 // copied, and each word (a run of letters, digits and underscores) is
 // converted unless a rule or the lexicon keeps it Latin. A word is
-// converted letter by letter; lj, nj and dž are one letter unless they lie
-// inside a fragment of the digraph list.
+// converted letter by letter; lj, nj and dž are one letter unless the
+// Serbian dictionary's form of the word has them as two, or, in a word the
+// dictionary does not know, they lie inside a fragment of the digraph
+// list. A line that a translation left in English keeps its Latin.
 //
 // The units: letters.h (the letters and UTF-8), spans (what is copied as
 // it is inside a chunk), word_rules (what stays Latin and how a word is

@@ -6,9 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// What the conversion knows beyond its rules: words and names that stay
-// Latin, explicit mappings, and the fragments of words in which lj, nj and
-// dž are two letters. Entries live in one arena and are found by hashing.
+// What the conversion knows beyond its rules: the word sets made from
+// dictionaries (below), and the entries of the lists: words and names
+// that stay Latin, explicit mappings, and the fragments of words in which
+// lj, nj and dž are two letters. Entries live in one arena and are found
+// by hashing.
 struct lat2cyr_lexicon {
     char *arena;
     size_t arena_length, arena_capacity;
@@ -31,6 +33,23 @@ struct lat2cyr_lexicon {
     // The fragments' keys as bits: most digraphs of running text find
     // their bit clear and are one letter without a probe.
     uint64_t fragment_filter[64];
+    // Word sets made from dictionaries when the package was built, in a
+    // file mapped as it is (lexicon.h reads them): every Serbian Latin
+    // form, English words (with whether each is a Serbian form too), and
+    // the Serbian forms in which lj, nj or dž is two letters. Empty when
+    // none is mapped.
+    struct word_set {
+        const uint32_t *edges;
+        uint32_t count, start;
+        // The edge of the start node for each first byte (0: none),
+        // found when the file is mapped: the start has the most edges.
+        uint32_t first[256];
+    } serbian, english, two_letter_forms;
+    void *map;
+    size_t map_length;
+    // Words all in capitals (acronyms) stay Latin; else they are
+    // converted, as most translations write them.
+    bool keep_acronyms;
 };
 
 // The lists a line of a file adds to.
@@ -55,13 +74,21 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
 int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
                  const char *file_name, size_t *bad_line);
 
-// The file names of the two shipped lists inside their directory.
+// Maps the word sets that the build made from dictionaries. Returns 0; -1
+// with errno set when the file cannot be read; -3 when it is no lexicon
+// of this version.
+int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name);
+
+// The file names of the shipped lists and word sets inside their
+// directory.
 extern const char lat2cyr_digraph_file[];
 extern const char lat2cyr_latin_file[];
+extern const char lat2cyr_word_sets_file[];
 
-// Loads both shipped lists from directory (the installed data directory;
-// tests pass the source directory). Returns as lat2cyr_load; *failed_file
-// then names the file (a new block the caller frees, else null).
+// Loads the shipped lists and maps the word sets from directory (the
+// installed data directory, or the build's copy of it). Returns as
+// lat2cyr_load and lat2cyr_map; *failed_file then names the file (a new
+// block the caller frees, else null).
 int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
                           char **failed_file, size_t *bad_line);
 
@@ -77,11 +104,18 @@ struct lat2cyr_state {
     bool mid_line;    // the last block ended inside a line, at a cut
     bool in_string;   // PO: ... inside a string of a msgstr
     bool long_chunk;  // ... inside a chunk too long to convert
+    bool long_line;   // ... inside a line too long to read whole
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so
 // that a long line can be cut inside one without changing the output.
 constexpr size_t lat2cyr_long_chunk = 4096;
+
+// A line shorter than this is read whole before it is converted, to tell
+// whether it is English (its Latin then stays); one as long or longer is
+// never English, and may be cut anywhere. No longer than a long chunk, so
+// that a cut inside a long chunk falls inside a long line.
+constexpr size_t lat2cyr_long_line = lat2cyr_long_chunk;
 
 // Converts a block of UTF-8 text that ends at the end of the input, at a
 // point that lat2cyr_cut returned, or (plain text) at a line end. PO text

@@ -47,7 +47,7 @@ const conversion_case letter_cases[] = {
      "а б ц ч ћ д џ ђ е ф г х и ј к л љ м н њ о п р с ш т у в з ж"},
     {"CapitalAlphabet",
      "A B C Č Ć D DŽ Đ E F G H I J K L LJ M N NJ O P R S Š T U V Z Ž",
-     "А Б C Ч Ћ Д Џ Ђ Е Ф Г Х И Ј К Л Љ М Н Њ О П Р С Ш Т У В З Ж"},
+     "А Б Ц Ч Ћ Д Џ Ђ Е Ф Г Х И Ј К Л Љ М Н Њ О П Р С Ш Т У В З Ж"},
     {"LettersInWords", "bacač ćuti đak zec ljiljan njiva džak šuma žuto",
      "бацач ћути ђак зец љиљан њива џак шума жуто"},
     {"LjSmall", "ljubav", "љубав"},

@@ -9,12 +9,17 @@
 #include "support/support.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char lat2cyr_digraph_file[] = "lat2cyr-digraphs";
 const char lat2cyr_latin_file[] = "lat2cyr-latin";
+const char lat2cyr_word_sets_file[] = "lat2cyr-words.bin";
 
 uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed)
 {
@@ -36,6 +41,8 @@ void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon)
     free(lexicon->arena);
     free(lexicon->words);
     free(lexicon->fragments);
+    if (lexicon->map)
+        munmap(lexicon->map, lexicon->map_length);
     *lexicon = lat2cyr_lexicon{};
 }
 
@@ -211,6 +218,124 @@ bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
     }
 }
 
+bool lexicon_set_tag(const lat2cyr_lexicon::word_set *set,
+                     const unsigned char *word, size_t length, uint32_t *tag)
+{
+    static const unsigned char end_of_word = 0;
+    uint32_t edge = length ? set->first[word[0]] : 0;
+    if (edge == 0)
+        return false;
+    uint32_t node = set->edges[edge] >> 10;
+    bool final = false;
+    if (!lexicon_set_walk(set, word + 1, length - 1, &node, &final) ||
+        !lexicon_set_walk(set, &end_of_word, 1, &node, &final) || node == 0 ||
+        node >= set->count)
+        return false;
+    *tag = set->edges[node] & 0xFF;
+    return true;
+}
+
+bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+                         const unsigned char *word, size_t length,
+                         size_t position, size_t digraph_length)
+{
+    // The forms with a two-letter digraph are listed with the bits of
+    // their digraphs, bit i for the i-th lj, nj or dž.
+    uint32_t two_letters;
+    if (lexicon_set_tag(&lexicon->two_letter_forms, word, length,
+                        &two_letters)) {
+        size_t index = 0;
+        for (size_t i = 0; i < position;) {
+            size_t n = digraph_length_at(word + i, word + length);
+            index += n != 0;
+            i += n ? n : 1;
+        }
+        return index < 32 && (two_letters >> index & 1);
+    }
+    // Every other form of the dictionary has none; a word it does not
+    // know has them inside the fragments of the digraph list, which the
+    // filter rules out for most digraphs before the dictionary is asked.
+    return lexicon_in_fragment(lexicon, word, length, position,
+                               digraph_length) &&
+           !lexicon_serbian_form(lexicon, word, length);
+}
+
+// The layout of the word sets' file: a magic string, then per set the
+// offset of its edges from the start of the file, their number and the
+// index of the start node's first edge; little-endian.
+static const unsigned char word_sets_magic[8] = {'L', 'X', 'L', 'E',
+                                                 'X', 0,   0,   2};
+
+static uint32_t little_endian(const unsigned char *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+           (uint32_t)p[3] << 24;
+}
+
+int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
+{
+    int fd = open(file_name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    lat2cyr_lexicon::word_set *sets[] = {&lexicon->serbian, &lexicon->english,
+                                         &lexicon->two_letter_forms};
+    constexpr size_t set_count = sizeof sets / sizeof *sets;
+    size_t header = sizeof word_sets_magic + 12 * set_count;
+    size_t length = (size_t)status.st_size;
+    if (!S_ISREG(status.st_mode) || length < header) {
+        close(fd);
+        return -3;
+    }
+    void *map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    int saved = errno;
+    close(fd);
+    if (map == MAP_FAILED) {
+        errno = saved;
+        return -1;
+    }
+    const unsigned char *bytes = (const unsigned char *)map;
+    bool valid = memcmp(bytes, word_sets_magic, sizeof word_sets_magic) == 0;
+    lat2cyr_lexicon::word_set found[set_count] = {};
+    for (size_t i = 0; valid && i < set_count; i++) {
+        const unsigned char *field = bytes + sizeof word_sets_magic + 12 * i;
+        uint32_t offset = little_endian(field);
+        uint32_t count = little_endian(field + 4);
+        uint32_t start = little_endian(field + 8);
+        valid = offset % 4 == 0 && offset >= header && offset <= length &&
+                count <= (length - offset) / 4 && start < count;
+        found[i] = {.edges = (const uint32_t *)(bytes + offset),
+                    .count = count,
+                    .start = start,
+                    .first = {}};
+    }
+    if (!valid) {
+        munmap(map, length);
+        return -3;
+    }
+    if (lexicon->map)
+        munmap(lexicon->map, lexicon->map_length);
+    for (size_t i = 0; i < set_count; i++) {
+        *sets[i] = found[i];
+        // The start node's edges, by their byte.
+        lat2cyr_lexicon::word_set *set = sets[i];
+        for (uint32_t e = set->start; e != 0 && e < set->count; e++) {
+            set->first[set->edges[e] & 0xFF] = e;
+            if (set->edges[e] >> 9 & 1)
+                break;
+        }
+    }
+    lexicon->map = map;
+    lexicon->map_length = length;
+    return 0;
+}
+
 // Whether the bytes are well-formed UTF-8 without control characters or
 // white space, as a word in running text is.
 static bool valid_word(const char *text, size_t length)
@@ -341,6 +466,7 @@ int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
     } files[] = {
         {lat2cyr_digraph_file, lat2cyr_digraph_list},
         {lat2cyr_latin_file, lat2cyr_latin_list},
+        {lat2cyr_word_sets_file, lat2cyr_dictionary},
         {nullptr, lat2cyr_dictionary},
     };
     *failed_file = nullptr;
@@ -348,7 +474,9 @@ int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
         size_t length = strlen(directory) + 1 + strlen(files[i].name) + 1;
         char *path = (char *)xmalloc(length);
         snprintf(path, length, "%s/%s", directory, files[i].name);
-        int status = lat2cyr_load(lexicon, files[i].list, path, bad_line);
+        int status = files[i].name == lat2cyr_word_sets_file
+                         ? lat2cyr_map(lexicon, path)
+                         : lat2cyr_load(lexicon, files[i].list, path, bad_line);
         if (status != 0) {
             *failed_file = path;
             return status;

@@ -56,14 +56,91 @@ inline size_t lexicon_fragment_bit(unsigned before, unsigned first,
            20;
 }
 
+// Follows the bytes of a word in small letters (A-Z and Č Ć Đ Š Ž
+// lowered) through a word set, an automaton whose nodes each keep their
+// edges side by side, from *node (the first edge of a node; the set's
+// start for whole words) and *final (whether a word ends there). Returns
+// whether the path exists; then *node is the first edge of the node it
+// reaches (0: none) and *final whether a word of the set ends there.
+inline bool lexicon_set_walk(const lat2cyr_lexicon::word_set *set,
+                             const unsigned char *word, size_t length,
+                             uint32_t *node, bool *final)
+{
+    uint32_t i = *node;
+    for (size_t k = 0; k < length; k++) {
+        uint32_t edge;
+        for (;;) {
+            if (i == 0 || i >= set->count)
+                return false;
+            edge = set->edges[i];
+            if ((edge & 0xFF) == word[k])
+                break;
+            if (edge >> 9 & 1)
+                return false;
+            i++;
+        }
+        *final = edge >> 8 & 1;
+        i = edge >> 10;
+    }
+    *node = i;
+    return true;
+}
+
+inline bool lexicon_set_has(const lat2cyr_lexicon::word_set *set,
+                            const unsigned char *word, size_t length)
+{
+    if (length == 0)
+        return false;
+    uint32_t edge = set->first[word[0]];
+    if (edge == 0)
+        return false;
+    uint32_t node = set->edges[edge] >> 10;
+    bool final = set->edges[edge] >> 8 & 1;
+    return lexicon_set_walk(set, word + 1, length - 1, &node, &final) && final;
+}
+
+// Whether a set whose words are each followed by a 0 byte and a byte of
+// their own holds the word; then *tag is that byte.
+bool lexicon_set_tag(const lat2cyr_lexicon::word_set *set,
+                     const unsigned char *word, size_t length, uint32_t *tag);
+
+// Whether the word (in small letters) is a Serbian Latin word form.
+inline bool lexicon_serbian_form(const lat2cyr_lexicon *lexicon,
+                                 const unsigned char *word, size_t length)
+{
+    return lexicon_set_has(&lexicon->serbian, word, length);
+}
+
+// What the English list says of a word in small letters.
+enum lexicon_english_kind {
+    not_english,
+    english_alone,       // English, and no Serbian form
+    english_and_serbian, // English, and a Serbian form as well
+};
+
+inline lexicon_english_kind lexicon_english(const lat2cyr_lexicon *lexicon,
+                                            const unsigned char *word,
+                                            size_t length)
+{
+    uint32_t serbian_too;
+    if (!lexicon_set_tag(&lexicon->english, word, length, &serbian_too))
+        return not_english;
+    return serbian_too ? english_and_serbian : english_alone;
+}
+
 bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
                              const unsigned char *word, size_t length,
                              size_t position, size_t digraph_length);
 
-// Whether the digraph at position of word (in small letters) lies inside a
-// fragment of the digraph list, and so is two letters. Inline, as the
-// filter answers for most digraphs of running text.
-inline bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+// Whether the digraph at position of word (in small letters) is two
+// letters: as the dictionary's form of the word has it, else where it lies
+// inside a fragment of the digraph list. The filter answers for most
+// digraphs of unknown words.
+bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
+                         const unsigned char *word, size_t length,
+                         size_t position, size_t digraph_length);
+
+inline bool lexicon_in_fragment(const lat2cyr_lexicon *lexicon,
                                 const unsigned char *word, size_t length,
                                 size_t position, size_t digraph_length)
 {

@@ -391,6 +391,7 @@ convert_message(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
     }
     state->in_string = false;
     state->long_chunk = false;
+    state->long_line = false;
     state->mid_line = after[-1] != '\n';
     if (cut)
         *cut = after - cut_base;

@@ -47,7 +47,7 @@ bool roman(const std::string &word)
 //   lat2cyr reads those as one letter except inside the digraph list, so a
 //   word with one of the pairs, or with њ, љ, џ inside a listed fragment,
 //   comes back differently;
-// - a word that is Latin in the lists (Ц alone is "C", the language);
+// - a word that is Latin in the lists (ИД alone is "ID");
 // - a word with a small letter and a pair of letters that Serbian spelling
 //   never has but English does (цх "ch", ее "ee", лл "ll", нн "nn", ...);
 // - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV").
@@ -481,9 +481,16 @@ TEST(CutRule, LongLinesAreCut)
         words += "reč ";
     EXPECT_EQ(lat2cyr_cut(&shipped(), &state, words.data(), words.size() - 2),
               words.size() - 5); // after the last space before "reč"
-    // An open tag may close later: no cut after it.
-    std::string tag = "da <a href=\"x y";
-    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, tag.data(), tag.size()), 3u);
+    // An open tag may close later: no cut after it. (In a long line: a
+    // short one is read whole before it is cut.)
+    std::string tag = words + "da <a href=\"x y";
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, tag.data(), tag.size()),
+              words.size() + 3);
+    // A short line that has not ended is not cut.
+    std::string start_of_line = "reč reč";
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, start_of_line.data(),
+                          start_of_line.size()),
+              0u);
 }
 
 } // namespace

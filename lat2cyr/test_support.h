@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-// The shipped lists, loaded from the source tree once.
+// The shipped lists and word sets, loaded from the build tree once.
 inline const lat2cyr_lexicon &shipped()
 {
     static lat2cyr_lexicon lexicon = [] {
@@ -28,7 +28,7 @@ inline const lat2cyr_lexicon &shipped()
         char *failed = nullptr;
         size_t bad_line = 0;
         int status =
-            lat2cyr_load_defaults(&l, LAT2CYR_SOURCE_DIR, &failed, &bad_line);
+            lat2cyr_load_defaults(&l, LAT2CYR_DATA_DIR, &failed, &bad_line);
         EXPECT_EQ(status, 0) << (failed ? failed : "") << ":" << bad_line;
         free(failed);
         return l;
@@ -54,8 +54,8 @@ inline std::string convert_on(lat2cyr_engine::fast_path_switch setting,
     lat2cyr_engine::fast_path_switch saved = lat2cyr_engine::fast_path;
     lat2cyr_engine::fast_path = setting;
     size_t length = 12345;
-    char *out = latin_to_cyrillic(&lexicon, state, text.data(), text.size(),
-                                  &length);
+    char *out =
+        latin_to_cyrillic(&lexicon, state, text.data(), text.size(), &length);
     lat2cyr_engine::fast_path = saved;
     std::string bytes(out, length);
     free(out);
@@ -116,8 +116,8 @@ engine_case_name(const testing::TestParamInfo<engine_case> &info)
 
 // A lexicon of the given lines alone, for tests of the rules that must not
 // depend on the shipped lists.
-inline lat2cyr_lexicon
-small_lexicon(std::initializer_list<std::pair<lat2cyr_list, const char *>> lines)
+inline lat2cyr_lexicon small_lexicon(
+    std::initializer_list<std::pair<lat2cyr_list, const char *>> lines)
 {
     lat2cyr_lexicon lexicon;
     lat2cyr_lexicon_init(&lexicon);

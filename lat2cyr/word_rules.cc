@@ -10,7 +10,78 @@ namespace lat2cyr_engine {
 
 namespace {
 
-bool english_part(const unsigned char *part, const unsigned char *end)
+// The bytes in small letters, in lower (of longest_word bytes); false
+// when they are too long to be a word of the lexicon.
+bool lowered(const unsigned char *word, const unsigned char *end,
+             unsigned char *lower)
+{
+    if ((size_t)(end - word) > longest_word)
+        return false;
+    lower_word(word, end - word, lower);
+    return true;
+}
+
+// Whether the dictionary has the bytes as a Serbian word form.
+bool serbian_form(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                  const unsigned char *end)
+{
+    unsigned char lower[longest_word];
+    return lowered(word, end, lower) &&
+           lexicon_serbian_form(lexicon, lower, end - word);
+}
+
+// What the English list says of the bytes.
+lexicon_english_kind english_kind(const lat2cyr_lexicon *lexicon,
+                                  const unsigned char *word,
+                                  const unsigned char *end)
+{
+    unsigned char lower[longest_word];
+    return lowered(word, end, lower)
+               ? lexicon_english(lexicon, lower, end - word)
+               : not_english;
+}
+
+// Whether the bytes are an English word, whether or not Serbian has the
+// same form (list, set, status).
+bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                  const unsigned char *end)
+{
+    return english_kind(lexicon, word, end) != not_english;
+}
+
+// What the English list says of a word of ASCII letters. Of single
+// letters only "a" is an English word; the list has the others as the names of
+// letters, and in Serbian i, u, o, s, k, v are words.
+lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
+                                          const unsigned char *word,
+                                          const unsigned char *end)
+{
+    size_t length = end - word;
+    if (length == 1)
+        return (*word | 0x20) == 'a' ? english_and_serbian : not_english;
+    // ASCII letters alone: small by one bit.
+    unsigned char lower[longest_word];
+    if (length > longest_word)
+        return not_english;
+    for (size_t i = 0; i < length; i++)
+        lower[i] = word[i] | 0x20;
+    return lexicon_english(lexicon, lower, length);
+}
+
+// The end of the part that starts at part: the next separator, else end.
+const unsigned char *part_end(const unsigned char *part,
+                              const unsigned char *end, unsigned char separator)
+{
+    const unsigned char *found =
+        (const unsigned char *)memchr(part, separator, end - part);
+    return found ? found : end;
+}
+
+// English by its letters: a pair that Serbian spelling never has, unless
+// the dictionary knows the word as a Serbian form (compounds such as
+// višeetažni, transsibirski meet such a pair across their parts).
+bool english_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
+                  const unsigned char *end)
 {
     bool small = false, pair = false;
     for (const unsigned char *p = part; p < end; p++) {
@@ -18,7 +89,7 @@ bool english_part(const unsigned char *part, const unsigned char *end)
         if (p + 1 < end && is_ascii_letter(*p) && is_ascii_letter(p[1]))
             pair = pair || english_pair(*p | 0x20, p[1] | 0x20);
     }
-    return small && pair;
+    return small && pair && !serbian_form(lexicon, part, end);
 }
 
 bool contains(const unsigned char *p, const unsigned char *end,
@@ -112,6 +183,93 @@ bool abbreviated(const unsigned char *p, const unsigned char *end)
     return pieces > 0;
 }
 
+bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                   const unsigned char *end, bool *has_digraph);
+bool all_capitals(const unsigned char *p, const unsigned char *end);
+
+// Whether the bytes are letters alone, of any script.
+bool only_letters(const unsigned char *p, const unsigned char *end)
+{
+    if (p == end)
+        return false;
+    for (; p < end; p++)
+        if (!is_ascii_letter(*p) && *p < 0x80)
+            return false;
+    return true;
+}
+
+// How much of the chunk that holds name=value (outside a tag) stays as
+// it is: all of it, a setting; none when both sides are Serbian words
+// (naziv=vrednost, a pattern that the text explains); the name and "="
+// when the value is a Serbian word in capitals, a translated placeholder
+// (if=DATOTEKA).
+size_t setting_kept(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                    const unsigned char *chunk_end, const unsigned char *name,
+                    const unsigned char *equals, const unsigned char *end)
+{
+    size_t whole = chunk_end - chunk;
+    const unsigned char *value = equals + 1;
+    if (!only_letters(value, end) || !serbian_form(lexicon, value, end))
+        return whole;
+    if (all_capitals(value, end) && !all_capitals(name, equals))
+        return value - chunk;
+    bool serbian_name = serbian_form(lexicon, name, equals) &&
+                        !english_word(lexicon, name, equals);
+    return serbian_name ? 0 : whole;
+}
+
+// Whether one of the quotation marks lies in the bytes.
+bool has_quote(const unsigned char *p, const unsigned char *end)
+{
+    static const char *const quotes[] = {
+        "\"",       "'",        "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
+        "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98", "\xE2\x80\x99",
+        nullptr,
+    };
+    for (const char *const *quote = quotes; *quote; quote++)
+        if (contains(p, end, *quote))
+            return true;
+    return false;
+}
+
+// Whether a chunk of ASCII words joined by hyphens (list-keys,
+// status-changed), or one quoted word, is English: every part is an
+// English word or Latin by rule, and a part with a small letter is Latin
+// by rule or inside quotation marks („default“, „local-only“, „list“:
+// there an English word is a key or a value even where Serbian has the
+// same letters). Not ppc-zasnovane: a part is Serbian alone. Outside
+// quotes an English word alone is converted: there the same letters are
+// place names and units. A part in capitals does not decide: Serbian
+// puts its case endings after an acronym (XML-a, USB-om).
+bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                   const unsigned char *start, const unsigned char *end,
+                   const unsigned char *chunk_end)
+{
+    bool quoted = start > chunk && end < chunk_end && has_quote(chunk, start) &&
+                  has_quote(end, chunk_end);
+    bool joined = memchr(start, '-', end - start) != nullptr;
+    if (!quoted && !joined)
+        return false;
+    bool english = false;
+    for (const unsigned char *part = start; part <= end;) {
+        const unsigned char *next = part_end(part, end, '-');
+        if (next == part)
+            return false;
+        bool has_digraph, small = false;
+        for (const unsigned char *p = part; p < next; p++) {
+            if (!is_ascii_word(*p))
+                return false;
+            small = small || (*p >= 'a' && *p <= 'z');
+        }
+        bool latin = latin_by_rule(lexicon, part, next, &has_digraph);
+        if (!latin && !english_word(lexicon, part, next))
+            return false;
+        english = english || (small && (latin || quoted));
+        part = next + 1;
+    }
+    return english;
+}
+
 } // namespace
 
 // How many bytes at the start of the chunk stay as they are: all of it
@@ -129,14 +287,22 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
     for (const unsigned char *p = start; plain && p < end; p++)
         plain = !(*p == ':' || *p == '/' || *p == '@' || *p == '.' ||
                   *p == '(' || *p == '=' || *p == '~');
+    // (C) is the copyright sign in letters.
+    if (start == chunk + 1 && *chunk == '(' && end == start + 1 &&
+        (*start | 0x20) == 'c' && end < chunk_end && *end == ')')
+        return whole;
     if (plain)
-        return listed_latin(s, start, end) ? whole : 0;
+        return listed_latin(s, start, end) ||
+                       english_chunk(s->lexicon, chunk, start, end, chunk_end)
+                   ? whole
+                   : 0;
     // name=value outside a tag: an attribute or a setting.
     if (is_ascii_letter(*start))
         for (const unsigned char *p = start;
              p < end && (is_ascii_word(*p) || *p == '-'); p++)
             if (p + 1 < end && p[1] == '=')
-                return whole;
+                return setting_kept(s->lexicon, chunk, chunk_end, start, p + 1,
+                                    end);
     // Regular expression syntax: (*MARK), (?P<name>...)
     if (starts(chunk, chunk_end, "(*") || starts(chunk, chunk_end, "(?"))
         return whole;
@@ -198,7 +364,7 @@ bool roman_numeral(const unsigned char *p, const unsigned char *end)
 bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
                 const unsigned char *end)
 {
-    return part < end && (english_part(part, end) ||
+    return part < end && (english_part(lexicon, part, end) ||
                           lexicon_find_word(lexicon, part, end - part));
 }
 
@@ -244,9 +410,108 @@ bool versioned_acronym(const unsigned char *p, const unsigned char *end)
     return q == end && q > digits;
 }
 
+// One letter and a number of one or two digits: a paper size (A4, B5,
+// a2), an illuminant (D65), a version (v3), which translations write in
+// Cyrillic. Longer numbers name processors and the like (i386).
+bool lettered_number(const unsigned char *p, const unsigned char *end)
+{
+    if (end - p < 2 || end - p > 3 || !is_ascii_letter(*p))
+        return false;
+    for (const unsigned char *q = p + 1; q < end; q++)
+        if (*q < '0' || *q > '9')
+            return false;
+    return true;
+}
+
+// A Serbian word of four letters or more and a number after it: names
+// numbered in a list (datoteci1, Rijad87), which translations write in
+// Cyrillic. Shorter forms include abbreviations that also name products
+// (amd64).
+bool numbered_word(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                   const unsigned char *end)
+{
+    const unsigned char *digits = end;
+    while (digits > p && digits[-1] >= '0' && digits[-1] <= '9')
+        digits--;
+    if (digits == end || digits - p < 4)
+        return false;
+    for (const unsigned char *q = p; q < digits; q++)
+        if (*q == '_' || (*q >= '0' && *q <= '9'))
+            return false;
+    return serbian_form(lexicon, p, digits);
+}
+
+// Letters of which none is small, and two or more: an acronym (HTML,
+// GMT, ČKD), or a constant's name (G_FILE_ERROR).
+bool all_capitals(const unsigned char *p, const unsigned char *end)
+{
+    size_t capitals = 0;
+    while (p < end) {
+        uint32_t cp = 0;
+        size_t n = decode(p, end, &cp);
+        if (n == 0 || is_lower(cp))
+            return false;
+        capitals += is_upper(cp);
+        p += n;
+    }
+    return capitals >= 2;
+}
+
+// Capitals in parts joined by underscores, one of them no Serbian word:
+// the name of a constant (PANGO_STRETCH_CONDENSED). Where every part is
+// Serbian, or one has a letter of the Serbian alphabet alone, the name
+// was translated (STIL_VREMENA, G_GNUC_UNUTRAŠNJIM) and is converted.
+bool constant_name(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                   const unsigned char *end)
+{
+    const unsigned char *underscore =
+        (const unsigned char *)memchr(p, '_', end - p);
+    if (!underscore || underscore == p || underscore + 1 == end ||
+        !all_capitals(p, end))
+        return false;
+    for (const unsigned char *q = p; q < end; q++)
+        if (*q >= 0x80)
+            return false;
+    for (const unsigned char *part = p; part < end;) {
+        const unsigned char *next = part_end(part, end, '_');
+        if (next == part || !serbian_form(lexicon, part, next))
+            return true;
+        part = next + 1;
+    }
+    return false;
+}
+
+// Small-letter parts joined by underscores, each an English word or a
+// single letter, one of them no Serbian word: the name of a variable or a
+// setting (input_token, time_t, handle_position).
+bool english_identifier(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                        const unsigned char *end)
+{
+    if (*p == '_' || end[-1] == '_')
+        return false;
+    bool english = false;
+    for (const unsigned char *part = p; part < end;) {
+        const unsigned char *next = part_end(part, end, '_');
+        if (next == part)
+            return false;
+        for (const unsigned char *q = part; q < next; q++)
+            if (*q < 'a' || *q > 'z')
+                return false;
+        if (next - part > 1) {
+            if (!english_word(lexicon, part, next))
+                return false;
+            english = english || !serbian_form(lexicon, part, next);
+        }
+        part = next + 1;
+    }
+    return english;
+}
+
 // Whether a rule keeps the word Latin: a letter outside the Serbian
-// alphabet (q, w, x, y, or any other), a digit with letters, or a part that
-// is Latin. An identifier's parts lie between underscores and where a
+// alphabet (q, w, x, y, or any other), a digit with letters (not one
+// letter or a Serbian word before a number), a constant's name or an
+// English identifier, a part that is Latin, or, with keep_acronyms, all
+// capitals. An identifier's parts lie between underscores and where a
 // capital follows a small letter (GtkWidget) or starts a word after
 // capitals (GVariant); "_" before a word marks a keyboard mnemonic.
 bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
@@ -309,12 +574,87 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
         previous_start = p;
         p += n;
     }
-    if (letters && digits && !versioned_acronym(word, end))
+    if (letters && digits && !versioned_acronym(word, end) &&
+        !lettered_number(word, end) && !numbered_word(lexicon, word, end))
+        return true;
+    if (split && (constant_name(lexicon, word, end) ||
+                  english_identifier(lexicon, word, end)))
         return true;
     if (roman_numeral(word, end))
         return true;
-    return split ? latin_part(lexicon, part, end) : english_part(word, end);
+    if (lexicon->keep_acronyms && all_capitals(word, end))
+        return true;
+    return split ? latin_part(lexicon, part, end)
+                 : english_part(lexicon, word, end);
 }
+
+} // namespace
+
+namespace {
+
+// The words a line is judged by: its first ones, which tell English from
+// Serbian as well as all of them do.
+constexpr size_t judged_words = 8;
+
+// Whether the byte pair at q is one of Č Ć Đ Š Ž (C4 8C, 86, 90; C5 A0,
+// BD) or their small letters, one above.
+bool serbian_letter(const unsigned char *q, const unsigned char *end)
+{
+    if ((q[0] & 0xFE) != 0xC4 || q + 1 == end)
+        return false;
+    unsigned char next = q[1] & 0xFE;
+    return q[0] == 0xC4 ? next == 0x8C || next == 0x86 || next == 0x90
+                        : next == 0xA0 || q[1] == 0xBD || q[1] == 0xBE;
+}
+
+} // namespace
+
+bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                  const unsigned char *end)
+{
+    // The judged words are found first, with a look at the letters
+    // between them; then the English list is asked word by word until the
+    // line cannot be English any more, which most Serbian lines show
+    // within a word or two. The Serbian dictionary is asked only of a
+    // line that is English so far.
+    const unsigned char *starts[judged_words], *ends[judged_words];
+    size_t words = 0;
+    for (const unsigned char *q = p; q < end;) {
+        unsigned char b = *q;
+        if ((unsigned char)((b | 0x20) - 'a') < 26) {
+            if (words == judged_words)
+                break;
+            starts[words] = q;
+            while (q < end && is_ascii_letter(*q))
+                q++;
+            ends[words++] = q;
+            continue;
+        }
+        if (b >= 0xC4 && serbian_letter(q, end))
+            return false;
+        q++;
+    }
+    if (words < 3)
+        return false;
+    lexicon_english_kind kinds[judged_words];
+    size_t english = 0, alone = 0;
+    for (size_t i = 0; i < words; i++) {
+        kinds[i] = english_kind_of_word(lexicon, starts[i], ends[i]);
+        english += kinds[i] != not_english;
+        alone += kinds[i] == english_alone;
+        size_t left = words - i - 1;
+        if (alone + left < 3 || 3 * (english + left) < 2 * words)
+            return false;
+    }
+    // No word that is Serbian and not English.
+    for (size_t i = 0; i < words; i++)
+        if (kinds[i] == not_english &&
+            serbian_form(lexicon, starts[i], ends[i]))
+            return false;
+    return true;
+}
+
+namespace {
 
 void put_capitalised(output *out, const lat2cyr_lexicon *lexicon,
                      const lat2cyr_lexicon::word_slot *slot)

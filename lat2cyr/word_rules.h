@@ -14,11 +14,25 @@
 //     dž at i of the word in small letters is two letters (write_letters).
 //   - lexicon->mapping_count: whether any mapping exists at all, which
 //     spares the capital-first lookup (word_is_plain).
-// A rule that consults a dictionary (a Serbian form list, an English
-// list) adds its call here, in latin_by_rule or latin_part, and, when it
-// can keep a word of plain letters Latin, in word_is_plain too: the fast
-// path (fast_path.h) converts a word of plain letters only when
-// word_is_plain says that no rule or entry applies to it.
+//   - lexicon_serbian_form(lexicon, lower, n): whether the dictionary has
+//     the word in small letters as a Serbian form. Asked of a part with an
+//     English letter pair (english_part), of the word before a number
+//     (numbered_word), of the parts of a constant's name and of an English
+//     identifier, and of both sides of name=value (setting_kept).
+//   - lexicon_english(lexicon, lower, n): whether the word in small
+//     letters is English, alone or as a Serbian form too. Asked of the parts of
+//     a hyphen compound and of a quoted word (english_chunk), of an
+//     identifier's parts and of the name of name=value.
+//   - both of the above of each word of a line (english_line).
+//   - lexicon->keep_acronyms: whether words in capitals stay Latin
+//     (latin_by_rule, word_is_plain).
+// A rule that consults a dictionary adds its call here, in latin_by_rule
+// or latin_part, and, when it can keep a word of plain letters Latin, in
+// word_is_plain too: the fast path (fast_path.h) converts a word of plain
+// letters only when word_is_plain says that no rule or entry applies to
+// it. Of a plain word the dictionary only undoes the English pair rule,
+// so the fast path, which leaves words with such pairs to the general
+// path, needs no lookup.
 #pragma once
 
 #include "lat2cyr/lexicon.h"
@@ -103,6 +117,15 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
 bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
                 const unsigned char *end);
 
+// Whether a line (without its line end) is English that a translation
+// left as it was, by its first words (eight at most): no letter of the
+// Serbian alphabet alone (č ć đ š ž) and no word that is Serbian and not
+// English among them, three or more English words that are no Serbian
+// form, and English words two thirds of them or more. Of single letters
+// only "a" counts as English.
+bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                  const unsigned char *end);
+
 // Writes the word (a run of word characters) to s->out: as it is when a
 // rule or the lexicon keeps it Latin, else the lexicon's mapping, else
 // letter by letter.
@@ -128,7 +151,9 @@ inline bool word_is_plain(const lat2cyr_lexicon *lexicon, const plain_word *w)
     if (w->digraph && length > longest_word)
         return false; // too long to look for fragments in
     if (w->capitals < w->letters && w->english_pair)
-        return false; // English by its letters
+        return false; // English by its letters, unless a Serbian form
+    if (lexicon->keep_acronyms && w->capitals == w->letters && w->letters > 1)
+        return false;
     if (w->capitals == w->letters && roman_numeral(w->start, w->end))
         return false;
     if (lexicon_find_word(lexicon, w->start, length))

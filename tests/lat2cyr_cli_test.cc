@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +72,9 @@ const std::string help_text = expected_help(
     "                                kept Latin, or latin TAB cyrillic; may "
     "be\n"
     "                                given more than once\n"
+    "      --keep-acronyms         keep every word in capital letters (an "
+    "acronym)\n"
+    "                                in Latin script\n"
     "\n"
     "Informative output:\n"
     "  -h, --help                  display this help and exit\n"
@@ -179,6 +183,21 @@ const cli_row text_rows[] = {
      .stdout_ = "ко\xCC\x82"
                 "д и гра\xCC\x8F"
                 "д\n"},
+    {.name = "AcronymsConverted", .env = {utf8},
+     .stdin_ = "HTML i GMT, XVI vek\n", .stdout_ = "ХТМЛ и ГМТ, XVI век\n"},
+    {.name = "KeepAcronyms", .args = {"--keep-acronyms"}, .env = {utf8},
+     .stdin_ = "HTML i GMT, XVI vek\n", .stdout_ = "HTML и GMT, XVI век\n"},
+    {.name = "DictionaryDigraphs", .env = {utf8},
+     .stdin_ = "anjon, vanjedarni, konjugovan, Andžej; konj\n",
+     .stdout_ = "анјон, ванједарни, конјугован, Анджеј; коњ\n"},
+    {.name = "DictionaryFormsWithEnglishPairs", .env = {utf8},
+     .stdin_ = "višeetažni reemitovanje interregionalni transsibirski "
+               "vannastavni\n",
+     .stdout_ = "вишеетажни реемитовање интеррегионални транссибирски "
+                "ваннаставни\n"},
+    {.name = "EnglishWordsInQuotes", .env = {utf8},
+     .stdin_ = "„left“, \"root\" i left\n",
+     .stdout_ = "„left“, \"root\" и лефт\n"},
 };
 // clang-format on
 
@@ -472,5 +491,59 @@ TEST(RoundTrip, PackageCatalogueThroughBothPrograms)
                    .stdout_ = lines};
     expect_row("/bin/bash", row);
 }
+
+// The word sets beside a copy of the program, missing or damaged: the
+// program names the file and ends before reading its input.
+struct word_set_case {
+    const char *name;
+    const char *content; // null: no file
+    const char *message; // after "PROGRAM: "; %F is the file
+};
+
+class WordSetFile : public testing::TestWithParam<word_set_case> {};
+
+TEST_P(WordSetFile, EndsTheProgram)
+{
+    const word_set_case &c = GetParam();
+    temp_dir tree;
+    std::string data = tree.path + "/share/lexora-tools";
+    std::filesystem::create_directories(tree.path + "/bin");
+    std::filesystem::create_directories(data);
+    std::string copy = tree.path + "/bin/lat2cyr";
+    std::filesystem::copy_file(program, copy);
+    std::string built =
+        std::filesystem::path(program).parent_path().parent_path().string() +
+        "/share/lexora-tools/";
+    for (const char *list : {"lat2cyr-digraphs", "lat2cyr-latin"})
+        std::filesystem::copy_file(built + list, data + "/" + list);
+    // The program finds its data by the path from its own directory.
+    std::string file =
+        tree.path + "/bin/../share/lexora-tools/lat2cyr-words.bin";
+    if (c.content)
+        tree.file("share/lexora-tools/lat2cyr-words.bin", c.content);
+    run_request request;
+    request.program = copy;
+    request.input = "tekst\n";
+    run_result r = run(request);
+    std::string message = c.message;
+    message.replace(message.find("%F"), 2, file);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, copy + ": " + message + "\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+const word_set_case word_set_cases[] = {
+    {"Missing", nullptr,
+     "cannot read the word list \"%F\": No such file or directory"},
+    {"Damaged", "LXLEX but not a lexicon",
+     "%F: not a word set file of this version"},
+};
+std::string word_set_name(const testing::TestParamInfo<word_set_case> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lat2cyr, WordSetFile,
+                         testing::ValuesIn(word_set_cases), word_set_name);
 
 } // namespace

@@ -28,6 +28,7 @@ const std::vector<std::string> installed_files = {
     "share/doc/lexora-tools/copyright",
     "share/lexora-tools/lat2cyr-digraphs",
     "share/lexora-tools/lat2cyr-latin",
+    "share/lexora-tools/lat2cyr-words.bin",
     "share/locale/sr/LC_MESSAGES/lexora-tools.mo",
     "share/locale/sr@latin/LC_MESSAGES/lexora-tools.mo",
     "share/man/man1/lat2cyr.1.gz",

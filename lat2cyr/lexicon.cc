@@ -225,13 +225,13 @@ bool lexicon_set_tag(const lat2cyr_lexicon::word_set *set,
     uint32_t edge = length ? set->first[word[0]] : 0;
     if (edge == 0)
         return false;
-    uint32_t node = set->edges[edge] >> 10;
+    uint32_t node = lexicon_edge(set, edge) >> 10;
     bool final = false;
     if (!lexicon_set_walk(set, word + 1, length - 1, &node, &final) ||
         !lexicon_set_walk(set, &end_of_word, 1, &node, &final) || node == 0 ||
         node >= set->count)
         return false;
-    *tag = set->edges[node] & 0xFF;
+    *tag = lexicon_edge(set, node) & 0xFF;
     return true;
 }
 
@@ -326,8 +326,8 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
         // The start node's edges, by their byte.
         lat2cyr_lexicon::word_set *set = sets[i];
         for (uint32_t e = set->start; e != 0 && e < set->count; e++) {
-            set->first[set->edges[e] & 0xFF] = e;
-            if (set->edges[e] >> 9 & 1)
+            set->first[lexicon_edge(set, e) & 0xFF] = e;
+            if (lexicon_edge(set, e) >> 9 & 1)
                 break;
         }
     }

@@ -56,6 +56,17 @@ inline size_t lexicon_fragment_bit(unsigned before, unsigned first,
            20;
 }
 
+// Edge i of a word set. The file stores its numbers little-endian on every
+// processor, so that one file under share/ serves them all.
+inline uint32_t lexicon_edge(const lat2cyr_lexicon::word_set *set, uint32_t i)
+{
+    uint32_t edge = set->edges[i];
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    edge = __builtin_bswap32(edge);
+#endif
+    return edge;
+}
+
 // Follows the bytes of a word in small letters (A-Z and Č Ć Đ Š Ž
 // lowered) through a word set, an automaton whose nodes each keep their
 // edges side by side, from *node (the first edge of a node; the set's
@@ -72,7 +83,7 @@ inline bool lexicon_set_walk(const lat2cyr_lexicon::word_set *set,
         for (;;) {
             if (i == 0 || i >= set->count)
                 return false;
-            edge = set->edges[i];
+            edge = lexicon_edge(set, i);
             if ((edge & 0xFF) == word[k])
                 break;
             if (edge >> 9 & 1)
@@ -94,8 +105,8 @@ inline bool lexicon_set_has(const lat2cyr_lexicon::word_set *set,
     uint32_t edge = set->first[word[0]];
     if (edge == 0)
         return false;
-    uint32_t node = set->edges[edge] >> 10;
-    bool final = set->edges[edge] >> 8 & 1;
+    uint32_t node = lexicon_edge(set, edge) >> 10;
+    bool final = lexicon_edge(set, edge) >> 8 & 1;
     return lexicon_set_walk(set, word + 1, length - 1, &node, &final) && final;
 }
 

@@ -175,7 +175,9 @@ fi
 
 targets=("$@")
 ((${#targets[@]})) || targets=(s390x aarch64)
-packages=(cmake g++ googletest locales python3 binutils qemu-user)
+# The Hunspell dictionaries are what the build makes lat2cyr's word sets from.
+packages=(cmake g++ googletest locales python3 binutils qemu-user hunspell-sr
+          hunspell-en-us)
 for target in "${targets[@]}"; do
     [[ -n ${debian_arch[$target]:-} ]] || {
         echo "cross.sh: no such target: $target" >&2

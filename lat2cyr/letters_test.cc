@@ -39,9 +39,9 @@ TEST(Letters, TableIsTheLetterFunction)
 // Words with accent marks, by the letters they are written with: a
 // combining mark as translitor writes it, and the letters with a macron, a
 // double grave or an inverted breve in one character.
-class accent : public testing::TestWithParam<engine_case> {};
+class Accent : public testing::TestWithParam<engine_case> {};
 
-TEST_P(accent, Converts)
+TEST_P(Accent, Converts)
 {
     lat2cyr_lexicon none = small_lexicon({});
     EXPECT_EQ(convert(GetParam().input, none), GetParam().output);
@@ -49,78 +49,78 @@ TEST_P(accent, Converts)
 }
 
 const engine_case accent_cases[] = {
-    {"circumflex_combining",
+    {"CircumflexCombining",
      "ko\xCC\x82"
      "d",
      "ко\xCC\x82"
      "д"},
-    {"acute_combining",
+    {"AcuteCombining",
      "ru\xCC\x81"
      "ka",
      "ру\xCC\x81"
      "ка"},
-    {"grave_combining",
+    {"GraveCombining",
      "vo\xCC\x80"
      "da",
      "во\xCC\x80"
      "да"},
-    {"macron_combining",
+    {"MacronCombining",
      "gra\xCC\x84"
      "d",
      "гра\xCC\x84"
      "д"},
-    {"double_grave_combining",
+    {"DoubleGraveCombining",
      "gra\xCC\x8F"
      "d",
      "гра\xCC\x8F"
      "д"},
-    {"inverted_breve_combining",
+    {"InvertedBreveCombining",
      "ru\xCC\x91"
      "ka",
      "ру\xCC\x91"
      "ка"},
-    {"syllabic_r",
+    {"SyllabicR",
      "sr\xCC\x8F"
      "p",
      "ср\xCC\x8F"
      "п"},
-    {"capital_with_mark",
+    {"CapitalWithMark",
      "KO\xCC\x82"
      "D",
      "КО\xCC\x82"
      "Д"},
-    {"two_marks",
+    {"TwoMarks",
      "ra\xCC\x84\xCC\x81"
      "d",
      "ра\xCC\x84\xCC\x81"
      "д"},
-    {"double_grave_precomposed", "grȁd",
+    {"DoubleGravePrecomposed", "grȁd",
      "гра\xCC\x8F"
      "д"},
-    {"inverted_breve_precomposed", "rȗka Ȑt",
+    {"InvertedBrevePrecomposed", "rȗka Ȑt",
      "ру\xCC\x91"
      "ка Р\xCC\x8F"
      "т"},
-    {"macron_precomposed", "rāka",
+    {"MacronPrecomposed", "rāka",
      "ра\xCC\x84"
      "ка"},
-    {"macron_letters_of_their_own", "ī ū", "ӣ ӯ"},
-    {"grave_letters_of_their_own", "sè", "сѐ"},
-    {"mark_on_a_consonant_is_foreign",
+    {"MacronLettersOfTheirOwn", "ī ū", "ӣ ӯ"},
+    {"GraveLettersOfTheirOwn", "sè", "сѐ"},
+    {"MarkOnAConsonantIsForeign",
      "k\xCC\x82"
      "od",
      "k\xCC\x82"
      "od"},
-    {"caron_is_no_accent",
+    {"CaronIsNoAccent",
      "c\xCC\x8C"
      "as",
      "c\xCC\x8C"
      "as"},
-    {"acute_precomposed_is_foreign", "café Réunion", "café Réunion"},
-    {"circumflex_precomposed_is_foreign", "Côte", "Côte"},
+    {"AcutePrecomposedIsForeign", "café Réunion", "café Réunion"},
+    {"CircumflexPrecomposedIsForeign", "Côte", "Côte"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Letters, accent, testing::ValuesIn(accent_cases),
+INSTANTIATE_TEST_SUITE_P(Letters, Accent, testing::ValuesIn(accent_cases),
                          engine_case_name);
 
 // Cyrillic words with accent marks come back through translitor.

@@ -44,84 +44,84 @@ std::string rule_name(const testing::TestParamInfo<rule_case> &info)
     return info.param.name;
 }
 
-class dictionary_rule : public testing::TestWithParam<rule_case> {};
+class DictionaryRule : public testing::TestWithParam<rule_case> {};
 
-TEST_P(dictionary_rule, Converts)
+TEST_P(DictionaryRule, Converts)
 {
     EXPECT_EQ(convert(GetParam().input, small_lexicon()), GetParam().output);
 }
 
 const rule_case dictionary_cases[] = {
     // The English letter pair ee yields to the dictionary.
-    {"serbian_form_with_english_pair", "višeetažni", "вишеетажни"},
-    {"suffix_form_with_english_pair", "freeom", "фрееом"},
+    {"SerbianFormWithEnglishPair", "višeetažni", "вишеетажни"},
+    {"SuffixFormWithEnglishPair", "freeom", "фрееом"},
     // "em" follows only c: freeem is no form, so the pair rules.
-    {"suffix_whose_condition_fails", "freeem", "freeem"},
-    {"pair_in_no_form", "freeze", "freeze"},
+    {"SuffixWhoseConditionFails", "freeem", "freeem"},
+    {"PairInNoForm", "freeze", "freeze"},
     // lj, nj, dž as the Cyrillic forms have them.
-    {"two_letters_in_stem", "injekcija", "инјекција"},
-    {"two_letters_after_prefix_and_suffix", "nekonjugovanom", "неконјугованом"},
-    {"two_letters_in_capitals", "NEKONJUGOVAN", "НЕКОНЈУГОВАН"},
-    {"two_letters_in_name", "Andžejom", "Анджејом"},
-    {"one_letter_in_known_form", "konjom", "коњом"},
-    {"one_letter_in_unknown_form", "injekcijem", "ињекцијем"},
+    {"TwoLettersInStem", "injekcija", "инјекција"},
+    {"TwoLettersAfterPrefixAndSuffix", "nekonjugovanom", "неконјугованом"},
+    {"TwoLettersInCapitals", "NEKONJUGOVAN", "НЕКОНЈУГОВАН"},
+    {"TwoLettersInName", "Andžejom", "Анджејом"},
+    {"OneLetterInKnownForm", "konjom", "коњом"},
+    {"OneLetterInUnknownForm", "injekcijem", "ињекцијем"},
     // English words stay Latin in quotes only.
-    {"quoted_english_word", "„default“ i \"the\"", "„default“ и \"the\""},
-    {"english_word_outside_quotes", "default", "дефаулт"},
-    {"quoted_serbian_form", "„stil“ i „vremena“", "„стил“ и „времена“"},
-    {"quoted_english_and_serbian_form", "„free“", "„free“"},
-    {"quoted_english_with_hyphen", "„local-the“,", "„local-the“,"},
-    {"hyphen_compound_with_latin_part", "local-only", "local-only"},
-    {"hyphen_compound_serbian", "stil-vremena", "стил-времена"},
+    {"QuotedEnglishWord", "„default“ i \"the\"", "„default“ и \"the\""},
+    {"EnglishWordOutsideQuotes", "default", "дефаулт"},
+    {"QuotedSerbianForm", "„stil“ i „vremena“", "„стил“ и „времена“"},
+    {"QuotedEnglishAndSerbianForm", "„free“", "„free“"},
+    {"QuotedEnglishWithHyphen", "„local-the“,", "„local-the“,"},
+    {"HyphenCompoundWithLatinPart", "local-only", "local-only"},
+    {"HyphenCompoundSerbian", "stil-vremena", "стил-времена"},
     // Settings: name=value.
-    {"setting", "free=the", "free=the"},
-    {"setting_with_translated_placeholder", "bs=VREMENA", "bs=ВРЕМЕНА"},
-    {"setting_in_serbian_words", "„stil=vremena“", "„стил=времена“"},
+    {"Setting", "free=the", "free=the"},
+    {"SettingWithTranslatedPlaceholder", "bs=VREMENA", "bs=ВРЕМЕНА"},
+    {"SettingInSerbianWords", "„stil=vremena“", "„стил=времена“"},
     // Shapes.
-    {"letter_and_number", "B5, a2 i D65", "Б5, а2 и Д65"},
-    {"letter_and_long_number", "i386", "i386"},
-    {"serbian_word_and_number", "vremena12 stil3", "времена12 стил3"},
-    {"other_word_and_number", "spark64", "spark64"},
-    {"hyphen_compound_with_serbian_part", "ppc-stil", "ppc-стил"},
-    {"constant_name", "PANGO_STRETCH", "PANGO_STRETCH"},
-    {"translated_constant", "STIL_VREMENA", "СТИЛ_ВРЕМЕНА"},
-    {"english_identifier", "the_local_only i local_t",
+    {"LetterAndNumber", "B5, a2 i D65", "Б5, а2 и Д65"},
+    {"LetterAndLongNumber", "i386", "i386"},
+    {"SerbianWordAndNumber", "vremena12 stil3", "времена12 стил3"},
+    {"OtherWordAndNumber", "spark64", "spark64"},
+    {"HyphenCompoundWithSerbianPart", "ppc-stil", "ppc-стил"},
+    {"ConstantName", "PANGO_STRETCH", "PANGO_STRETCH"},
+    {"TranslatedConstant", "STIL_VREMENA", "СТИЛ_ВРЕМЕНА"},
+    {"EnglishIdentifier", "the_local_only i local_t",
      "the_local_only и local_t"},
-    {"serbian_identifier", "stil_vremena i free_stil",
+    {"SerbianIdentifier", "stil_vremena i free_stil",
      "стил_времена и фрее_стил"},
-    {"translated_constant_with_serbian_letter", "G_GNUC_VREMENŠ",
+    {"TranslatedConstantWithSerbianLetter", "G_GNUC_VREMENŠ",
      "Г_ГНУЦ_ВРЕМЕНШ"},
-    {"acronym_with_case_ending", "PANGO-om", "ПАНГО-ом"},
-    {"acronym_converted", "HTML i GMT", "ХТМЛ и ГМТ"},
-    {"copyright_sign", "(C) 2026, (c), C i (C++)", "(C) 2026, (c), Ц и (Ц++)"},
+    {"AcronymWithCaseEnding", "PANGO-om", "ПАНГО-ом"},
+    {"AcronymConverted", "HTML i GMT", "ХТМЛ и ГМТ"},
+    {"CopyrightSign", "(C) 2026, (c), C i (C++)", "(C) 2026, (c), Ц и (Ц++)"},
 };
-INSTANTIATE_TEST_SUITE_P(SmallLexicon, dictionary_rule,
+INSTANTIATE_TEST_SUITE_P(SmallLexicon, DictionaryRule,
                          testing::ValuesIn(dictionary_cases), rule_name);
 
 // Lines that a translation left in English keep their Latin, judged by
 // their first eight words.
 const rule_case line_cases[] = {
-    {"english_line", "the local only default.\n", "the local only default.\n"},
-    {"english_line_without_line_end", "The local, default",
+    {"EnglishLine", "the local only default.\n", "the local only default.\n"},
+    {"EnglishLineWithoutLineEnd", "The local, default",
      "The local, default"},
-    {"two_english_words_are_not_enough", "the local stil\n",
+    {"TwoEnglishWordsAreNotEnough", "the local stil\n",
      "тхе лоцал стил\n"},
-    {"serbian_word_in_it", "the local only default i stil\n",
+    {"SerbianWordInIt", "the local only default i stil\n",
      "тхе лоцал only дефаулт и стил\n"},
-    {"serbian_letter_in_it", "the local default vremenaž\n",
+    {"SerbianLetterInIt", "the local default vremenaž\n",
      "тхе лоцал дефаулт временаж\n"},
-    {"each_line_alone", "stil i vremena\nthe local default\nstil\n",
+    {"EachLineAlone", "stil i vremena\nthe local default\nstil\n",
      "стил и времена\nthe local default\nстил\n"},
-    {"words_past_the_eighth_are_not_judged",
+    {"WordsPastTheEighthAreNotJudged",
      "the local default the local default the local i stil\n",
      "the local default the local default the local i stil\n"},
-    {"chunks_with_other_letters_convert",
+    {"ChunksWithOtherLettersConvert",
      "the local default the only ko\xCC\x82"
      "d\n",
      "the local default the only ко\xCC\x82"
      "д\n"},
 };
-INSTANTIATE_TEST_SUITE_P(EnglishLines, dictionary_rule,
+INSTANTIATE_TEST_SUITE_P(EnglishLines, DictionaryRule,
                          testing::ValuesIn(line_cases), rule_name);
 
 TEST(EnglishLines, LongLineIsNeverEnglish)
@@ -184,9 +184,9 @@ std::string map_name(const testing::TestParamInfo<map_case> &info)
     return info.param.name;
 }
 
-class word_set_file : public testing::TestWithParam<map_case> {};
+class WordSetFile : public testing::TestWithParam<map_case> {};
 
-TEST_P(word_set_file, IsMappedOrRefused)
+TEST_P(WordSetFile, IsMappedOrRefused)
 {
     const map_case &c = GetParam();
     temp_dir dir;
@@ -219,18 +219,18 @@ std::string header(uint32_t offset, uint32_t count, uint32_t start)
 }
 
 const map_case map_cases[] = {
-    {"missing", "", true, -1},
-    {"empty", "", false, -3},
-    {"other_version",
+    {"Missing", "", true, -1},
+    {"Empty", "", false, -3},
+    {"OtherVersion",
      "LXLEX\0\0\1" + header(44, 1, 0).substr(8) + std::string(4, '\0'), false,
      -3},
-    {"edges_past_the_end", header(44, 2, 0) + std::string(4, '\0'), false, -3},
-    {"start_past_the_edges", header(44, 1, 1) + std::string(4, '\0'), false,
+    {"EdgesPastTheEnd", header(44, 2, 0) + std::string(4, '\0'), false, -3},
+    {"StartPastTheEdges", header(44, 1, 1) + std::string(4, '\0'), false,
      -3},
-    {"unaligned_edges", header(45, 1, 0) + std::string(5, '\0'), false, -3},
-    {"empty_sets", header(44, 1, 0) + std::string(4, '\0'), false, 0},
+    {"UnalignedEdges", header(45, 1, 0) + std::string(5, '\0'), false, -3},
+    {"EmptySets", header(44, 1, 0) + std::string(4, '\0'), false, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Refusals, word_set_file, testing::ValuesIn(map_cases),
+INSTANTIATE_TEST_SUITE_P(Refusals, WordSetFile, testing::ValuesIn(map_cases),
                          map_name);
 
 } // namespace

@@ -21,9 +21,9 @@
 
 namespace {
 
-class po_case : public testing::TestWithParam<engine_case> {};
+class PoCase : public testing::TestWithParam<engine_case> {};
 
-TEST_P(po_case, Converts)
+TEST_P(PoCase, Converts)
 {
     lat2cyr_lexicon none = small_lexicon({});
     lat2cyr_state state = {};
@@ -38,23 +38,23 @@ const char header[] = "msgid \"\"\n"
                       "\"Language: sr@latin\\n\"\n";
 
 const engine_case po_cases[] = {
-    {"byte_order_mark_before_header",
+    {"ByteOrderMarkBeforeHeader",
      std::string("\xEF\xBB\xBF") + header + "\nmsgid \"a\"\nmsgstr \"reč\"\n",
      std::string("\xEF\xBB\xBF") +
          "msgid \"\"\nmsgstr \"\"\n"
          "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
          "\"Language: sr\\n\"\n\nmsgid \"a\"\nmsgstr \"реч\"\n"},
-    {"header_without_mark", std::string(header),
+    {"HeaderWithoutMark", std::string(header),
      "msgid \"\"\nmsgstr \"\"\n"
      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
      "\"Language: sr\\n\"\n"},
-    {"blanks_before_keyword", "   msgid \"a\"\n  msgstr \"reč\"\n",
+    {"BlanksBeforeKeyword", "   msgid \"a\"\n  msgstr \"reč\"\n",
      "   msgid \"a\"\n  msgstr \"реч\"\n"},
-    {"comment_with_quote", "# msgstr \"reč\"\nmsgid \"a\"\nmsgstr \"da\"\n",
+    {"CommentWithQuote", "# msgstr \"reč\"\nmsgid \"a\"\nmsgstr \"da\"\n",
      "# msgstr \"reč\"\nmsgid \"a\"\nmsgstr \"да\"\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Po, po_case, testing::ValuesIn(po_cases),
+INSTANTIATE_TEST_SUITE_P(Po, PoCase, testing::ValuesIn(po_cases),
                          engine_case_name);
 
 // Converts text as a driver that holds at most limit bytes of a line does:
@@ -117,31 +117,31 @@ namespace {
 // Wrapped messages come out as their whole text does, each piece keeping
 // its place.
 const engine_case wrapped_cases[] = {
-    {"tag_across_pieces",
+    {"TagAcrossPieces",
      "msgstr \"Pogledajte <a \"\n\"href='https://primer.org/'>politika</a>\"\n",
      "msgstr \"Погледајте <a "
      "\"\n\"href='https://primer.org/'>политика</a>\"\n"},
-    {"url_escape_across_pieces",
+    {"UrlEscapeAcrossPieces",
      "msgstr \"Vidi https://sr.wikipedia.org/wiki/%D0%\"\n"
      "\"BB%D0%B0 stranu\"\n",
      "msgstr \"Види https://sr.wikipedia.org/wiki/%D0%\"\n"
      "\"BB%D0%B0 страну\"\n"},
-    {"path_across_pieces", "msgstr \"<b>/etc/\"\n\"fstab</b> datoteka\"\n",
+    {"PathAcrossPieces", "msgstr \"<b>/etc/\"\n\"fstab</b> datoteka\"\n",
      "msgstr \"<b>/etc/\"\n\"fstab</b> датотека\"\n"},
-    {"word_across_pieces", "msgstr \"Pogle\"\n\"dajte\"\n",
+    {"WordAcrossPieces", "msgstr \"Pogle\"\n\"dajte\"\n",
      "msgstr \"Погле\"\n\"дајте\"\n"},
-    {"digraph_across_pieces", "msgstr \"l\"\n\"jubav\"\n",
+    {"DigraphAcrossPieces", "msgstr \"l\"\n\"jubav\"\n",
      "msgstr \"љ\"\n\"убав\"\n"},
-    {"escapes_keep_their_spelling",
+    {"EscapesKeepTheirSpelling",
      "msgstr \"\\\"reč\\\"\\n\\tdalje\\\\n \\303\\251\"\n",
      "msgstr \"\\\"реч\\\"\\n\\tдаље\\\\n \\303\\251\"\n"},
-    {"empty_first_piece", "msgstr \"\"\n\"reč \"\n\"i reč\"\n",
+    {"EmptyFirstPiece", "msgstr \"\"\n\"reč \"\n\"i reč\"\n",
      "msgstr \"\"\n\"реч \"\n\"и реч\"\n"},
-    {"plural_forms_apart", "msgstr[0] \"da\"\nmsgstr[1] \"ne\"\n",
+    {"PluralFormsApart", "msgstr[0] \"da\"\nmsgstr[1] \"ne\"\n",
      "msgstr[0] \"да\"\nmsgstr[1] \"не\"\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Wrapped, po_case, testing::ValuesIn(wrapped_cases),
+INSTANTIATE_TEST_SUITE_P(Wrapped, PoCase, testing::ValuesIn(wrapped_cases),
                          engine_case_name);
 
 } // namespace

@@ -281,11 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "shorter than the header of a catalogue"},
         broken_mo_case{"text", std::string(40, 'x'),
                        "no catalogue's magic number in either byte order"},
-        broken_mo_case{"count_past_end", catalogue_with(8, 1000000),
+        broken_mo_case{"CountPastEnd", catalogue_with(8, 1000000),
                        "the table of translations runs past the end"},
-        broken_mo_case{"table_past_end", catalogue_with(16, 0xfffffff0),
+        broken_mo_case{"TablePastEnd", catalogue_with(16, 0xfffffff0),
                        "the table of translations runs past the end"},
-        broken_mo_case{"string_past_end", catalogue_with(40, 1000000),
+        broken_mo_case{"StringPastEnd", catalogue_with(40, 1000000),
                        "translation 0 runs past the end"}),
     case_name<broken_mo_case>);
 

@@ -48,9 +48,9 @@ std::string check_case_name(const testing::TestParamInfo<check_case> &info)
     return info.param.name;
 }
 
-class checker : public testing::TestWithParam<check_case> {};
+class Checker : public testing::TestWithParam<check_case> {};
 
-TEST_P(checker, FindsWordsInTwoScripts)
+TEST_P(Checker, FindsWordsInTwoScripts)
 {
     const check_case &c = GetParam();
     EXPECT_EQ(first_mixed_word(c.input.data(), c.input.size(), c.output.data(),
@@ -62,21 +62,21 @@ const check_case check_cases[] = {
     {"converted", "reč reči", "реч речи", true},
     {"kept", "Qt reč", "Qt реч", true},
     {"mixed", "dHz", "dХз", false},
-    {"mixed_after_escape", "\\NNN", "\\NНН", false},
-    {"mixed_in_input", "abcд", "абцд", true},
-    {"mixed_in_input_elsewhere", "abcд x", "abcд xд", false},
-    {"digit_separates", "B5x", "Б5x", true},
-    {"control_escape_separates", "\\nabc", "\\nабц", true},
-    {"mark_is_neither",
+    {"MixedAfterEscape", "\\NNN", "\\NНН", false},
+    {"MixedInInput", "abcд", "абцд", true},
+    {"MixedInInputElsewhere", "abcд x", "abcд xд", false},
+    {"DigitSeparates", "B5x", "Б5x", true},
+    {"ControlEscapeSeparates", "\\nabc", "\\nабц", true},
+    {"MarkIsNeither",
      "ko\xCC\x82"
      "d",
      "ко\xCC\x82"
      "д",
      true},
-    {"latin_letters_beyond_ascii", "Müller", "Мüller", false},
+    {"LatinLettersBeyondAscii", "Müller", "Мüller", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Script, checker, testing::ValuesIn(check_cases),
+INSTANTIATE_TEST_SUITE_P(Script, Checker, testing::ValuesIn(check_cases),
                          check_case_name);
 
 // Text made of the pieces that meet inside and between words: letters of

@@ -13,9 +13,9 @@
 
 namespace {
 
-class span : public testing::TestWithParam<engine_case> {};
+class Span : public testing::TestWithParam<engine_case> {};
 
-TEST_P(span, Converts)
+TEST_P(Span, Converts)
 {
     lat2cyr_lexicon none = small_lexicon({});
     std::string output = convert(GetParam().input, none);
@@ -30,36 +30,36 @@ TEST_P(span, Converts)
 // A blank after a percent sign is prose unless a width or precision
 // follows it, as in a directive with the blank flag.
 const engine_case percent_cases[] = {
-    {"percent_before_word", "Napredak: 50% završeno", "Напредак: 50% завршено"},
-    {"percent_before_conjunction", "99% i više", "99% и више"},
-    {"percent_before_one_letter_words", "50% a 20% o 10% u 5% s",
+    {"PercentBeforeWord", "Napredak: 50% završeno", "Напредак: 50% завршено"},
+    {"PercentBeforeConjunction", "99% i više", "99% и више"},
+    {"PercentBeforeOneLetterWords", "50% a 20% o 10% u 5% s",
      "50% а 20% о 10% у 5% с"},
-    {"percent_before_length_letter", "5% za", "5% за"},
-    {"percent_at_the_end", "50%", "50%"},
-    {"blank_flag_without_width", "% d", "% д"},
-    {"blank_flag_with_width", "% 5d dana", "% 5d дана"},
-    {"blank_flag_with_precision", "% .2f dana", "% .2f дана"},
-    {"flags_and_width", "%-5d i %+d i %#x", "%-5d и %+d и %#x"},
+    {"PercentBeforeLengthLetter", "5% za", "5% за"},
+    {"PercentAtTheEnd", "50%", "50%"},
+    {"BlankFlagWithoutWidth", "% d", "% д"},
+    {"BlankFlagWithWidth", "% 5d dana", "% 5d дана"},
+    {"BlankFlagWithPrecision", "% .2f dana", "% .2f дана"},
+    {"FlagsAndWidth", "%-5d i %+d i %#x", "%-5d и %+d и %#x"},
     {"positional", "%1$s i %2$d", "%1$s и %2$d"},
-    {"percent_sign", "100%% tačno", "100%% тачно"},
+    {"PercentSign", "100%% tačno", "100%% тачно"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Percent, span, testing::ValuesIn(percent_cases),
+INSTANTIATE_TEST_SUITE_P(Percent, Span, testing::ValuesIn(percent_cases),
                          engine_case_name);
 
 // A word right after a span that ends in a letter stays as it is, so that
 // no word is in two scripts; an escape of a control character ends a word.
 const engine_case glued_cases[] = {
-    {"escape_then_capitals", "\\NNN", "\\NNN"},
-    {"directive_then_word", "x%dana i %Ana", "x%dana и %Ana"},
-    {"variable_then_letter", "$HOMEče", "$HOMEče"},
-    {"newline_escape_then_word", "\\nabc i \\tred", "\\nабц и \\tред"},
-    {"escaped_backslash_then_word", "\\\\nabc", "\\\\набц"},
-    {"entity_inside_word", "abc&amp;def", "абц&amp;деф"},
-    {"directive_then_suffix", "%s-a", "%s-а"},
+    {"EscapeThenCapitals", "\\NNN", "\\NNN"},
+    {"DirectiveThenWord", "x%dana i %Ana", "x%dana и %Ana"},
+    {"VariableThenLetter", "$HOMEče", "$HOMEče"},
+    {"NewlineEscapeThenWord", "\\nabc i \\tred", "\\nабц и \\tред"},
+    {"EscapedBackslashThenWord", "\\\\nabc", "\\\\набц"},
+    {"EntityInsideWord", "abc&amp;def", "абц&amp;деф"},
+    {"DirectiveThenSuffix", "%s-a", "%s-а"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Glued, span, testing::ValuesIn(glued_cases),
+INSTANTIATE_TEST_SUITE_P(Glued, Span, testing::ValuesIn(glued_cases),
                          engine_case_name);
 
 } // namespace

@@ -28,66 +28,66 @@ const lat2cyr_lexicon &rule_lexicon()
     return lexicon;
 }
 
-class word_rule : public testing::TestWithParam<engine_case> {};
+class WordRule : public testing::TestWithParam<engine_case> {};
 
-TEST_P(word_rule, Converts)
+TEST_P(WordRule, Converts)
 {
     EXPECT_EQ(convert(GetParam().input, rule_lexicon()), GetParam().output);
 }
 
 // Words by their letters and shape alone.
 const engine_case shape_cases[] = {
-    {"serbian_word", "reč i ljubav", "реч и љубав"},
-    {"foreign_letters", "Qt Windows Xfce Yelp", "Qt Windows Xfce Yelp"},
-    {"english_pair", "connect feedback", "connect feedback"},
-    {"english_pair_in_capitals", "CONNECT", "ЦОННЕЦТ"},
-    {"pair_across_prefix", "prethodno podrvo", "претходно подрво"},
-    {"letters_with_digits", "x86 a4b", "x86 a4b"},
-    {"versioned_acronym", "IPv6 CC0 3D", "ИПв6 ЦЦ0 3Д"},
-    {"roman_numerals", "Luj XIV, deo IV, DA LI", "Луј XIV, део IV, ДА ЛИ"},
-    {"camel_case_english_part", "TreeModel", "TreeModel"},
-    {"camel_case_serbian_parts", "GIkona", "ГИкона"},
-    {"underscore_english_part", "show_all", "show_all"},
-    {"underscore_serbian_parts", "NAZIV_GREŠKE", "НАЗИВ_ГРЕШКЕ"},
-    {"mnemonic", "_Datoteka Sač_uvaj", "_Датотека Сач_увај"},
+    {"SerbianWord", "reč i ljubav", "реч и љубав"},
+    {"ForeignLetters", "Qt Windows Xfce Yelp", "Qt Windows Xfce Yelp"},
+    {"EnglishPair", "connect feedback", "connect feedback"},
+    {"EnglishPairInCapitals", "CONNECT", "ЦОННЕЦТ"},
+    {"PairAcrossPrefix", "prethodno podrvo", "претходно подрво"},
+    {"LettersWithDigits", "x86 a4b", "x86 a4b"},
+    {"VersionedAcronym", "IPv6 CC0 3D", "ИПв6 ЦЦ0 3Д"},
+    {"RomanNumerals", "Luj XIV, deo IV, DA LI", "Луј XIV, део IV, ДА ЛИ"},
+    {"CamelCaseEnglishPart", "TreeModel", "TreeModel"},
+    {"CamelCaseSerbianParts", "GIkona", "ГИкона"},
+    {"UnderscoreEnglishPart", "show_all", "show_all"},
+    {"UnderscoreSerbianParts", "NAZIV_GREŠKE", "НАЗИВ_ГРЕШКЕ"},
+    {"Mnemonic", "_Datoteka Sač_uvaj", "_Датотека Сач_увај"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Shape, word_rule, testing::ValuesIn(shape_cases),
+INSTANTIATE_TEST_SUITE_P(Shape, WordRule, testing::ValuesIn(shape_cases),
                          engine_case_name);
 
 // Chunks that name something stay whole.
 const engine_case chunk_cases[] = {
-    {"url", "https://primer.org/strana?a=1.", "https://primer.org/strana?a=1."},
-    {"email", "ime@primer.org", "ime@primer.org"},
-    {"path", "/usr/share i ~/dokumenti", "/usr/share и ~/dokumenti"},
-    {"file_name", "„slika.png“", "„slika.png“"},
-    {"abbreviation", "t.j. d.o.o.", "т.ј. д.о.о."},
-    {"function_call", "seek() i resurs(i)", "seek() и ресурс(и)"},
-    {"option", "--help -h --domain=DOMEN", "--help -h --domain=ДОМЕН"},
-    {"setting", "gtk-menu=16", "gtk-menu=16"},
-    {"scope", "a::b", "a::b"},
+    {"Url", "https://primer.org/strana?a=1.", "https://primer.org/strana?a=1."},
+    {"Email", "ime@primer.org", "ime@primer.org"},
+    {"Path", "/usr/share i ~/dokumenti", "/usr/share и ~/dokumenti"},
+    {"FileName", "„slika.png“", "„slika.png“"},
+    {"Abbreviation", "t.j. d.o.o.", "т.ј. д.о.о."},
+    {"FunctionCall", "seek() i resurs(i)", "seek() и ресурс(и)"},
+    {"Option", "--help -h --domain=DOMEN", "--help -h --domain=ДОМЕН"},
+    {"Setting", "gtk-menu=16", "gtk-menu=16"},
+    {"Scope", "a::b", "a::b"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Chunk, word_rule, testing::ValuesIn(chunk_cases),
+INSTANTIATE_TEST_SUITE_P(Chunk, WordRule, testing::ValuesIn(chunk_cases),
                          engine_case_name);
 
 // What the lexicon adds: kept words, identifier prefixes, the fragments in
 // which lj, nj, dž are two letters, and mappings.
 const engine_case lexicon_cases[] = {
-    {"kept_word", "Debian i PDF-a", "Debian и PDF-а"},
-    {"kept_chunk", "UTF-8 niska", "UTF-8 ниска"},
-    {"identifier_prefix", "GtkWidget i Gtk_x", "GtkWidget и Gtk_x"},
-    {"prefix_alone_converts", "Gtk-u", "Гтк-у"},
-    {"markup_name_from_lexicon", "<span>da</span>", "<span>да</span>"},
-    {"two_letters_in_fragment", "injekcija nadživeti", "инјекција надживети"},
-    {"one_letter_elsewhere", "konj njiva", "коњ њива"},
-    {"fragment_in_capitals", "INJEKCIJA", "ИНЈЕКЦИЈА"},
-    {"mapping", "fajl", "датотека"},
-    {"mapping_capital_first", "Fajl", "Датотека"},
-    {"unlisted_converts", "Thunderbird", "Тхундербирд"},
+    {"KeptWord", "Debian i PDF-a", "Debian и PDF-а"},
+    {"KeptChunk", "UTF-8 niska", "UTF-8 ниска"},
+    {"IdentifierPrefix", "GtkWidget i Gtk_x", "GtkWidget и Gtk_x"},
+    {"PrefixAloneConverts", "Gtk-u", "Гтк-у"},
+    {"MarkupNameFromLexicon", "<span>da</span>", "<span>да</span>"},
+    {"TwoLettersInFragment", "injekcija nadživeti", "инјекција надживети"},
+    {"OneLetterElsewhere", "konj njiva", "коњ њива"},
+    {"FragmentInCapitals", "INJEKCIJA", "ИНЈЕКЦИЈА"},
+    {"Mapping", "fajl", "датотека"},
+    {"MappingCapitalFirst", "Fajl", "Датотека"},
+    {"UnlistedConverts", "Thunderbird", "Тхундербирд"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lexicon, word_rule, testing::ValuesIn(lexicon_cases),
+INSTANTIATE_TEST_SUITE_P(Lexicon, WordRule, testing::ValuesIn(lexicon_cases),
                          engine_case_name);
 
 // The plain word that the fast path converts is what word_is_plain says
@@ -103,9 +103,9 @@ std::string plain_case_name(const testing::TestParamInfo<plain_case> &info)
     return info.param.name;
 }
 
-class plain_word_rule : public testing::TestWithParam<plain_case> {};
+class PlainWordRule : public testing::TestWithParam<plain_case> {};
 
-TEST_P(plain_word_rule, Decides)
+TEST_P(PlainWordRule, Decides)
 {
     const plain_case &c = GetParam();
     const unsigned char *w = (const unsigned char *)c.word;
@@ -135,21 +135,21 @@ TEST_P(plain_word_rule, Decides)
 }
 
 const plain_case plain_cases[] = {
-    {"small", "reka", true},
+    {"Small", "reka", true},
     // With mappings in the lexicon, a word with a capital first letter may
     // have one in small letters.
-    {"capital_first", "Reka", false},
-    {"capitals", "REKA", false},
-    {"with_diacritics", "Šuma", true},
-    {"english_pair", "feed", false},
-    {"english_pair_in_capitals", "ŠEEF", true},
-    {"roman_numeral", "XIV", false},
-    {"listed", "Debian", false},
-    {"mapped_small", "fajl", false},
-    {"mapped_capital_first", "Fajl", false},
+    {"CapitalFirst", "Reka", false},
+    {"Capitals", "REKA", false},
+    {"WithDiacritics", "Šuma", true},
+    {"EnglishPair", "feed", false},
+    {"EnglishPairInCapitals", "ŠEEF", true},
+    {"RomanNumeral", "XIV", false},
+    {"Listed", "Debian", false},
+    {"MappedSmall", "fajl", false},
+    {"MappedCapitalFirst", "Fajl", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Plain, plain_word_rule, testing::ValuesIn(plain_cases),
+INSTANTIATE_TEST_SUITE_P(Plain, PlainWordRule, testing::ValuesIn(plain_cases),
                          plain_case_name);
 
 } // namespace

@@ -796,7 +796,7 @@ TEST(Execute, HangupToTheWholeGroupReachesChildAsSigterm)
 // The child's streams and further descriptors come from descriptors of
 // ours, which stay open and close-on-exec here; our own streams are not
 // touched.
-TEST(execute, hands_over_the_descriptors_asked_for)
+TEST(Execute, HandsOverTheDescriptorsAskedFor)
 {
     temp_dir dir;
     int in_fds[2], out_fds[2];
@@ -839,7 +839,7 @@ TEST(execute, hands_over_the_descriptors_asked_for)
 
 // A child asked to ignore SIGXFSZ starts so, with kill_on_fatal_signal or
 // without; our own disposition and mask are as before.
-TEST(execute, child_ignores_sigxfsz_when_asked)
+TEST(Execute, ChildIgnoresSigxfszWhenAsked)
 {
     for (bool kill_on_fatal_signal : {true, false}) {
         disposition size_signal(SIGXFSZ, SIG_DFL);

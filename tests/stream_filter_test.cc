@@ -20,6 +20,7 @@ const std::string toy = STREAM_FILTER_TOY;
 // Each record broken in one way, and what the driver says of it.
 struct malformed_case {
     const char *name;
+    const char *filter; // the toy's name for the record
     const char *message;
 };
 
@@ -29,12 +30,14 @@ void PrintTo(const malformed_case &c, std::ostream *os)
 }
 
 const malformed_case malformed_cases[] = {
-    {"no_step", "no step"},
-    {"no_capacity", "no capacity"},
-    {"too_much_context", "too much context"},
-    {"state_without_size", "a state without a size, or a size without a state"},
-    {"serial_with_split", "a serial filter with a split"},
-    {"parts_without_split", "a filter in parts without split"},
+    {"NoStep", "no_step", "no step"},
+    {"NoCapacity", "no_capacity", "no capacity"},
+    {"TooMuchContext", "too_much_context", "too much context"},
+    {"StateWithoutSize", "state_without_size",
+     "a state without a size, or a size without a state"},
+    {"SerialWithSplit", "serial_with_split", "a serial filter with a split"},
+    {"PartsWithoutSplit", "parts_without_split",
+     "a filter in parts without split"},
 };
 
 class MalformedRecord : public testing::TestWithParam<malformed_case> {};
@@ -44,7 +47,7 @@ TEST_P(MalformedRecord, AbortsBeforeReading)
     const malformed_case &c = GetParam();
     run_request request;
     request.program = toy;
-    request.args = {c.name};
+    request.args = {c.filter};
     request.env = base_env({"LC_ALL=C.UTF-8"});
     request.input = "text\n";
     run_result r = run(request);

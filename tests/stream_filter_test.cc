@@ -98,12 +98,13 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
         request.args = {c.filter};
     }
     // AddressSanitizer, where it is built in, lets malloc fail as the C
-    // library's does.
+    // library's does, and its warning of that failure, which is expected
+    // here, goes to standard error and not to a log that reports faults.
     const char *asan = getenv("ASAN_OPTIONS");
     request.env =
         base_env({"LC_ALL=C.UTF-8",
                   "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-                      ":allocator_may_return_null=1"});
+                      ":allocator_may_return_null=1:log_path=stderr"});
     std::string lines, capitals;
     for (int i = 0; lines.size() < (3u << 20); i++) {
         std::string line = "line " + std::to_string(i) + " of many\n";

@@ -100,11 +100,17 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
     // AddressSanitizer, where it is built in, lets malloc fail as the C
     // library's does, and its warning of that failure, which is expected
     // here, goes to standard error and not to a log that reports faults.
-    const char *asan = getenv("ASAN_OPTIONS");
-    request.env =
-        base_env({"LC_ALL=C.UTF-8",
-                  "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-                      ":allocator_may_return_null=1:log_path=stderr"});
+    // Each sanitizer reads the log's path from its own options, the last
+    // one read winning, so each is told.
+    std::vector<std::string> options = {"LC_ALL=C.UTF-8"};
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const char *value = getenv(name);
+        options.push_back(std::string(name) + "=" +
+                          (value != nullptr ? value : "") +
+                          ":log_path=stderr");
+    }
+    options[1] += ":allocator_may_return_null=1";
+    request.env = base_env(options);
     std::string lines, capitals;
     for (int i = 0; lines.size() < (3u << 20); i++) {
         std::string line = "line " + std::to_string(i) + " of many\n";

@@ -5,7 +5,7 @@
 #
 #   cmake -DNEWS=... -DOUTPUT=... -DPACKAGE=... -DMAINTAINER=... -P changelog.cmake
 
-file(STRINGS ${NEWS} lines)
+file(STRINGS ${NEWS} lines ENCODING UTF-8)
 set(log "")
 set(body "")
 set(signature "")

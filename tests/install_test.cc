@@ -87,6 +87,36 @@ TEST(InstalledPages, NameTheInstalledFiles)
         EXPECT_TRUE(fs::is_regular_file(dest.path + path)) << path;
 }
 
+// The change log holds the lines of NEWS's entries as they stand, in
+// order, letters outside ASCII (Serbian examples) included.
+TEST(Install, ChangelogHoldsTheNews)
+{
+    std::string gzip = tool("gzip");
+    if (gzip.empty())
+        GTEST_SKIP() << "gzip is not installed (Debian: gzip)";
+    temp_dir dest;
+    run_result r = install_into(dest.path, "/usr");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    run_result log = run_tool(
+        gzip, {"-dc", dest.path + "/usr/share/doc/lexora-tools/changelog.gz"});
+    ASSERT_EQ(log.status, 0) << log.err;
+    // An entry's text is indented by two blanks; its heading and signature
+    // are not.
+    std::vector<std::string> logged, news;
+    for (const std::string &line : lines_of(log.out))
+        if (line.starts_with("  "))
+            logged.push_back(line);
+    bool in_entry = false;
+    for (const std::string &line : lines_of(read_file(source_dir + "/NEWS"))) {
+        bool heading = line.starts_with("* Version ");
+        in_entry = in_entry || heading;
+        if (in_entry && !heading && !line.empty())
+            news.push_back("  " + line);
+    }
+    EXPECT_GE(news.size(), 10u);
+    EXPECT_EQ(logged, news);
+}
+
 // ---------------------------------------------------------------- packages
 
 // The packaged programs run from where the package was unpacked.

@@ -99,10 +99,11 @@ void check_kernel(transliterate_kernel kernel, const uint8_t *data,
         char *rest_output =
             (char *)malloc(cyrillic_to_latin_capacity(size - cut) + 1);
         size_t rest_length = 0;
-        const char *rest_result = cyrillic_to_latin_part_with(
-            kernel, rest + context, context, size - cut, rest_output, &rest_length);
-        std::string parts =
-            transliterate(kernel, input, cut) + std::string(rest_result, rest_length);
+        const char *rest_result =
+            cyrillic_to_latin_part_with(kernel, rest + context, context,
+                                        size - cut, rest_output, &rest_length);
+        std::string parts = transliterate(kernel, input, cut) +
+                            std::string(rest_result, rest_length);
         free(rest_output);
         free(rest);
         if (parts != have)

@@ -111,9 +111,9 @@ static filter_step convert_prefix(lat2cyr_state *conversion,
 {
     return {.taken = taken,
             .unchanged = false,
-            .output_length = latin_to_cyrillic_into(
-                &lexicon, conversion, text->bytes, taken, &output->data,
-                &output->capacity)};
+            .output_length =
+                latin_to_cyrillic_into(&lexicon, conversion, text->bytes, taken,
+                                       &output->data, &output->capacity)};
 }
 
 // As far as the conversion itself allows, found and converted in one scan.

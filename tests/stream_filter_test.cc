@@ -106,8 +106,7 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         const char *value = getenv(name);
         options.push_back(std::string(name) + "=" +
-                          (value != nullptr ? value : "") +
-                          ":log_path=stderr");
+                          (value != nullptr ? value : "") + ":log_path=stderr");
     }
     options[1] += ":allocator_may_return_null=1";
     request.env = base_env(options);

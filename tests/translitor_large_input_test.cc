@@ -216,9 +216,9 @@ const limited_row limited_rows[] = {
          return cli_row{.name = "ConvertedLineOutOfMemory",
                         .args = {},
                         .env = in_locale("translitor.ISO-8859-5"),
-                        .stdin_ = encode(before.cyrillic + "\n" + line.cyrillic +
-                                            "\nЉубав\n",
-                                        "ISO-8859-5"),
+                        .stdin_ = encode(before.cyrillic + "\n" +
+                                             line.cyrillic + "\nЉубав\n",
+                                         "ISO-8859-5"),
                         .stdout_ = encode(before.latin + "\n", "ISO-8859-5"),
                         .stderr_ = program + ": memory exhausted\n",
                         .status = 1};

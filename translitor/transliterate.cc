@@ -927,8 +927,8 @@ const char *cyrillic_to_latin_block_with(enum transliterate_kernel kernel,
 const char *cyrillic_to_latin_block(const char *input, size_t input_length,
                                     char *output, size_t *output_length)
 {
-    return cyrillic_to_latin_part_with(transliterate_chosen_kernel(), input,
-                                       0, input_length, output, output_length);
+    return cyrillic_to_latin_part_with(transliterate_chosen_kernel(), input, 0,
+                                       input_length, output, output_length);
 }
 
 char *cyrillic_to_latin(const char *input, size_t input_length,

@@ -557,9 +557,9 @@ std::string part_from(transliterate_kernel kernel, const std::string &line,
     size_t context = from < 2 ? from : 2;
     std::string output(cyrillic_to_latin_capacity(line.size() - from), '#');
     size_t length = 0;
-    const char *result = cyrillic_to_latin_part_with(
-        kernel, line.data() + from, context, line.size() - from,
-        output.data(), &length);
+    const char *result =
+        cyrillic_to_latin_part_with(kernel, line.data() + from, context,
+                                    line.size() - from, output.data(), &length);
     return std::string(result, length);
 }
 
@@ -588,9 +588,8 @@ TEST_P(Cut, PartsGiveTheWhole)
     for (size_t cut = 1; cut < line.size(); cut++) {
         if (!transliterate_model::may_cut_before(line, cut))
             continue;
-        std::string parts =
-            transliterate(line.substr(0, cut)) +
-            part_from(GetParam().kernel, line, cut);
+        std::string parts = transliterate(line.substr(0, cut)) +
+                            part_from(GetParam().kernel, line, cut);
         ASSERT_EQ(parts, whole) << "cut after " << cut << " bytes";
     }
 }
@@ -605,8 +604,7 @@ const cut_case cut_cases[] = {
     cut_case{"LeadBytesAtCuts", "\xD0 \xD0\xD0 a\xD3 \xD1\xD0\x8F "},
     cut_case{"StrayContinuations", "\x80Љ \x89 Џ\xBF ЉA\x80 "},
     cut_case{"LineEndsAndControls", std::string("Љ\nА\r\nЏ\tЊ\0Ж", 15)},
-    cut_case{"OtherSequences",
-             "ЉЂ€ЏЉ\xF0\x9F\x98\x80Њ\xC3\x80\x80\x80Џ"},
+    cut_case{"OtherSequences", "ЉЂ€ЏЉ\xF0\x9F\x98\x80Њ\xC3\x80\x80\x80Џ"},
     cut_case{"CapitalsWithoutAscii", "ЉЉЉЊЏЉаЉбЏЏӮЉӢЊЁЏжЉ"},
     cut_case{"LongMixed",
              repeated("Вук Караџић, ЉУБАВ и Њива; XЏ ЏZ ђак. ", 40)}};

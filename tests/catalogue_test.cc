@@ -23,6 +23,7 @@ const program_case programs[] = {
     {"translitor", "bin/translitor"},
     {"pagefetch", "bin/pagefetch"},
     {"hostname", "libexec/lexora-tools/hostname"},
+    {"lat2cyr", "bin/lat2cyr"},
 };
 
 // The installed programs with the installed catalogues visible in the
@@ -131,8 +132,10 @@ TEST_F(Serbian, HostnameHelpKeepsItsColumnsInBothScripts)
 
 struct script_case {
     const char *language; // LANGUAGE, or "" for the locale's Cyrillic
-    const char *usage[3]; // each program's usage line, in programs' order
-    const char *error[3]; // each program's error for a bad operand count
+    const char *usage[std::size(programs)]; // each program's usage line, in
+                                            // programs' order
+    const char *error[std::size(programs)]; // each program's error for a bad
+                                            // operand count
     const char *try_line; // translitor's line after a bad option
 };
 
@@ -140,18 +143,18 @@ const script_case scripts[] = {
     {"",
      {"Употреба: translitor [ОПЦИЈА]\n",
       "Употреба: pagefetch [ОПЦИЈА]... URL ДАТОТЕКА\n",
-      "Употреба: hostname [ОПЦИЈА]\n"},
+      "Употреба: hostname [ОПЦИЈА]\n", "Употреба: lat2cyr [ОПЦИЈА]...\n"},
      {"translitor: превише аргумената\n",
-      "pagefetch: очекују се два аргумента\n",
-      "hostname: превише аргумената\n"},
+      "pagefetch: очекују се два аргумента\n", "hostname: превише аргумената\n",
+      "lat2cyr: превише аргумената\n"},
      "Покушајте „translitor --help“ за више података.\n"},
     {"sr@latin",
      {"Upotreba: translitor [OPCIJA]\n",
       "Upotreba: pagefetch [OPCIJA]... URL DATOTEKA\n",
-      "Upotreba: hostname [OPCIJA]\n"},
+      "Upotreba: hostname [OPCIJA]\n", "Upotreba: lat2cyr [OPCIJA]...\n"},
      {"translitor: previše argumenata\n",
-      "pagefetch: očekuju se dva argumenta\n",
-      "hostname: previše argumenata\n"},
+      "pagefetch: očekuju se dva argumenta\n", "hostname: previše argumenata\n",
+      "lat2cyr: previše argumenata\n"},
      "Pokušajte „translitor --help“ za više podataka.\n"},
 };
 
@@ -159,7 +162,7 @@ TEST_F(Serbian, HelpAndErrorsComeOutInEachScript)
 {
     for (const script_case &script : scripts) {
         bool latin = script.language[0] != '\0';
-        for (int i = 0; i < 3; i++) {
+        for (size_t i = 0; i < std::size(programs); i++) {
             const program_case &program = programs[i];
             SCOPED_TRACE(std::string(program.name) + " in " +
                          (latin ? "Latin" : "Cyrillic") + " script");
@@ -194,13 +197,13 @@ TEST_F(Serbian, HelpAndErrorsComeOutInEachScript)
 
 TEST_F(Serbian, VersionLineIsTheSameInEveryLocale)
 {
-    const char *authors[2][3] = {
+    const char *authors[2][std::size(programs)] = {
         {"Аутори: Dragana Petrović и Mira Lindqvist.", "Аутор: Mira Lindqvist.",
-         "Аутор: Tomas Reyes."},
+         "Аутор: Tomas Reyes.", "Аутор: Dragana Petrović."},
         {"Autori: Dragana Petrović i Mira Lindqvist.", "Autor: Mira Lindqvist.",
-         "Autor: Tomas Reyes."},
+         "Autor: Tomas Reyes.", "Autor: Dragana Petrović."},
     };
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < std::size(programs); i++) {
         const program_case &program = programs[i];
         SCOPED_TRACE(program.name);
         std::string version_line =

@@ -345,19 +345,10 @@ static bool valid_word(const char *text, size_t length)
     if (length == 0)
         return false;
     while (p < end) {
-        unsigned char b = *p;
-        if (b <= 0x20 || b == 0x7F)
+        uint32_t cp;
+        size_t n = lat2cyr_engine::decode(p, end, &cp);
+        if (n == 0 || cp <= 0x20 || cp == 0x7F)
             return false;
-        size_t n = b < 0x80                 ? 1
-                   : b >= 0xC2 && b <= 0xDF ? 2
-                   : b >= 0xE0 && b <= 0xEF ? 3
-                   : b >= 0xF0 && b <= 0xF4 ? 4
-                                            : 0;
-        if (n == 0 || (size_t)(end - p) < n)
-            return false;
-        for (size_t i = 1; i < n; i++)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
         p += n;
     }
     return true;

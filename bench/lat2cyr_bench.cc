@@ -36,7 +36,7 @@ static int convert(const char *directory, bool po)
     lat2cyr_lexicon lexicon;
     load(&lexicon, directory);
     lat2cyr_state state = {};
-    state.po = po;
+    state.format = po ? LAT2CYR_PO : LAT2CYR_TEXT;
     std::string pending;
     char block[65536];
     size_t n;

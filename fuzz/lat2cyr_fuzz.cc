@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t length = size - 1;
 
     lat2cyr_state whole_state = {};
-    whole_state.po = po;
+    whole_state.format = po ? LAT2CYR_PO : LAT2CYR_TEXT;
     std::string whole = convert(&whole_state, text, length);
 
     lat2cyr_state state = {};
-    state.po = po;
+    state.format = po ? LAT2CYR_PO : LAT2CYR_TEXT;
     std::string pieces;
     size_t start = 0, seen = 0;
     while (start < length) {

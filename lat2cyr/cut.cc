@@ -4,7 +4,6 @@
 #include "lat2cyr/cut.h"
 
 #include "lat2cyr/fast_path.h"
-#include "lat2cyr/po.h"
 #include "lat2cyr/spans.h"
 #include "lat2cyr/word_rules.h"
 
@@ -211,59 +210,13 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
         state->long_line = line.long_line;
 }
 
+size_t convert_plain(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                     const unsigned char *p, const unsigned char *end,
+                     bool final, output *out, size_t *cut)
+{
+    scan s = new_scan(lexicon, end, final, out);
+    convert_text(&s, state, p, p, cut);
+    return s.cut_output;
+}
+
 } // namespace lat2cyr_engine
-
-using namespace lat2cyr_engine;
-
-size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
-                   const char *text, size_t length)
-{
-    lat2cyr_state copy = *state;
-    const unsigned char *p = (const unsigned char *)text;
-    const unsigned char *end = p + length;
-    size_t cut = 0;
-    if (!state->po) {
-        scan s = new_scan(lexicon, end, false, nullptr);
-        convert_text(&s, &copy, p, p, &cut);
-    } else {
-        convert_po(lexicon, &copy, p, end, false, nullptr, &cut);
-    }
-    return cut;
-}
-
-size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
-                             const lat2cyr_state *state, lat2cyr_state *after,
-                             const char *text, size_t length, char **buffer,
-                             size_t *capacity, size_t *output_length)
-{
-    *after = *state;
-    if (state->po) {
-        // PO text is cut where its lines and messages allow, then
-        // converted.
-        size_t cut = lat2cyr_cut(lexicon, state, text, length);
-        if (cut != 0)
-            *output_length = latin_to_cyrillic_into(lexicon, after, text, cut,
-                                                    buffer, capacity);
-        return cut;
-    }
-    output out = reused_output(*buffer, *capacity, length);
-    const unsigned char *p = (const unsigned char *)text;
-    scan s = new_scan(lexicon, p + length, false, &out);
-    size_t cut = 0;
-    convert_text(&s, after, p, p, &cut);
-    *buffer = out.data;
-    *capacity = out.capacity;
-    if (cut == 0) {
-        *after = *state;
-        return 0;
-    }
-    // What latin_to_cyrillic_into does at the end of a block; the scan
-    // stopped at the last cut or touched nothing of the state after it.
-    after->mid_line = text[cut - 1] != '\n';
-    if (!after->mid_line)
-        after->long_chunk = false;
-    // A cut inside a line falls only inside a long one.
-    after->long_line = after->mid_line;
-    *output_length = s.cut_output;
-    return cut;
-}

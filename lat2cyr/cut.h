@@ -19,4 +19,12 @@ namespace lat2cyr_engine {
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut);
 
+// The text format's tokenizer over convert_text: converts the text from p
+// to end into out; or (with cut) finds the end of the longest part of it
+// that may be converted now, final when nothing follows end. With both,
+// it converts as it goes and returns the output's length at the cut.
+size_t convert_plain(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                     const unsigned char *p, const unsigned char *end,
+                     bool final, output *out, size_t *cut);
+
 } // namespace lat2cyr_engine

@@ -17,24 +17,38 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { OPTION_PO = 256, OPTION_DICTIONARY, OPTION_KEEP_ACRONYMS };
+enum {
+    OPTION_PO = 256,
+    OPTION_XML,
+    OPTION_MAN,
+    OPTION_DICTIONARY,
+    OPTION_KEEP_ACRONYMS,
+    OPTION_KEEP_ENGLISH,
+};
 
-static int po_input = false;
+static int input_format = LAT2CYR_TEXT;
 static int keep_acronyms = false;
+static int keep_english = false;
 static option_arguments dictionaries;
 
 static const struct option long_options[] = {
     {"dictionary", required_argument, nullptr, OPTION_DICTIONARY},
     {"help", no_argument, nullptr, 'h'},
     {"keep-acronyms", no_argument, nullptr, OPTION_KEEP_ACRONYMS},
+    {"keep-english", no_argument, nullptr, OPTION_KEEP_ENGLISH},
+    {"man", no_argument, nullptr, OPTION_MAN},
     {"po", no_argument, nullptr, OPTION_PO},
     {"version", no_argument, nullptr, 'V'},
+    {"xml", no_argument, nullptr, OPTION_XML},
     {nullptr, 0, nullptr, 0},
 };
 
 static const own_option own_options[] = {
-    {OPTION_PO, &po_input, true},
+    {OPTION_PO, &input_format, LAT2CYR_PO},
+    {OPTION_XML, &input_format, LAT2CYR_XML},
+    {OPTION_MAN, &input_format, LAT2CYR_ROFF},
     {OPTION_KEEP_ACRONYMS, &keep_acronyms, true},
+    {OPTION_KEEP_ENGLISH, &keep_english, true},
     {OPTION_DICTIONARY, nullptr, 0, &dictionaries},
     {0, nullptr, 0},
 };
@@ -49,6 +63,13 @@ static const help_item help_body[] = {
     {N_("      --po                    the input is a PO file: convert only "
         "the\n"
         "                                translations\n")},
+    {N_("      --xml                   the input is an XML or HTML document: "
+        "convert\n"
+        "                                only its text\n")},
+    {N_("      --man                   the input is the roff source of a "
+        "manual page:\n"
+        "                                keep its requests, escapes and "
+        "commands\n")},
     {N_("      --dictionary=FILE       add the entries of FILE to the word "
         "lists: a word\n"
         "                                kept Latin, or latin TAB cyrillic; "
@@ -56,6 +77,9 @@ static const help_item help_body[] = {
         "                                given more than once\n")},
     {N_("      --keep-acronyms         keep every word in capital letters (an "
         "acronym)\n"
+        "                                in Latin script\n")},
+    {N_("      --keep-english          keep every English word that is no "
+        "Serbian word\n"
         "                                in Latin script\n")},
     HELP_BLANK,
     HELP_INFORMATIVE_HEADING,
@@ -143,10 +167,11 @@ static filter_step conversion_step(void *state, const filter_text *text,
     return convert_safe_prefix(conversion, text, output);
 }
 
-// A PO message is converted whole, and its lines may run on past the last
-// line end of the text, so the conversion says how far it may go.
-static filter_step po_step(void *state, const filter_text *text,
-                           filter_output *output)
+// A PO message, a tag or a roff request is converted whole, and it may run
+// on past the last line end of the text, so the conversion says how far it
+// may go.
+static filter_step serial_step(void *state, const filter_text *text,
+                               filter_output *output)
 {
     lat2cyr_state *conversion = (lat2cyr_state *)state;
     if (text->ends)
@@ -167,10 +192,9 @@ static const stream_filter plain_conversion = {
     .split = after_last_line,
 };
 
-// A PO file's lines depend on the keywords before them.
-static const stream_filter po_conversion = {
+static const stream_filter serial_conversion = {
     .mode = FILTER_SERIAL,
-    .step = po_step,
+    .step = serial_step,
     .capacity = conversion_capacity,
     .context = 0,
     .initial_state = &initial_state,
@@ -242,6 +266,10 @@ int main(int argc, char **argv)
         die(0, "%s", _("too many arguments"));
     load_lists();
     lexicon.keep_acronyms = keep_acronyms;
-    initial_state.po = po_input;
-    filter_stream(po_input ? &po_conversion : &plain_conversion);
+    lexicon.keep_english = keep_english;
+    initial_state.format = (lat2cyr_format)input_format;
+    // Plain text falls into parts at its line ends; the other formats'
+    // lines depend on the syntax before them.
+    filter_stream(input_format == LAT2CYR_TEXT ? &plain_conversion
+                                               : &serial_conversion);
 }

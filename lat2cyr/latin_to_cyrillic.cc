@@ -14,14 +14,17 @@
 //
 // The units: letters.h (the letters and UTF-8), spans (what is copied as
 // it is inside a chunk), word_rules (what stays Latin and how a word is
-// written), fast_path.h (the common word in one pass), po (the PO mode)
-// and cut (the scan of a line by chunks, and where it may be cut). This
-// file holds the conversion of whole blocks.
+// written), fast_path.h (the common word in one pass), cut (the scan of a
+// line of text by chunks, and where it may be cut), and the tokenizers of
+// the other formats over it: po, xml and roff. This file holds the
+// conversion of whole blocks, and chooses the format's tokenizer.
 
 #include "lat2cyr/latin_to_cyrillic.h"
 
 #include "lat2cyr/cut.h"
 #include "lat2cyr/po.h"
+#include "lat2cyr/roff.h"
+#include "lat2cyr/xml.h"
 #include "support/support.h"
 
 #include <stdlib.h>
@@ -56,6 +59,43 @@ output reused_output(char *buffer, size_t capacity, size_t input_length)
     return out;
 }
 
+namespace {
+
+// The format's tokenizer on the text from p to end, as convert_po.
+void convert_format(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                    const unsigned char *p, const unsigned char *end,
+                    bool final, output *out, size_t *cut)
+{
+    switch (state->format) {
+    case LAT2CYR_TEXT:
+        convert_plain(lexicon, state, p, end, final, out, cut);
+        return;
+    case LAT2CYR_PO:
+        convert_po(lexicon, state, p, end, final, out, cut);
+        return;
+    case LAT2CYR_XML:
+        convert_xml(lexicon, state, p, end, final, out, cut);
+        return;
+    case LAT2CYR_ROFF:
+        convert_roff(lexicon, state, p, end, final, out, cut);
+        return;
+    }
+    abort();
+}
+
+// What the state says at the end of a block: the tokenizers of text keep
+// no note of whether it ended inside a line, so it is taken from the
+// block's last byte; a block that ends at a line end ends a long chunk.
+void end_block(lat2cyr_state *state, const char *text, size_t length)
+{
+    if (state->format != LAT2CYR_PO && length)
+        state->mid_line = text[length - 1] != '\n';
+    if (!state->mid_line)
+        state->long_chunk = false;
+}
+
+} // namespace
+
 } // namespace lat2cyr_engine
 
 using namespace lat2cyr_engine;
@@ -67,17 +107,8 @@ size_t latin_to_cyrillic_into(const lat2cyr_lexicon *lexicon,
 {
     output out = reused_output(*buffer, *capacity, input_length);
     const unsigned char *p = (const unsigned char *)input;
-    const unsigned char *end = p + input_length;
-    if (!state->po) {
-        scan s = new_scan(lexicon, end, true, &out);
-        convert_text(&s, state, p, p, nullptr);
-        if (input_length)
-            state->mid_line = input[input_length - 1] != '\n';
-    } else {
-        convert_po(lexicon, state, p, end, true, &out, nullptr);
-    }
-    if (!state->mid_line)
-        state->long_chunk = false;
+    convert_format(lexicon, state, p, p + input_length, true, &out, nullptr);
+    end_block(state, input, input_length);
     *buffer = out.data;
     *capacity = out.capacity;
     return out.length;
@@ -92,4 +123,49 @@ char *latin_to_cyrillic(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
     *output_length = latin_to_cyrillic_into(lexicon, state, input, input_length,
                                             &buffer, &capacity);
     return buffer;
+}
+
+size_t lat2cyr_cut(const lat2cyr_lexicon *lexicon, const lat2cyr_state *state,
+                   const char *text, size_t length)
+{
+    lat2cyr_state copy = *state;
+    const unsigned char *p = (const unsigned char *)text;
+    size_t cut = 0;
+    convert_format(lexicon, &copy, p, p + length, false, nullptr, &cut);
+    return cut;
+}
+
+size_t lat2cyr_cut_converted(const lat2cyr_lexicon *lexicon,
+                             const lat2cyr_state *state, lat2cyr_state *after,
+                             const char *text, size_t length, char **buffer,
+                             size_t *capacity, size_t *output_length)
+{
+    *after = *state;
+    if (state->format != LAT2CYR_TEXT) {
+        // Text of the other formats is cut where its lines and its syntax
+        // allow, then converted.
+        size_t cut = lat2cyr_cut(lexicon, state, text, length);
+        if (cut != 0)
+            *output_length = latin_to_cyrillic_into(lexicon, after, text, cut,
+                                                    buffer, capacity);
+        return cut;
+    }
+    output out = reused_output(*buffer, *capacity, length);
+    const unsigned char *p = (const unsigned char *)text;
+    size_t cut = 0;
+    size_t cut_output =
+        convert_plain(lexicon, after, p, p + length, false, &out, &cut);
+    *buffer = out.data;
+    *capacity = out.capacity;
+    if (cut == 0) {
+        *after = *state;
+        return 0;
+    }
+    // The scan stopped at the last cut or touched nothing of the state
+    // after it.
+    end_block(after, text, cut);
+    // A cut inside a line falls only inside a long one.
+    after->long_line = after->mid_line;
+    *output_length = cut_output;
+    return cut;
 }

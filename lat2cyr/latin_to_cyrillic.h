@@ -50,6 +50,9 @@ struct lat2cyr_lexicon {
     // Words all in capitals (acronyms) stay Latin; else they are
     // converted, as most translations write them.
     bool keep_acronyms;
+    // Every English word that is no Serbian form stays Latin, as some
+    // projects' translators write; else only English runs and lines do.
+    bool keep_english;
 };
 
 // The lists a line of a file adds to.
@@ -92,10 +95,18 @@ extern const char lat2cyr_word_sets_file[];
 int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
                           char **failed_file, size_t *bad_line);
 
+// What the input is, which says what in it is syntax that stays as it is.
+enum lat2cyr_format : unsigned char {
+    LAT2CYR_TEXT, // plain text
+    LAT2CYR_PO,   // a PO file: only the translations are converted
+    LAT2CYR_XML,  // an XML or HTML document
+    LAT2CYR_ROFF, // the roff source of a manual page
+};
+
 // What a stream driver carries from one block to the next. Zero it before
-// the first block; set po for PO files.
+// the first block, then set the format.
 struct lat2cyr_state {
-    bool po;          // the input is a PO file
+    lat2cyr_format format;
     bool in_msgid;    // PO: the last keyword was msgid
     bool msgid_empty; // PO: ... and its text is empty so far
     bool context;     // PO: the entry has a msgctxt

@@ -437,14 +437,14 @@ msgstr ""
 TEST(PoMode, ConvertsOnlyTranslations)
 {
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     EXPECT_EQ(convert(po_latin, &state), po_cyrillic);
 }
 
 TEST(PoMode, SameWhenFedLineByLine)
 {
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     std::string out;
     std::istringstream lines(po_latin);
     for (std::string line; std::getline(lines, line);)
@@ -481,7 +481,7 @@ class PoConversion : public testing::TestWithParam<conversion_case> {};
 TEST_P(PoConversion, Converts)
 {
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     EXPECT_EQ(convert(GetParam().input, &state), GetParam().output);
 }
 
@@ -508,7 +508,7 @@ TEST(PoMode, PackageCatalogueComesBack)
     ASSERT_NE(at, std::string::npos);
     latin.replace(at, language.size(), "\"Language: sr@latin\\n\"");
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     std::string back = convert(latin, &state);
     // Comments stay as they are, in the script translitor gave them.
     std::istringstream expected_lines(cyrillic), back_lines(back);

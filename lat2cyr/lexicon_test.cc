@@ -138,7 +138,7 @@ TEST(EnglishLines, EmptyPoMessage)
 {
     // Two empty pieces: a message with no text at all.
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     std::string po = "msgid \"x\"\nmsgstr \"\"\n\"\"\n";
     EXPECT_EQ(convert(po, &state, small_lexicon()), po);
 }
@@ -146,7 +146,7 @@ TEST(EnglishLines, EmptyPoMessage)
 TEST(EnglishLines, PoMessageAsPlainText)
 {
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     std::string po = "msgid \"x\"\n"
                      "msgstr \"\"\n"
                      "\"stil\\n\"\n"

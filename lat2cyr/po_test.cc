@@ -27,7 +27,7 @@ TEST_P(PoCase, Converts)
 {
     lat2cyr_lexicon none = small_lexicon({});
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     EXPECT_EQ(convert(GetParam().input, &state, none), GetParam().output);
     lat2cyr_lexicon_free(&none);
 }
@@ -64,7 +64,7 @@ std::string convert_bounded(const std::string &text, const lat2cyr_lexicon &l,
                             size_t limit)
 {
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     std::string out;
     size_t start = 0, seen = 0;
     while (start < text.size()) {
@@ -178,7 +178,7 @@ std::string wrapped_msgstr(const std::string &text, std::mt19937 &random)
 void expect_messages_as_plain(const std::string &po)
 {
     lat2cyr_state state = {};
-    state.po = true;
+    state.format = LAT2CYR_PO;
     std::string converted = convert(po, &state);
     std::vector<po_message> in = po_messages(po), out = po_messages(converted);
     ASSERT_EQ(in.size(), out.size()) << po;

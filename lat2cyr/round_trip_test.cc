@@ -326,7 +326,7 @@ std::string convert_in_pieces(const std::string &text, bool po,
                               std::mt19937 &random)
 {
     lat2cyr_state state = {};
-    state.po = po;
+    state.format = po ? LAT2CYR_PO : LAT2CYR_TEXT;
     std::string out;
     size_t start = 0;
     size_t seen = 0;
@@ -463,7 +463,7 @@ TEST(CutRule, PiecesOfPoLinesGiveTheSameBytes)
             text +=
                 keywords[random() % 8] + random_latin_line(random) + "\" x\n";
         lat2cyr_state whole = {};
-        whole.po = true;
+        whole.format = LAT2CYR_PO;
         ASSERT_EQ(convert_in_pieces(text, true, random), convert(text, &whole))
             << "case " << i;
     }

@@ -105,7 +105,7 @@ TEST(Script, GeneratedTextHasNoWordInTwoScripts)
         expect_no_mixed_word(text, convert(text));
         // In a PO file, in the text of the message as msgfmt reads it.
         lat2cyr_state po = {};
-        po.po = true;
+        po.format = LAT2CYR_PO;
         std::string message = "msgstr \"" + text + "\"\n";
         std::vector<po_message> in = po_messages(message),
                                 out = po_messages(convert(message, &po));
@@ -158,7 +158,7 @@ TEST(Script, OwnTestDataHasNoWordInTwoScripts)
             continue;
         }
         lat2cyr_state po = {};
-        po.po = true;
+        po.format = LAT2CYR_PO;
         std::vector<po_message> in = po_messages(text),
                                 out = po_messages(convert(text, &po));
         ASSERT_EQ(in.size(), out.size());

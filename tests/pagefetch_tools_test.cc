@@ -323,17 +323,22 @@ struct subreaper {
     }
 };
 
-// The child of pid, once it has one that runs program; -1 when none comes
-// within five seconds.
+// The child of pid, once it has one that runs program for a download, not
+// for the probe; -1 when none comes within five seconds.
 pid_t child_running(pid_t pid, const std::string &program)
 {
     std::string children = "/proc/" + std::to_string(pid) + "/task/" +
                            std::to_string(pid) + "/children";
+    const std::string probe =
+        program + std::string(1, '\0') + "--version" + std::string(1, '\0');
     for (int i = 0; i < 500; i++) {
         pid_t child = (pid_t)atol(read_file(children).c_str());
-        if (child > 0 && read_file("/proc/" + std::to_string(child) +
-                                   "/comm") == program + "\n")
-            return child;
+        std::string proc = "/proc/" + std::to_string(child);
+        if (child > 0 && read_file(proc + "/comm") == program + "\n") {
+            std::string command_line = read_file(proc + "/cmdline");
+            if (!command_line.empty() && command_line != probe)
+                return child;
+        }
         struct timespec pause = {0, 10 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
@@ -349,6 +354,26 @@ struct signal_row {
     // pass anything on: pagefetch is held stopped meanwhile.
     bool whole_group = false;
 };
+
+// SIGKILL leaves pagefetch no time to stop the tool: the tool must end of
+// itself, having asked to die with its parent.
+bool passed_on(const signal_row &row)
+{
+    return row.signal_number != SIGKILL;
+}
+
+// Whether the orphan tool, ours through the subreaper, ends within five
+// seconds.
+bool orphan_ends(pid_t tool)
+{
+    for (int i = 0; i < 500; i++) {
+        if (waitpid(tool, nullptr, WNOHANG) == tool)
+            return true;
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
 
 void PrintTo(const signal_row &row, std::ostream *os)
 {
@@ -425,7 +450,12 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
     EXPECT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), row.signal_number);
     EXPECT_LE(ended.tv_sec - sent.tv_sec, 5);
-    if (tool > 0) {
+    if (tool > 0 && !passed_on(row)) {
+        if (!orphan_ends(tool)) {
+            ADD_FAILURE() << row.tool << " outlived pagefetch";
+            kill(tool, SIGKILL);
+        }
+    } else if (tool > 0) {
         // Gone, not even left to us as a zombie.
         EXPECT_EQ(kill(tool, 0), -1) << row.tool << " outlived pagefetch";
         kill(tool, SIGKILL);
@@ -451,6 +481,9 @@ const signal_row signal_rows[] = {
     // limit; one sent from outside still ends it.
     {"WgetFileSizeSignal", "wget", SIGXFSZ},
     {"LynxFileSizeSignal", "lynx", SIGXFSZ},
+    {"WgetKill", "wget", SIGKILL},
+    {"CurlKill", "curl", SIGKILL},
+    {"LynxKill", "lynx", SIGKILL},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,119 +59,117 @@ static const execute_options PROBE = {
     .kill_on_fatal_signal = true,
 };
 
-// Each probe runs at most once per process; once probed, neither flag of
-// the tool changes again.
-static bool wget_probed, wget_usable;
-static bool lynx_probed, lynx_usable;
-static bool curl_probed, curl_usable;
-
-// A probe passes when its status, with the bits in tolerated_bits cleared,
-// is 0.
-static bool run_probe(const char *tool, bool *probed, bool *usable,
-                      int tolerated_bits)
-{
-    if (!*probed) {
-        const char *const argv[] = {tool, "--version", nullptr};
-        int status = execute(tool, tool, argv, &PROBE, nullptr);
-        *probed = true;
-        *usable = (status & ~tolerated_bits) == 0;
-    }
-    return *usable;
-}
-
-static bool probe_wget(void)
-{
-    return run_probe("wget", &wget_probed, &wget_usable, 0);
-}
-
-static bool probe_lynx(void)
-{
-    return run_probe("lynx", &lynx_probed, &lynx_usable, 0);
-}
-
-// curl --version exits with 2 in some builds; that curl works all the same.
-static bool probe_curl(void)
-{
-    return run_probe("curl", &curl_probed, &curl_usable, 2);
-}
-
-// A tool that is missing or unusable hands over to the next one, as one
-// that cannot be run does.
-static void not_run(const char *tool, download *d)
-{
-    start_download(tool, d);
-    d->status = CANNOT_RUN_STATUS;
-}
+// A download tool: how it is checked, the options it is given before "--"
+// and the URL, and how it is run.
+struct download_tool {
+    const char *name;
+    // "TOOL --version" passes when its status, with these bits cleared, is
+    // 0.
+    int probe_tolerates;
+    const char *const *options; // ends with nullptr
+    download_way way;
+};
 
 // Every download is bounded in time by pagefetch itself (see capture.h);
 // each tool keeps its own limit on connecting. "--" keeps a URL that begins
 // with "-" from being taken as an option. One try: a retry, resumed or not,
 // would double the wait.
-static void fetch_with_wget(const char *url, download *d)
-{
-    if (!probe_wget())
-        return not_run("wget", d);
-    // --no-show-progress: the messages without the progress bar. With
-    // --no-verbose wget would say nothing of a body cut short. An option and
-    // its value share a line. wget writes each block as it comes and
-    // reports a failing write.
-    // clang-format off
-    const char *const argv[] = {
-        "wget", "--no-show-progress",
-        "--output-document", "-",
-        "--dns-timeout", "30", "--connect-timeout", "30",
-        "--tries", "1",
-        "--user-agent", "pagefetch",
-        "--", url, nullptr};
-    // clang-format on
-    static const download_way way = {.writes_capture_file = true,
-                                     .records_answers = false};
-    run_download(argv, &way, d);
-}
+//
+// wget: --no-show-progress, the messages without the progress bar. With
+// --no-verbose wget would say nothing of a body cut short. An option and
+// its value share a line. wget writes each block as it comes and reports
+// a failing write.
+// clang-format off
+static constexpr const char *const wget_options[] = {
+    "--no-show-progress",
+    "--output-document", "-",
+    "--dns-timeout", "30", "--connect-timeout", "30",
+    "--tries", "1",
+    "--user-agent", "pagefetch",
+    nullptr};
+// clang-format on
 
 // lynx exits with 0 after an HTTP error such as 404, printing the error
 // page; -error_file records the server's answers, which tell pagefetch.
-// The file is pagefetch's own, on descriptor ANSWERS_FD.
-static void fetch_with_lynx(const char *url, download *d)
+// The file is pagefetch's own, on descriptor ANSWERS_FD. lynx does not tell
+// of a failing write, so pagefetch writes the document itself.
+static_assert(ANSWERS_FD == 3);
+static constexpr const char *const lynx_options[] = {
+    "-useragent=pagefetch", "-source", "-connect_timeout=30",
+    "-error_file=/dev/fd/3", nullptr};
+
+// curl: --fail makes an HTTP error a failure rather than a document,
+// --location follows redirects as wget and lynx do, and --globoff keeps
+// braces and brackets in the URL from expanding into several fetches.
+// --show-error tells why it failed in spite of --silent. --no-buffer writes
+// each block as it comes, so that a slow document is seen to grow; curl
+// reports a failing write.
+// clang-format off
+static constexpr const char *const curl_options[] = {
+    "--silent", "--show-error", "--fail", "--location", "--globoff",
+    "--no-buffer",
+    "--connect-timeout", "30",
+    "--user-agent", "pagefetch",
+    nullptr};
+// clang-format on
+
+// The chain, in the order the tools are tried. curl --version exits with 2
+// in some builds; that curl works all the same.
+static constexpr download_tool tools[] = {
+    {.name = "wget",
+     .probe_tolerates = 0,
+     .options = wget_options,
+     .way = {.writes_capture_file = true, .records_answers = false}},
+    {.name = "lynx",
+     .probe_tolerates = 0,
+     .options = lynx_options,
+     .way = {.writes_capture_file = false, .records_answers = true}},
+    {.name = "curl",
+     .probe_tolerates = 2,
+     .options = curl_options,
+     .way = {.writes_capture_file = true, .records_answers = false}},
+    {.name = nullptr, .probe_tolerates = 0, .options = nullptr, .way = {}},
+};
+
+// The longest command line: the tool, its options, "--", the URL and the
+// end.
+static constexpr size_t longest_command_line(void)
 {
-    if (!probe_lynx())
-        return not_run("lynx", d);
-    // lynx does not tell of a failing write, so pagefetch writes the
-    // document itself.
-    // clang-format off
-    const char *const argv[] = {
-        "lynx", "-useragent=pagefetch", "-source",
-        "-connect_timeout=30",
-        "-error_file=/dev/fd/3",
-        "--", url, nullptr};
-    // clang-format on
-    static_assert(ANSWERS_FD == 3);
-    static const download_way way = {.writes_capture_file = false,
-                                     .records_answers = true};
-    run_download(argv, &way, d);
+    size_t longest = 0;
+    for (const download_tool *tool = tools; tool->name != nullptr; tool++) {
+        size_t n = 0;
+        while (tool->options[n] != nullptr)
+            n++;
+        longest = n > longest ? n : longest;
+    }
+    return longest + 4;
 }
 
-// --fail makes an HTTP error a failure rather than a document, --location
-// follows redirects as wget and lynx do, and --globoff keeps braces and
-// brackets in the URL from expanding into several fetches. --show-error
-// tells why it failed in spite of --silent. --no-buffer writes each block
-// as it comes, so that a slow document is seen to grow; curl reports a
-// failing write.
-static void fetch_with_curl(const char *url, download *d)
+static bool passes_probe(const download_tool *tool)
 {
-    if (!probe_curl())
-        return not_run("curl", d);
-    // clang-format off
-    const char *const argv[] = {
-        "curl", "--silent", "--show-error", "--fail", "--location", "--globoff",
-        "--no-buffer",
-        "--connect-timeout", "30",
-        "--user-agent", "pagefetch",
-        "--", url, nullptr};
-    // clang-format on
-    static const download_way way = {.writes_capture_file = true,
-                                     .records_answers = false};
-    run_download(argv, &way, d);
+    const char *const argv[] = {tool->name, "--version", nullptr};
+    int status = execute(tool->name, tool->name, argv, &PROBE, nullptr);
+    return (status & ~tool->probe_tolerates) == 0;
+}
+
+// A tool that is missing or unusable hands over to the next one, as one
+// that cannot be run does.
+static void fetch_with(const download_tool *tool, const char *url, download *d)
+{
+    if (!passes_probe(tool)) {
+        start_download(tool->name, d);
+        d->outcome = TOOL_NOT_RUN;
+        return;
+    }
+    const char *argv[longest_command_line()];
+    size_t n = 0;
+    argv[n++] = tool->name;
+    for (const char *const *o = tool->options; *o != nullptr; o++)
+        argv[n++] = *o;
+    argv[n++] = "--";
+    argv[n++] = url;
+    argv[n] = nullptr;
+    run_download(argv, &tool->way, d);
 }
 
 static void fetch_to_stdout(const char *url, const char *file)
@@ -183,12 +181,12 @@ static void fetch_to_stdout(const char *url, const char *file)
     // Only a tool that is missing, unusable or cannot be run hands over to
     // the next one; any other failure ends the chain.
     static download d;
-    fetch_with_wget(url, &d);
-    if (d.status == CANNOT_RUN_STATUS)
-        fetch_with_lynx(url, &d);
-    if (d.status == CANNOT_RUN_STATUS)
-        fetch_with_curl(url, &d);
-    if (d.status == 0) {
+    for (const download_tool *tool = tools; tool->name != nullptr; tool++) {
+        fetch_with(tool, url, &d);
+        if (d.outcome != TOOL_NOT_RUN)
+            break;
+    }
+    if (d.outcome == DOCUMENT_HELD) {
         deliver_document(&d, show_progress);
         if (show_progress)
             fputs(_(" done.\n"), stderr);

@@ -9,6 +9,7 @@
 #include "pagefetch/copy_file.h"
 #include "support/support.h"
 
+#include <error.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -172,11 +173,47 @@ static void fetch_with(const download_tool *tool, const char *url, download *d)
     run_download(argv, &tool->way, d);
 }
 
+// The schemes that every tool of the chain fetches over the network, each
+// with its "://". lynx would also take a local path, an empty word or a
+// file: URL and print a local file as the document; wget and curl guess a
+// scheme for a word without one.
+static const char *const network_schemes[] = {"http://", "https://", "ftp://",
+                                              "ftps://", nullptr};
+
+static char ascii_lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
+static bool names_network_scheme(const char *url)
+{
+    for (const char *const *scheme = network_schemes; *scheme != nullptr;
+         scheme++) {
+        size_t i = 0;
+        // A scheme is the same in either case.
+        while ((*scheme)[i] != '\0' && ascii_lower(url[i]) == (*scheme)[i])
+            i++;
+        if ((*scheme)[i] == '\0')
+            return true;
+    }
+    return false;
+}
+
 static void fetch_to_stdout(const char *url, const char *file)
 {
     if (show_progress) {
         fprintf(stderr, _("Retrieving %s..."), url);
         fflush(stderr);
+    }
+    if (!names_network_scheme(url)) {
+        if (show_progress)
+            fputs(_(" failed.\n"), stderr);
+        error(0, 0,
+              _("the URL \"%s\" does not begin with http://, https://, "
+                "ftp:// or ftps://"),
+              url);
+        copy_file_to_stdout(file);
+        return;
     }
     // Only a tool that is missing, unusable or cannot be run hands over to
     // the next one; any other failure ends the chain.

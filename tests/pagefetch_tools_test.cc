@@ -26,11 +26,12 @@ namespace {
 const std::string FILE_CONTENTS = "the local file\n";
 
 // One scenario for one tool. In url, {server} stands for the loopback
-// server, {refused} for a port that refuses connections and {written} for
-// a file that no tool may write. tmpdir is "" for a directory of the
-// test's own, "small" for a tmpfs of 1 MiB, "read-only" for a tmpfs that
-// cannot be written (root may write to any directory), else a path under
-// the test's directory ({dir}).
+// server, {bare} for its address without a scheme, {refused} for a port
+// that refuses connections, {written} for a file that no tool may write
+// and {local} for a local file that is not the document. tmpdir is "" for a
+// directory of the test's own, "small" for a tmpfs of 1 MiB, "read-only" for a
+// tmpfs that cannot be written (root may write to any directory), else a path
+// under the test's directory ({dir}).
 struct tool_row {
     const char *name;
     const char *tool;
@@ -88,14 +89,6 @@ std::string replaced(std::string text, const std::string &key,
 
 class PagefetchRealTool : public testing::TestWithParam<tool_row> {};
 
-// Taken as a URL, such a word names a host; wget and curl ask the loopback
-// server for it as a proxy, and lynx, with no resolver in the namespace,
-// finds none.
-bool looks_like_option(const char *url)
-{
-    return url[0] == '-';
-}
-
 TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
 {
     const tool_row &row = GetParam();
@@ -108,6 +101,7 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
 
     std::string file = dir.file("file", FILE_CONTENTS);
     std::string written = dir.path + "/written";
+    std::string local = dir.file("local", "a local document\n");
     std::string tmpdir = dir.path;
     bool mounted = std::string(row.tmpdir) == "small" ||
                    std::string(row.tmpdir) == "read-only";
@@ -128,7 +122,13 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
         replaced(replaced(row.url, "{server}", server->url("")), "{refused}",
                  "http://127.0.0.1:" + std::to_string(refusing.port)),
         "{written}", written);
-    if (looks_like_option(row.url))
+    url = replaced(
+        replaced(url, "{bare}", "127.0.0.1:" + std::to_string(server->port)),
+        "{local}", local);
+    // Were a word that looks like an option taken as a URL, it would name
+    // a host; wget and curl would ask the loopback server for it as a
+    // proxy, and lynx, with no resolver in the namespace, would find none.
+    if (row.url[0] == '-')
         env.push_back("http_proxy=" + server->url("/"));
 
     // pagefetch's own options end at "--" too.
@@ -189,6 +189,9 @@ std::vector<tool_row> tool_rows()
     const char *const full_tmpdir =
         "pagefetch: error writing the temporary file in \"{tmpdir}\": No "
         "space left on device\n";
+    // Refused before any tool runs.
+    const char *const no_scheme =
+        "\" does not begin with http://, https://, ftp:// or ftps://\n";
     // lynx exits with 0 whatever the server answers, and after a body that
     // was cut short. Its record of the server's answers tells pagefetch of
     // an HTTP error, and FILE is delivered as with wget and curl; of a cut
@@ -209,10 +212,14 @@ std::vector<tool_row> tool_rows()
          "Connection closed at byte 31. Giving up.\n"},
         {"WgetUserAgent", "wget", "{server}/agent", "pagefetch\n", true},
         {"WgetGlob", "wget", "{server}/{doc,agent}[1-2]", file, true},
-        {"WgetLooksLikeVersion", "wget", "--version", file, true},
-        {"WgetLooksLikeOutput", "wget", "-o{written}", file, true},
+        {"WgetLooksLikeVersion", "wget", "--version", file, false, no_scheme},
+        {"WgetLooksLikeOutput", "wget", "-o{written}", file, false, no_scheme},
         {"WgetLooksLikeLongOutput", "wget", "--output-document={written}", file,
-         true},
+         false, no_scheme},
+        {"WgetLocalPath", "wget", "{local}", file, false, no_scheme},
+        {"WgetFileUrl", "wget", "file://{local}", file, false, no_scheme},
+        {"WgetEmptyUrl", "wget", "", file, false, no_scheme},
+        {"WgetNoScheme", "wget", "{bare}/doc", file, false, no_scheme},
         {"WgetStalled", "wget", "{server}/stall", file, false,
          "pagefetch: no data came through wget for 30 seconds\n", "", 45},
         {"WgetSlowButSteady", "wget", "{server}/slow", slow, true, "", "", 120},
@@ -234,10 +241,14 @@ std::vector<tool_row> tool_rows()
         {"CurlCutShort", "curl", "{server}/short", file, false, "curl: (18) "},
         {"CurlUserAgent", "curl", "{server}/agent", "pagefetch\n", true},
         {"CurlGlob", "curl", "{server}/{doc,agent}[1-2]", file, true},
-        {"CurlLooksLikeVersion", "curl", "--version", file, true},
-        {"CurlLooksLikeOutput", "curl", "-o{written}", file, true},
+        {"CurlLooksLikeVersion", "curl", "--version", file, false, no_scheme},
+        {"CurlLooksLikeOutput", "curl", "-o{written}", file, false, no_scheme},
         {"CurlLooksLikeLongOutput", "curl", "--output-document={written}", file,
-         true},
+         false, no_scheme},
+        {"CurlLocalPath", "curl", "{local}", file, false, no_scheme},
+        {"CurlFileUrl", "curl", "file://{local}", file, false, no_scheme},
+        {"CurlEmptyUrl", "curl", "", file, false, no_scheme},
+        {"CurlNoScheme", "curl", "{bare}/doc", file, false, no_scheme},
         {"CurlStalled", "curl", "{server}/stall", file, false,
          "pagefetch: no data came through curl for 30 seconds\n", "", 45},
         {"CurlSlowButSteady", "curl", "{server}/slow", slow, true, "", "", 120},
@@ -268,10 +279,14 @@ std::vector<tool_row> tool_rows()
         {"LynxCutShort", "lynx", "{server}/short", SERVER_SHORT_SENT, true},
         {"LynxUserAgent", "lynx", "{server}/agent", "pagefetch\n", true},
         {"LynxGlob", "lynx", "{server}/{doc,agent}[1-2]", file, true},
-        {"LynxLooksLikeVersion", "lynx", "--version", file, true},
-        {"LynxLooksLikeOutput", "lynx", "-o{written}", file, true},
+        {"LynxLooksLikeVersion", "lynx", "--version", file, false, no_scheme},
+        {"LynxLooksLikeOutput", "lynx", "-o{written}", file, false, no_scheme},
         {"LynxLooksLikeLongOutput", "lynx", "--output-document={written}", file,
-         true},
+         false, no_scheme},
+        {"LynxLocalPath", "lynx", "{local}", file, false, no_scheme},
+        {"LynxFileUrl", "lynx", "file://{local}", file, false, no_scheme},
+        {"LynxEmptyUrl", "lynx", "", file, false, no_scheme},
+        {"LynxNoScheme", "lynx", "{bare}/doc", file, false, no_scheme},
         {"LynxStalled", "lynx", "{server}/stall", file, false,
          "pagefetch: no data came through lynx for 30 seconds\n", "", 45},
         {"LynxSlowButSteady", "lynx", "{server}/slow", slow, true, "", "", 120},

@@ -72,9 +72,9 @@ struct download_tool {
 };
 
 // Every download is bounded in time by pagefetch itself (see capture.h);
-// each tool keeps its own limit on connecting. "--" keeps a URL that begins
-// with "-" from being taken as an option. One try: a retry, resumed or not,
-// would double the wait.
+// each tool keeps its own limit on connecting. "--" keeps the URL from
+// ever being taken as an option. One try: a retry, resumed or not, would
+// double the wait.
 //
 // wget: --no-show-progress, the messages without the progress bar. With
 // --no-verbose wget would say nothing of a body cut short. An option and

@@ -172,9 +172,14 @@ static int exec_on_path(const char *program_file, const char *const *argv)
     // A child that is to stop when we do must not outlive us either when
     // we end without a word, by SIGKILL; if we are already gone, it ends
     // at once.
-    if (options->kill_on_fatal_signal &&
-        (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != plan->parent))
-        _exit(CANNOT_RUN_STATUS);
+    if (options->kill_on_fatal_signal) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+            plan->error = errno;
+            _exit(CANNOT_RUN_STATUS);
+        }
+        if (getppid() != plan->parent)
+            _exit(CANNOT_RUN_STATUS);
+    }
     static const struct {
         int fd;
         int flags;

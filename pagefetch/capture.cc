@@ -22,6 +22,7 @@
 #include <stddef.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -224,6 +225,8 @@ static bool tcp_bytes_received(int diag, unsigned char family,
                 return false;
             const struct inet_diag_msg *socket =
                 (const struct inet_diag_msg *)NLMSG_DATA(m);
+            if (m->nlmsg_len < NLMSG_LENGTH(sizeof *socket))
+                return false;
             bool ours = false;
             for (size_t i = 0; i < count && !ours; i++)
                 ours = inodes[i] == socket->idiag_inode;
@@ -253,13 +256,15 @@ static bool tcp_bytes_received(int diag, unsigned char family,
 
 // How far the tool has got: the size of the capture file; what the
 // tool's TCP sockets have received, which the kernel counts whichever
-// call reads them (curl reads with recvfrom(2), wget peeks at the headers
-// with recv(2)); and what it has read through read(2) and its kin, from
-// its record in /proc (io_record), which still sees the bytes where the
-// kernel keeps no socket diagnostics. lynx holds its output back until its
-// buffer is full or the document ends, so a slow document reaches the pipe
-// only at the end; what comes from the server shows that bytes still come.
-static unsigned long long progress(int capture, int io_record, int diag)
+// call reads them (curl reads with recvfrom(2)); and what it has read
+// through read(2) and its kin, from its record in /proc (io_record), which
+// still sees the bytes where the kernel keeps no socket diagnostics. lynx
+// holds its output back until its buffer is full or the document ends, so
+// a slow document reaches the pipe only at the end; what comes from the
+// server shows that bytes still come. A socket diag (*diag) that fails once
+// is closed and not asked again, so that no half-read answer can be taken
+// for the next one.
+static unsigned long long progress(int capture, int io_record, int *diag)
 {
     unsigned long long total = 0;
     struct stat file;
@@ -275,13 +280,13 @@ static unsigned long long progress(int capture, int io_record, int diag)
             total += strtoull(read_count + 7, nullptr, 10);
     }
     unsigned long inodes[64];
-    size_t count = diag >= 0 ? socket_inodes(child_process_id(), inodes,
-                                             sizeof inodes / sizeof *inodes)
-                             : 0;
-    if (count > 0) {
-        tcp_bytes_received(diag, AF_INET, inodes, count, &total);
-        tcp_bytes_received(diag, AF_INET6, inodes, count, &total);
-    }
+    size_t count = *diag >= 0 ? socket_inodes(child_process_id(), inodes,
+                                              sizeof inodes / sizeof *inodes)
+                              : 0;
+    if (count > 0 &&
+        (!tcp_bytes_received(*diag, AF_INET, inodes, count, &total) ||
+         !tcp_bytes_received(*diag, AF_INET6, inodes, count, &total)))
+        close_if_open(diag);
     return total;
 }
 
@@ -295,11 +300,17 @@ static void pump(int out, int err, int capture, download *d)
     snprintf(io_name, sizeof io_name, "/proc/%ld/io", (long)child_process_id());
     int io_record =
         move_above_standard_streams(open(io_name, O_RDONLY | O_CLOEXEC));
+    // The kernel answers at once; a second's wait bounds the look should
+    // it not.
     int diag = move_above_standard_streams(
         socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    const struct timeval answer_wait = {.tv_sec = 1, .tv_usec = 0};
+    if (diag >= 0 && setsockopt(diag, SOL_SOCKET, SO_RCVTIMEO, &answer_wait,
+                                sizeof answer_wait) != 0)
+        close_if_open(&diag);
     const long limit = IDLE_LIMIT_SECONDS * 1000L, step = limit / 10;
     long looked = now_milliseconds(), still_since = looked;
-    unsigned long long reached = progress(capture, io_record, diag);
+    unsigned long long reached = progress(capture, io_record, &diag);
     bool can_splice = true;
     struct pollfd fds[3] = {{out, POLLIN, 0},
                             {err, POLLIN, 0},
@@ -334,7 +345,7 @@ static void pump(int out, int err, int capture, download *d)
         if (now - looked < step)
             continue;
         looked = now;
-        unsigned long long got_to = progress(capture, io_record, diag);
+        unsigned long long got_to = progress(capture, io_record, &diag);
         if (got_to != reached) {
             reached = got_to;
             still_since = now;
@@ -347,8 +358,7 @@ static void pump(int out, int err, int capture, download *d)
     }
     if (io_record >= 0)
         close(io_record);
-    if (diag >= 0)
-        close(diag);
+    close_if_open(&diag);
 }
 
 // Keeps the last "STATUS=" line of the record when its code, after the

@@ -5,6 +5,7 @@
 #include "support/support.h"
 
 #include <ctype.h>
+#include <dirent.h>
 #include <errno.h>
 #include <error.h>
 #include <fcntl.h>
@@ -12,7 +13,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <stddef.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -94,6 +104,16 @@ enum pipe_result {
 // a buffer. A splice that fails for any other reason than an empty pipe
 // leaves the bytes to read and write, which tell a failing read from a
 // failing write.
+// What a read of a pipe that returned n came to.
+static pipe_result read_result(ssize_t n)
+{
+    if (n < 0)
+        return errno == EINTR    ? PIPE_MOVED
+               : errno == EAGAIN ? PIPE_EMPTY_NOW
+                                 : PIPE_READ_FAILED;
+    return n == 0 ? PIPE_END : PIPE_MOVED;
+}
+
 static pipe_result move_document(int from, int to, bool *can_splice)
 {
     static char buffer[128 * 1024];
@@ -114,12 +134,8 @@ static pipe_result move_document(int from, int to, bool *can_splice)
         *can_splice = false;
     }
     ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0)
-        return errno == EINTR    ? PIPE_MOVED
-               : errno == EAGAIN ? PIPE_EMPTY_NOW
-                                 : PIPE_READ_FAILED;
-    if (n == 0)
-        return PIPE_END;
+    if (n <= 0)
+        return read_result(n);
     hold_size_signal(&mask);
     size_t written = full_write(to, buffer, (size_t)n);
     release_size_signal(&mask);
@@ -131,12 +147,8 @@ static pipe_result keep_words(int from, download *d)
 {
     char buffer[4096];
     ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0)
-        return errno == EINTR    ? PIPE_MOVED
-               : errno == EAGAIN ? PIPE_EMPTY_NOW
-                                 : PIPE_READ_FAILED;
-    if (n == 0)
-        return PIPE_END;
+    if (n <= 0)
+        return read_result(n);
     size_t room = sizeof d->words - d->words_length;
     size_t kept = (size_t)n < room ? (size_t)n : room;
     memcpy(d->words + d->words_length, buffer, kept);
@@ -151,12 +163,108 @@ static long now_milliseconds(void)
     return now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-// How far the tool has got: the size of the capture file, plus what the
-// tool has read through read(2) and its kin, from its record in /proc
-// where there is one (io_record). lynx holds its output back until its
-// buffer is full or the document ends, so a slow document reaches the pipe
-// only at the end; its reads from the server show that bytes still come.
-static unsigned long long progress(int capture, int io_record)
+// The socket inodes of process pid, up to room of them, from the links in
+// /proc/PID/fd ("socket:[INODE]"). Returns how many there are.
+static size_t socket_inodes(pid_t pid, unsigned long *inodes, size_t room)
+{
+    char name[64];
+    snprintf(name, sizeof name, "/proc/%ld/fd", (long)pid);
+    DIR *dir = opendir(name);
+    if (dir == nullptr)
+        return 0;
+    size_t count = 0;
+    static const char prefix[] = "socket:[";
+    for (struct dirent *entry; count < room && (entry = readdir(dir));) {
+        char target[64];
+        ssize_t n =
+            readlinkat(dirfd(dir), entry->d_name, target, sizeof target - 1);
+        if (n <= (ssize_t)sizeof prefix - 1)
+            continue;
+        target[n] = '\0';
+        if (strncmp(target, prefix, sizeof prefix - 1) == 0)
+            inodes[count++] = strtoul(target + sizeof prefix - 1, nullptr, 10);
+    }
+    closedir(dir);
+    return count;
+}
+
+// What the kernel has received on those of the TCP sockets of one address
+// family whose inodes are listed, from the sockets' diagnostics over the
+// netlink socket diag (NETLINK_SOCK_DIAG). false when the kernel does not
+// tell.
+static bool tcp_bytes_received(int diag, unsigned char family,
+                               const unsigned long *inodes, size_t count,
+                               unsigned long long *total)
+{
+    struct {
+        struct nlmsghdr header;
+        struct inet_diag_req_v2 request;
+    } query = {};
+    query.header.nlmsg_len = sizeof query;
+    query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    query.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    query.request.sdiag_family = family;
+    query.request.sdiag_protocol = IPPROTO_TCP;
+    query.request.idiag_ext = 1 << (INET_DIAG_INFO - 1);
+    query.request.idiag_states = ~0U;
+    if (send(diag, &query, sizeof query, 0) != (ssize_t)sizeof query)
+        return false;
+    alignas(struct nlmsghdr) static char buffer[32 * 1024];
+    for (;;) {
+        ssize_t n = recv(diag, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        size_t left = (size_t)n;
+        for (struct nlmsghdr *m = (struct nlmsghdr *)buffer; NLMSG_OK(m, left);
+             m = NLMSG_NEXT(m, left)) {
+            if (m->nlmsg_type == NLMSG_DONE)
+                return true;
+            if (m->nlmsg_type == NLMSG_ERROR)
+                return false;
+            const struct inet_diag_msg *socket =
+                (const struct inet_diag_msg *)NLMSG_DATA(m);
+            if (m->nlmsg_len < NLMSG_LENGTH(sizeof *socket))
+                return false;
+            bool ours = false;
+            for (size_t i = 0; i < count && !ours; i++)
+                ours = inodes[i] == socket->idiag_inode;
+            if (!ours)
+                continue;
+            size_t attributes_length =
+                m->nlmsg_len - NLMSG_LENGTH(sizeof *socket);
+            for (struct rtattr *a = (struct rtattr *)(socket + 1);
+                 RTA_OK(a, attributes_length);
+                 a = RTA_NEXT(a, attributes_length)) {
+                // Kernels before 4.1 have no tcpi_bytes_received.
+                const size_t end =
+                    offsetof(struct tcp_info, tcpi_bytes_received) +
+                    sizeof(__u64);
+                if (a->rta_type != INET_DIAG_INFO || RTA_PAYLOAD(a) < end)
+                    continue;
+                __u64 received;
+                memcpy(&received,
+                       (const char *)RTA_DATA(a) +
+                           offsetof(struct tcp_info, tcpi_bytes_received),
+                       sizeof received);
+                *total += received;
+            }
+        }
+    }
+}
+
+// How far the tool has got: the size of the capture file; what the
+// tool's TCP sockets have received, which the kernel counts whichever
+// call reads them (curl reads with recvfrom(2)); and what it has read
+// through read(2) and its kin, from its record in /proc (io_record), which
+// still sees the bytes where the kernel keeps no socket diagnostics. lynx
+// holds its output back until its buffer is full or the document ends, so
+// a slow document reaches the pipe only at the end; what comes from the
+// server shows that bytes still come. A socket diag (*diag) that fails once
+// is closed and not asked again, so that no half-read answer can be taken
+// for the next one.
+static unsigned long long progress(int capture, int io_record, int *diag)
 {
     unsigned long long total = 0;
     struct stat file;
@@ -171,6 +279,14 @@ static unsigned long long progress(int capture, int io_record)
         if (read_count != nullptr)
             total += strtoull(read_count + 7, nullptr, 10);
     }
+    unsigned long inodes[64];
+    size_t count = *diag >= 0 ? socket_inodes(child_process_id(), inodes,
+                                              sizeof inodes / sizeof *inodes)
+                              : 0;
+    if (count > 0 &&
+        (!tcp_bytes_received(*diag, AF_INET, inodes, count, &total) ||
+         !tcp_bytes_received(*diag, AF_INET6, inodes, count, &total)))
+        close_if_open(diag);
     return total;
 }
 
@@ -184,9 +300,17 @@ static void pump(int out, int err, int capture, download *d)
     snprintf(io_name, sizeof io_name, "/proc/%ld/io", (long)child_process_id());
     int io_record =
         move_above_standard_streams(open(io_name, O_RDONLY | O_CLOEXEC));
+    // The kernel answers at once; a second's wait bounds the look should
+    // it not.
+    int diag = move_above_standard_streams(
+        socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    const struct timeval answer_wait = {.tv_sec = 1, .tv_usec = 0};
+    if (diag >= 0 && setsockopt(diag, SOL_SOCKET, SO_RCVTIMEO, &answer_wait,
+                                sizeof answer_wait) != 0)
+        close_if_open(&diag);
     const long limit = IDLE_LIMIT_SECONDS * 1000L, step = limit / 10;
     long looked = now_milliseconds(), still_since = looked;
-    unsigned long long reached = progress(capture, io_record);
+    unsigned long long reached = progress(capture, io_record, &diag);
     bool can_splice = true;
     struct pollfd fds[3] = {{out, POLLIN, 0},
                             {err, POLLIN, 0},
@@ -221,7 +345,7 @@ static void pump(int out, int err, int capture, download *d)
         if (now - looked < step)
             continue;
         looked = now;
-        unsigned long long got_to = progress(capture, io_record);
+        unsigned long long got_to = progress(capture, io_record, &diag);
         if (got_to != reached) {
             reached = got_to;
             still_since = now;
@@ -234,6 +358,7 @@ static void pump(int out, int err, int capture, download *d)
     }
     if (io_record >= 0)
         close(io_record);
+    close_if_open(&diag);
 }
 
 // Keeps the last "STATUS=" line of the record when its code, after the
@@ -297,7 +422,7 @@ static void look_for_write_failure(int capture, download *d)
 
 void start_download(const char *tool, download *d)
 {
-    d->status = CAPTURE_FAILED;
+    d->outcome = CAPTURE_FAILED;
     d->document = -1;
     d->tool = tool;
     d->directory = temporary_directory();
@@ -307,79 +432,86 @@ void start_download(const char *tool, download *d)
     d->error_answer[0] = '\0';
 }
 
+// The descriptors of one download: the record of answers (-1 when the way
+// asks for none), the capture file, and the pipes of the document (unused
+// when the tool writes the capture file itself) and of the tool's words.
+struct download_ends {
+    int record = -1;
+    int capture = -1;
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+};
+
 // Runs the tool with its output going where pagefetch can look at it, and
 // waits for it: out[1] (else the capture file itself) and err[1], with
-// record on ANSWERS_FD when there is one. The ends the tool writes to are
-// closed once it has started.
+// the record on ANSWERS_FD when there is one. The ends the tool writes to
+// are closed once it has started.
 static void run_tool(const char *const *argv, const download_way *way,
-                     int record, int capture, int out[2], int err[2],
-                     download *d)
+                     download_ends *ends, download *d)
 {
     const char *tool = argv[0];
     // Every tool reads our standard input and is stopped when a fatal
     // signal ends pagefetch. Its output goes where pagefetch can look at
     // it, so a tool that dies of any signal, SIGPIPE included, has failed;
     // under a file-size limit it reports the failing write.
-    const handed_descriptor answers = {record, ANSWERS_FD};
+    const handed_descriptor answers = {ends->record, ANSWERS_FD};
     const execute_options options = {
-        .stdout_fd = way->writes_capture_file ? capture : out[1],
-        .stderr_fd = err[1],
+        .stdout_fd = way->writes_capture_file ? ends->capture : ends->out[1],
+        .stderr_fd = ends->err[1],
         .handed = &answers,
-        .handed_count = record >= 0 ? 1 : 0,
+        .handed_count = ends->record >= 0 ? 1 : 0,
         .kill_on_fatal_signal = true,
         .child_ignores_sigxfsz = true,
     };
     int started = start_child(tool, argv, &options);
-    close_if_open(&out[1]);
-    close_if_open(&err[1]);
+    close_if_open(&ends->out[1]);
+    close_if_open(&ends->err[1]);
     if (started == 0)
-        pump(out[0], err[0], capture, d);
+        pump(ends->out[0], ends->err[0], ends->capture, d);
     // The stream ends, and a tool that writes on after a failed capture
     // gets a broken pipe rather than waiting for a reader.
-    close_if_open(&out[0]);
+    close_if_open(&ends->out[0]);
     int status = finish_child(tool, started, &options, nullptr);
     // What the tool wrote last, before it ended.
-    fcntl(err[0], F_SETFL, O_NONBLOCK);
-    while (keep_words(err[0], d) == PIPE_MOVED) {
+    fcntl(ends->err[0], F_SETFL, O_NONBLOCK);
+    while (keep_words(ends->err[0], d) == PIPE_MOVED) {
     }
-    if (record >= 0) {
-        read_answers(record, d);
-        if (status == 0 && d->error_answer[0] != '\0')
-            status = CAPTURE_FAILED;
-    }
+    if (ends->record >= 0)
+        read_answers(ends->record, d);
     if (d->problem != NO_PROBLEM)
         return;
-    d->status = status;
+    d->outcome = status == CANNOT_RUN_STATUS  ? TOOL_NOT_RUN
+                 : status != 0                ? TOOL_FAILED
+                 : d->error_answer[0] != '\0' ? ANSWER_FAILED
+                                              : DOCUMENT_HELD;
     if (started == 0 && status != 0 && way->writes_capture_file)
-        look_for_write_failure(capture, d);
+        look_for_write_failure(ends->capture, d);
 }
 
 void run_download(const char *const *argv, const download_way *way, download *d)
 {
     start_download(argv[0], d);
-    int record = -1, capture = -1;
-    int out[2] = {-1, -1}, err[2] = {-1, -1};
-    if (way->records_answers && (record = open_capture_file(d->directory)) < 0)
+    download_ends ends;
+    if (way->records_answers &&
+        (ends.record = open_capture_file(d->directory)) < 0)
         note_problem(d, CANNOT_CREATE);
-    else if ((capture = open_capture_file(d->directory)) < 0)
+    else if ((ends.capture = open_capture_file(d->directory)) < 0)
         note_problem(d, CANNOT_CREATE);
-    else if ((!way->writes_capture_file && open_pipe(out) != 0) ||
-             open_pipe(err) != 0)
+    else if ((!way->writes_capture_file && open_pipe(ends.out) != 0) ||
+             open_pipe(ends.err) != 0)
         note_problem(d, CANNOT_CONNECT);
     else
-        run_tool(argv, way, record, capture, out, err, d);
+        run_tool(argv, way, &ends, d);
     if (d->problem != NO_PROBLEM)
-        d->status = CAPTURE_FAILED;
-    if (d->status == 0) {
-        d->document = capture;
-        capture = -1;
+        d->outcome = CAPTURE_FAILED;
+    if (d->outcome == DOCUMENT_HELD) {
+        d->document = ends.capture;
+        ends.capture = -1;
     }
-    close_if_open(&record);
-    close_if_open(&capture);
-    close_if_open(&out[0]);
-    close_if_open(&out[1]);
-    close_if_open(&err[0]);
-    close_if_open(&err[1]);
+    int *const all[] = {&ends.record, &ends.capture, &ends.out[0],
+                        &ends.out[1], &ends.err[0],  &ends.err[1]};
+    for (int *fd : all)
+        close_if_open(fd);
 }
 
 void deliver_document(download *d, bool show_progress)

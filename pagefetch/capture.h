@@ -6,11 +6,6 @@
 
 #include <stddef.h>
 
-// The status of a download whose output could not be held, or whose
-// server answered with an error that the tool did not count as a failure:
-// a failure, and not one that hands over to the next tool.
-enum { CAPTURE_FAILED = 1 };
-
 // Where a tool that records the server's answers in a file (lynx
 // -error_file) is given one, when its way asks for it: "/dev/fd/3".
 enum { ANSWERS_FD = 3 };
@@ -46,9 +41,19 @@ enum capture_problem {
     IDLE,           // no byte for IDLE_LIMIT_SECONDS
 };
 
+// What a download came to. Only TOOL_NOT_RUN hands over to the next tool.
+enum download_outcome {
+    DOCUMENT_HELD,  // the tool succeeded and its document is in the file
+    TOOL_NOT_RUN,   // missing, unusable, or it could not be run (status 127)
+    TOOL_FAILED,    // the tool's own failure: another status, or a signal
+    ANSWER_FAILED,  // the tool succeeded, but the server's last answer is an
+                    // error
+    CAPTURE_FAILED, // the output could not be held: problem says why
+};
+
 struct download {
-    int status;   // the tool's status, or CAPTURE_FAILED
-    int document; // with status 0, the capture file, else -1
+    download_outcome outcome;
+    int document; // with DOCUMENT_HELD, the capture file, else -1
     const char *tool;
     // The directory of the capture file: TMPDIR, or /tmp when that is
     // unset or empty.

@@ -9,6 +9,7 @@
 #include "pagefetch/copy_file.h"
 #include "support/support.h"
 
+#include <error.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -59,119 +60,143 @@ static const execute_options PROBE = {
     .kill_on_fatal_signal = true,
 };
 
-// Each probe runs at most once per process; once probed, neither flag of
-// the tool changes again.
-static bool wget_probed, wget_usable;
-static bool lynx_probed, lynx_usable;
-static bool curl_probed, curl_usable;
+// A download tool: how it is checked, the options it is given before "--"
+// and the URL, and how it is run.
+struct download_tool {
+    const char *name;
+    // "TOOL --version" passes when its status, with these bits cleared, is
+    // 0.
+    int probe_tolerates;
+    const char *const *options; // ends with nullptr
+    download_way way;
+};
 
-// A probe passes when its status, with the bits in tolerated_bits cleared,
-// is 0.
-static bool run_probe(const char *tool, bool *probed, bool *usable,
-                      int tolerated_bits)
+// Every download is bounded in time by pagefetch itself (see capture.h);
+// each tool keeps its own limit on connecting. "--" keeps the URL from
+// ever being taken as an option. One try: a retry, resumed or not, would
+// double the wait.
+//
+// wget: --no-show-progress, the messages without the progress bar. With
+// --no-verbose wget would say nothing of a body cut short. An option and
+// its value share a line. wget writes each block as it comes and reports
+// a failing write.
+// clang-format off
+static constexpr const char *const wget_options[] = {
+    "--no-show-progress",
+    "--output-document", "-",
+    "--dns-timeout", "30", "--connect-timeout", "30",
+    "--tries", "1",
+    "--user-agent", "pagefetch",
+    nullptr};
+// clang-format on
+
+// lynx exits with 0 after an HTTP error such as 404, printing the error
+// page; -error_file records the server's answers, which tell pagefetch.
+// The file is pagefetch's own, on descriptor ANSWERS_FD. lynx does not tell
+// of a failing write, so pagefetch writes the document itself.
+static_assert(ANSWERS_FD == 3);
+static constexpr const char *const lynx_options[] = {
+    "-useragent=pagefetch", "-source", "-connect_timeout=30",
+    "-error_file=/dev/fd/3", nullptr};
+
+// curl: --fail makes an HTTP error a failure rather than a document,
+// --location follows redirects as wget and lynx do, and --globoff keeps
+// braces and brackets in the URL from expanding into several fetches.
+// --show-error tells why it failed in spite of --silent. --no-buffer writes
+// each block as it comes, so that a slow document is seen to grow; curl
+// reports a failing write.
+// clang-format off
+static constexpr const char *const curl_options[] = {
+    "--silent", "--show-error", "--fail", "--location", "--globoff",
+    "--no-buffer",
+    "--connect-timeout", "30",
+    "--user-agent", "pagefetch",
+    nullptr};
+// clang-format on
+
+// The chain, in the order the tools are tried. curl --version exits with 2
+// in some builds; that curl works all the same.
+static constexpr download_tool tools[] = {
+    {.name = "wget",
+     .probe_tolerates = 0,
+     .options = wget_options,
+     .way = {.writes_capture_file = true, .records_answers = false}},
+    {.name = "lynx",
+     .probe_tolerates = 0,
+     .options = lynx_options,
+     .way = {.writes_capture_file = false, .records_answers = true}},
+    {.name = "curl",
+     .probe_tolerates = 2,
+     .options = curl_options,
+     .way = {.writes_capture_file = true, .records_answers = false}},
+    {.name = nullptr, .probe_tolerates = 0, .options = nullptr, .way = {}},
+};
+
+// The longest command line: the tool, its options, "--", the URL and the
+// end.
+static constexpr size_t longest_command_line(void)
 {
-    if (!*probed) {
-        const char *const argv[] = {tool, "--version", nullptr};
-        int status = execute(tool, tool, argv, &PROBE, nullptr);
-        *probed = true;
-        *usable = (status & ~tolerated_bits) == 0;
+    size_t longest = 0;
+    for (const download_tool *tool = tools; tool->name != nullptr; tool++) {
+        size_t n = 0;
+        while (tool->options[n] != nullptr)
+            n++;
+        longest = n > longest ? n : longest;
     }
-    return *usable;
+    return longest + 4;
 }
 
-static bool probe_wget(void)
+static bool passes_probe(const download_tool *tool)
 {
-    return run_probe("wget", &wget_probed, &wget_usable, 0);
-}
-
-static bool probe_lynx(void)
-{
-    return run_probe("lynx", &lynx_probed, &lynx_usable, 0);
-}
-
-// curl --version exits with 2 in some builds; that curl works all the same.
-static bool probe_curl(void)
-{
-    return run_probe("curl", &curl_probed, &curl_usable, 2);
+    const char *const argv[] = {tool->name, "--version", nullptr};
+    int status = execute(tool->name, tool->name, argv, &PROBE, nullptr);
+    return (status & ~tool->probe_tolerates) == 0;
 }
 
 // A tool that is missing or unusable hands over to the next one, as one
 // that cannot be run does.
-static void not_run(const char *tool, download *d)
+static void fetch_with(const download_tool *tool, const char *url, download *d)
 {
-    start_download(tool, d);
-    d->status = CANNOT_RUN_STATUS;
+    if (!passes_probe(tool)) {
+        start_download(tool->name, d);
+        d->outcome = TOOL_NOT_RUN;
+        return;
+    }
+    const char *argv[longest_command_line()];
+    size_t n = 0;
+    argv[n++] = tool->name;
+    for (const char *const *o = tool->options; *o != nullptr; o++)
+        argv[n++] = *o;
+    argv[n++] = "--";
+    argv[n++] = url;
+    argv[n] = nullptr;
+    run_download(argv, &tool->way, d);
 }
 
-// Every download is bounded in time by pagefetch itself (see capture.h);
-// each tool keeps its own limit on connecting. "--" keeps a URL that begins
-// with "-" from being taken as an option. One try: a retry, resumed or not,
-// would double the wait.
-static void fetch_with_wget(const char *url, download *d)
+// The schemes that every tool of the chain fetches over the network, each
+// with its "://". lynx would also take a local path, an empty word or a
+// file: URL and print a local file as the document; wget and curl guess a
+// scheme for a word without one.
+static const char *const network_schemes[] = {"http://", "https://", "ftp://",
+                                              "ftps://", nullptr};
+
+static char ascii_lower(char c)
 {
-    if (!probe_wget())
-        return not_run("wget", d);
-    // --no-show-progress: the messages without the progress bar. With
-    // --no-verbose wget would say nothing of a body cut short. An option and
-    // its value share a line. wget writes each block as it comes and
-    // reports a failing write.
-    // clang-format off
-    const char *const argv[] = {
-        "wget", "--no-show-progress",
-        "--output-document", "-",
-        "--dns-timeout", "30", "--connect-timeout", "30",
-        "--tries", "1",
-        "--user-agent", "pagefetch",
-        "--", url, nullptr};
-    // clang-format on
-    static const download_way way = {.writes_capture_file = true,
-                                     .records_answers = false};
-    run_download(argv, &way, d);
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
 }
 
-// lynx exits with 0 after an HTTP error such as 404, printing the error
-// page; -error_file records the server's answers, which tell pagefetch.
-// The file is pagefetch's own, on descriptor ANSWERS_FD.
-static void fetch_with_lynx(const char *url, download *d)
+static bool names_network_scheme(const char *url)
 {
-    if (!probe_lynx())
-        return not_run("lynx", d);
-    // lynx does not tell of a failing write, so pagefetch writes the
-    // document itself.
-    // clang-format off
-    const char *const argv[] = {
-        "lynx", "-useragent=pagefetch", "-source",
-        "-connect_timeout=30",
-        "-error_file=/dev/fd/3",
-        "--", url, nullptr};
-    // clang-format on
-    static_assert(ANSWERS_FD == 3);
-    static const download_way way = {.writes_capture_file = false,
-                                     .records_answers = true};
-    run_download(argv, &way, d);
-}
-
-// --fail makes an HTTP error a failure rather than a document, --location
-// follows redirects as wget and lynx do, and --globoff keeps braces and
-// brackets in the URL from expanding into several fetches. --show-error
-// tells why it failed in spite of --silent. --no-buffer writes each block
-// as it comes, so that a slow document is seen to grow; curl reports a
-// failing write.
-static void fetch_with_curl(const char *url, download *d)
-{
-    if (!probe_curl())
-        return not_run("curl", d);
-    // clang-format off
-    const char *const argv[] = {
-        "curl", "--silent", "--show-error", "--fail", "--location", "--globoff",
-        "--no-buffer",
-        "--connect-timeout", "30",
-        "--user-agent", "pagefetch",
-        "--", url, nullptr};
-    // clang-format on
-    static const download_way way = {.writes_capture_file = true,
-                                     .records_answers = false};
-    run_download(argv, &way, d);
+    for (const char *const *scheme = network_schemes; *scheme != nullptr;
+         scheme++) {
+        size_t i = 0;
+        // A scheme is the same in either case.
+        while ((*scheme)[i] != '\0' && ascii_lower(url[i]) == (*scheme)[i])
+            i++;
+        if ((*scheme)[i] == '\0')
+            return true;
+    }
+    return false;
 }
 
 static void fetch_to_stdout(const char *url, const char *file)
@@ -180,15 +205,25 @@ static void fetch_to_stdout(const char *url, const char *file)
         fprintf(stderr, _("Retrieving %s..."), url);
         fflush(stderr);
     }
+    if (!names_network_scheme(url)) {
+        if (show_progress)
+            fputs(_(" failed.\n"), stderr);
+        error(0, 0,
+              _("the URL \"%s\" does not begin with http://, https://, "
+                "ftp:// or ftps://"),
+              url);
+        copy_file_to_stdout(file);
+        return;
+    }
     // Only a tool that is missing, unusable or cannot be run hands over to
     // the next one; any other failure ends the chain.
     static download d;
-    fetch_with_wget(url, &d);
-    if (d.status == CANNOT_RUN_STATUS)
-        fetch_with_lynx(url, &d);
-    if (d.status == CANNOT_RUN_STATUS)
-        fetch_with_curl(url, &d);
-    if (d.status == 0) {
+    for (const download_tool *tool = tools; tool->name != nullptr; tool++) {
+        fetch_with(tool, url, &d);
+        if (d.outcome != TOOL_NOT_RUN)
+            break;
+    }
+    if (d.outcome == DOCUMENT_HELD) {
         deliver_document(&d, show_progress);
         if (show_progress)
             fputs(_(" done.\n"), stderr);

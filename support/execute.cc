@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -103,12 +105,81 @@ static int child_status(int wait_status, bool sigpipe_ok, int *termsig_out)
     return 128 + signal_number;
 }
 
-// Fills in how the child starts; returns 0 or an error number.
-static int prepare_spawn(posix_spawn_file_actions_t *actions,
-                         posix_spawnattr_t *attributes,
-                         const execute_options *options,
-                         const sigset_t *child_mask)
+// What the child does between vfork and exec, worked out beforehand: until
+// it execs, the child runs in our memory, on our stack.
+struct spawn_plan {
+    const char *program_file;
+    const char *const *child_argv;
+    const execute_options *options;
+    const sigset_t *child_mask;
+    pid_t parent;
+    // Set by the child when it cannot start the program.
+    volatile int error;
+};
+
+// Runs program_file, looked up on PATH when it has no "/", as posix_spawnp
+// does: a file that the kernel cannot run is not handed to the shell (as
+// execvp would), and a file found but not runnable is remembered while the
+// search goes on. Returns why it could not, only on failure; it works on
+// the stack alone, for a child of vfork.
+static int exec_on_path(const char *program_file, const char *const *argv)
 {
+    // The vector is not changed; the cast is the interface's.
+    char *const *args = (char *const *)argv;
+    if (strchr(program_file, '/') != nullptr) {
+        execve(program_file, args, environ);
+        return errno;
+    }
+    const char *path = getenv("PATH");
+    if (path == nullptr)
+        path = "/bin:/usr/bin";
+    size_t name_length = strlen(program_file);
+    int err = ENOENT;
+    bool denied = false;
+    for (const char *dir = path;; dir++) {
+        const char *end = strchrnul(dir, ':');
+        size_t dir_length = (size_t)(end - dir);
+        char file[PATH_MAX];
+        if (dir_length + 1 + name_length < sizeof file) {
+            // An empty entry is the current directory.
+            memcpy(file, dir, dir_length);
+            size_t at = dir_length;
+            if (at > 0)
+                file[at++] = '/';
+            memcpy(file + at, program_file, name_length + 1);
+            execve(file, args, environ);
+            err = errno;
+            if (err == EACCES)
+                denied = true;
+            else if (err != ENOENT && err != ENOTDIR && err != ELOOP &&
+                     err != ENAMETOOLONG && err != ESTALE && err != ENODEV &&
+                     err != ETIMEDOUT)
+                return err;
+        }
+        dir = end;
+        if (*dir == '\0')
+            break;
+    }
+    return denied ? EACCES : err;
+}
+
+// The child's side: its standard streams and handed descriptors, its
+// signals, and the program. It calls only what is safe in a child of
+// vfork, and never returns.
+[[noreturn]] static void become_child(spawn_plan *plan)
+{
+    const execute_options *options = plan->options;
+    // A child that is to stop when we do must not outlive us either when
+    // we end without a word, by SIGKILL; if we are already gone, it ends
+    // at once.
+    if (options->kill_on_fatal_signal) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+            plan->error = errno;
+            _exit(CANNOT_RUN_STATUS);
+        }
+        if (getppid() != plan->parent)
+            _exit(CANNOT_RUN_STATUS);
+    }
     static const struct {
         int fd;
         int flags;
@@ -119,68 +190,83 @@ static int prepare_spawn(posix_spawn_file_actions_t *actions,
     };
     const int sources[] = {options->stdin_fd, options->stdout_fd,
                            options->stderr_fd};
-    for (int i = 0; i < 3; i++) {
-        int err = 0;
-        if (sources[i] == NULL_DEVICE)
-            err = posix_spawn_file_actions_addopen(
-                actions, streams[i].fd, "/dev/null", streams[i].flags, 0);
-        else if (sources[i] != SAME_STREAM)
-            err = posix_spawn_file_actions_adddup2(actions, sources[i],
-                                                   streams[i].fd);
-        if (err != 0)
-            return err;
+    bool placed = true;
+    for (int i = 0; i < 3 && placed; i++) {
+        int fd = sources[i], target = streams[i].fd;
+        if (fd == SAME_STREAM)
+            continue;
+        // The stream is closed first, so that the null device takes its
+        // place even when no other descriptor is free.
+        bool opened = fd == NULL_DEVICE;
+        if (opened) {
+            close(target);
+            fd = open("/dev/null", streams[i].flags);
+        }
+        placed = fd >= 0 && (fd == target || dup2(fd, target) == target);
+        if (opened && fd >= 0 && fd != target)
+            close(fd);
     }
-    // The same number on both sides clears close-on-exec.
-    for (int i = 0; i < options->handed_count; i++) {
-        int err = posix_spawn_file_actions_adddup2(
-            actions, options->handed[i].fd, options->handed[i].as);
-        if (err != 0)
-            return err;
+    for (int i = 0; i < options->handed_count && placed; i++) {
+        const handed_descriptor *h = &options->handed[i];
+        // The same number on both sides: only close-on-exec is cleared.
+        placed = h->fd == h->as ? fcntl(h->as, F_SETFD, 0) == 0
+                                : dup2(h->fd, h->as) == h->as;
     }
-
-    // A writer whose reader has gone should die of SIGPIPE even when we were
-    // started with it ignored.
-    sigset_t to_default;
-    sigemptyset(&to_default);
-    sigaddset(&to_default, SIGPIPE);
-    short flags = POSIX_SPAWN_SETSIGDEF;
-    int err = posix_spawnattr_setsigdefault(attributes, &to_default);
-    if (err != 0)
-        return err;
-    if (child_mask != nullptr) {
-        // We block some signals around the spawn; the child must not start
-        // with them blocked.
-        err = posix_spawnattr_setsigmask(attributes, child_mask);
-        if (err != 0)
-            return err;
-        flags |= POSIX_SPAWN_SETSIGMASK;
+    if (!placed) {
+        plan->error = errno;
+        _exit(CANNOT_RUN_STATUS);
     }
-    return posix_spawnattr_setflags(attributes, flags);
+    // Our handlers mean nothing in the child. A writer whose reader has
+    // gone should die of SIGPIPE even when we were started with it
+    // ignored. Every signal is blocked here, so none can come before the
+    // child's own mask is in place.
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    for (int s = 1; s < _NSIG; s++) {
+        struct sigaction current;
+        if (sigaction(s, nullptr, &current) == 0 &&
+            (s == SIGPIPE ||
+             (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)))
+            sigaction(s, &default_action, nullptr);
+    }
+    sigprocmask(SIG_SETMASK, plan->child_mask, nullptr);
+    plan->error = exec_on_path(plan->program_file, plan->child_argv);
+    _exit(CANNOT_RUN_STATUS);
 }
 
-// Starts the child; returns 0 or an error number.
+// Starts the child, with child_mask as its signal mask (ours when null);
+// returns 0 or an error number. vfork, as posix_spawn itself uses, costs
+// nothing of our memory and lets the child tell why it could not start; it
+// also lets the child ask to die with us, which posix_spawn cannot.
 static int spawn_child(pid_t *pid, const char *program_file,
                        const char *const *child_argv,
                        const execute_options *options,
                        const sigset_t *child_mask)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    int err = posix_spawnattr_init(&attributes);
-    if (err != 0)
-        return err;
-    err = posix_spawn_file_actions_init(&actions);
-    if (err != 0) {
-        posix_spawnattr_destroy(&attributes);
-        return err;
+    sigset_t all, saved;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved);
+    spawn_plan plan = {
+        .program_file = program_file,
+        .child_argv = child_argv,
+        .options = options,
+        .child_mask = child_mask != nullptr ? child_mask : &saved,
+        .parent = getpid(),
+        .error = 0,
+    };
+    pid_t started = vfork();
+    if (started == 0)
+        become_child(&plan);
+    int err = started < 0 ? errno : plan.error;
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    if (started > 0 && err != 0) {
+        int wait_status;
+        while (waitpid(started, &wait_status, 0) < 0 && errno == EINTR) {
+        }
     }
-    err = prepare_spawn(&actions, &attributes, options, child_mask);
     if (err == 0)
-        // The vector is not changed; the cast is the interface's.
-        err = posix_spawnp(pid, program_file, &actions, &attributes,
-                           (char *const *)child_argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+        *pid = started;
     return err;
 }
 
@@ -291,7 +377,7 @@ static int reap(pid_t pid, int *wait_status)
 // it as an order to write ./wget-log and go on; we stop the child
 // ourselves with SIGTERM, so it starts with SIGHUP ignored (wget then sets
 // no handler for it), as under nohup. A child asked to ignore SIGXFSZ
-// starts so as well. posix_spawn passes on only an ignored disposition, so
+// starts so as well. exec passes on only an ignored disposition, so
 // ours is SIG_IGN during the spawn, while the signal is blocked: Linux
 // keeps a blocked signal pending even when it is ignored, and putting our
 // action back afterwards lets it through. Setting SIG_IGN discards a

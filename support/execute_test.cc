@@ -641,6 +641,23 @@ TEST(Execute, ChildThatIgnoresSigtermIsKilled)
     EXPECT_EQ(reap_leftovers(), 0);
 }
 
+// SIGKILL leaves the caller no time to stop the child: the child, an orphan
+// that the subreaper takes over, dies of itself with its parent.
+TEST(Execute, ChildDiesWithACallerKilledOutright)
+{
+    HOLD_ORPHANS(reaper);
+    waiting_caller caller(true);
+    ASSERT_GT(caller.pid, 0);
+    ASSERT_TRUE(caller.child_started());
+    ASSERT_EQ(kill(caller.pid, SIGKILL), 0);
+    int status = caller.wait_status();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(eventually([&] {
+        return waitpid(caller.child, nullptr, WNOHANG) == caller.child;
+    })) << "the child outlived its parent";
+    reap_leftovers();
+}
+
 // A signal at any moment, during the spawn included, never leaves the
 // child behind.
 TEST(Execute, FatalSignalAtAnyMomentLeavesNoChild)

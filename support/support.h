@@ -102,7 +102,8 @@ struct execute_options {
     int handed_count = 0;
     // A child ended by SIGPIPE counts as a success.
     bool sigpipe_ok = false;
-    // A fatal signal that comes while the child runs stops it first.
+    // A fatal signal that comes while the child runs stops it first, and
+    // the child dies with this process.
     bool kill_on_fatal_signal = false;
     // The child starts with SIGXFSZ ignored, so that a file-size limit
     // makes its write fail, which it reports, rather than end it unheard.
@@ -122,7 +123,10 @@ struct execute_options {
 // but not the signals of a fault here, such as SIGSEGV) stops the child: it
 // gets SIGTERM, and SIGKILL when it is still there two seconds later. Once
 // the child is reaped the signal takes its usual effect here, which ends the
-// process unless it has a handler. Signals ignored on entry stay ignored,
+// process unless it has a handler. When this process ends without a chance
+// to stop the child (SIGKILL), the kernel kills the child with SIGKILL; a
+// child whose parent is gone before it could ask for that does not start
+// its program. Signals ignored on entry stay ignored,
 // here and in the child; the child also starts with SIGHUP ignored, so that
 // a closed terminal, which signals the whole process group, reaches it only
 // as our SIGTERM. With exit_on_failure, failing to start or to wait for the

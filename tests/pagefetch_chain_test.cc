@@ -412,8 +412,7 @@ const chain_row capture_rows[] = {
 INSTANTIATE_TEST_SUITE_P(Capture, PagefetchChain,
                          testing::ValuesIn(capture_rows), case_name<chain_row>);
 
-// Every word of the URL reaches the tool as one element after "--", so a
-// URL that looks like an option is a URL.
+// Every word of the URL reaches the tool as one element after "--".
 chain_row url_row(const char *name, const std::string &url)
 {
     return {
@@ -422,12 +421,49 @@ chain_row url_row(const char *name, const std::string &url)
         {name, {"-q", "--", url, "file"}, {}, "", default_body("curl"), "", 0}};
 }
 
+// A URL that does not begin with a scheme of the network is refused before
+// any tool is checked: lynx would print a local file as the document, and
+// wget and curl would guess a scheme. FILE is delivered, and pagefetch's
+// reason is told even with -q.
+chain_row refused_row(const char *name, const std::string &url, bool quiet)
+{
+    std::string reason = "pagefetch: the URL \"" + url +
+                         "\" does not begin with http://, https://, ftp:// "
+                         "or ftps://\n";
+    std::vector<std::string> args = {"--", url, "file"};
+    if (quiet)
+        args.insert(args.begin(), "-q");
+    return {all_work,
+            "",
+            {name,
+             args,
+             {},
+             "",
+             FILE_CONTENTS,
+             quiet ? reason : progress(url, false) + reason,
+             0}};
+}
+
 const chain_row url_rows[] = {
-    url_row("LikeLongOption", "--version"),
-    url_row("LikeShortOptionWithValue", "-o/tmp/x"),
-    url_row("WithBlanks", "a b\tc"),
+    url_row("WithBlanks", "http://x/a b\tc"),
     url_row("WithGlobs", "http://x/{a,b}[1-3]"),
-    url_row("Empty", ""),
+    url_row("WithOptionInPath", "http://x/--version"),
+    // A scheme is the same in either case.
+    url_row("SchemeInCapitals", "HTTP://x/page"),
+    url_row("Https", "https://x/page"),
+    url_row("Ftp", "ftp://x/page"),
+    url_row("Ftps", "FtPs://x/page"),
+    refused_row("LikeLongOption", "--version", true),
+    refused_row("LikeShortOptionWithValue", "-o/tmp/x", true),
+    refused_row("Empty", "", false),
+    refused_row("EmptyQuiet", "", true),
+    refused_row("LocalPath", "/etc/hostname", false),
+    refused_row("RelativePath", "file", false),
+    refused_row("FileUrl", "file:///etc/hostname", false),
+    refused_row("HostWithoutScheme", "example.org/page", false),
+    refused_row("SchemeWithoutSlashes", "http:example.org", false),
+    refused_row("OtherScheme", "gopher://x/", true),
+    refused_row("SchemeCutShort", "http:/", true),
 };
 
 INSTANTIATE_TEST_SUITE_P(Url, PagefetchChain, testing::ValuesIn(url_rows),

@@ -96,6 +96,8 @@ extern const std::string SERVER_PAUSE_SENT;
 extern const std::string SERVER_CHUNKED_DOCUMENT;
 extern const std::string SERVER_CHUNKED_CUT_SENT;
 std::string server_slow_document();
+// /header-trickle: the pieces that the status line and headers come in.
+const int SERVER_HEADER_PIECES = 4;
 // /large: all_byte_values of this size.
 const size_t SERVER_LARGE_SIZE = 5 * 1024 * 1024;
 

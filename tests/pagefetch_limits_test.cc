@@ -98,6 +98,10 @@ std::vector<limit_row> limit_rows()
     const int pause_ms = LIMIT * 2000 / 3;
     const std::string slow = "/trickle?" + std::to_string(pause_ms);
     const int trickle_seconds = 4 * pause_ms / 1000;
+    // The same pauses before each piece of the status line and headers,
+    // which some tools receive without read(2).
+    const std::string slow_head = "/header-trickle?" + std::to_string(pause_ms);
+    const int head_seconds = SERVER_HEADER_PIECES * pause_ms / 1000;
     // Given up once the limit has passed without a byte; the tool then has
     // up to two seconds to end.
     auto idle = [](const char *tool) {
@@ -116,6 +120,12 @@ std::vector<limit_row> limit_rows()
          trickle_seconds + 10},
         {"LynxByteNowAndThen", "lynx", slow, trickle, "", trickle_seconds,
          trickle_seconds + 10},
+        {"WgetHeaderNowAndThen", "wget", slow_head, trickle, "", head_seconds,
+         head_seconds + 10},
+        {"CurlHeaderNowAndThen", "curl", slow_head, trickle, "", head_seconds,
+         head_seconds + 10},
+        {"LynxHeaderNowAndThen", "lynx", slow_head, trickle, "", head_seconds,
+         head_seconds + 10},
         // The headers and the first bytes come, then nothing.
         {"WgetPauseInTheBody", "wget", "/pause", file, idle("wget"), LIMIT,
          given_up},

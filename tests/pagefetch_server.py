@@ -21,6 +21,10 @@ Paths:
                 with N bytes
   /trickle?MS   200 with TRICKLE_DOCUMENT, one byte every MS milliseconds,
                 the first one MS milliseconds after the headers
+  /header-trickle?MS
+                200 with TRICKLE_DOCUMENT, the status line and headers
+                in HEADER_PIECES pieces cut inside lines, MS milliseconds
+                before each, the body at once after them
   /pause        200 with a Content-Length of 1000, PAUSE_SENT, and then
                 nothing more
   /chunked      200 with CHUNKED_DOCUMENT in two chunks
@@ -43,6 +47,7 @@ SLOW_DOCUMENT = b"".join(b"slow line %04d of the document" % i + b"." * 69 + b"\
 LARGE_SIZE = 5 * 1024 * 1024
 TRICKLE_DOCUMENT = b"slow"
 PAUSE_SENT = b"the first bytes, "
+HEADER_PIECES = 4
 CHUNKED_DOCUMENT = b"the first chunk, the second chunk\n"
 CHUNKED_CUT_SENT = b"the first chunk, the sec"
 LIFETIME_SECONDS = 300
@@ -113,6 +118,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(pause)
                 self.wfile.write(TRICKLE_DOCUMENT[i:i + 1])
                 self.wfile.flush()
+        elif path == "/header-trickle":
+            pause = int(self.path.partition("?")[2]) / 1000
+            head = (b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                    b"Content-Length: %d\r\n\r\n" % len(TRICKLE_DOCUMENT))
+            cuts = [len(head) * i // HEADER_PIECES
+                    for i in range(HEADER_PIECES + 1)]
+            for start, end in zip(cuts, cuts[1:]):
+                time.sleep(pause)
+                self.wfile.write(head[start:end])
+                self.wfile.flush()
+            self.wfile.write(TRICKLE_DOCUMENT)
+            self.wfile.flush()
         elif path == "/pause":
             self.send_response(200)
             self.send_header("Content-Type", "text/plain")

@@ -26,11 +26,12 @@ namespace {
 const std::string FILE_CONTENTS = "the local file\n";
 
 // One scenario for one tool. In url, {server} stands for the loopback
-// server, {refused} for a port that refuses connections and {written} for
-// a file that no tool may write. tmpdir is "" for a directory of the
-// test's own, "small" for a tmpfs of 1 MiB, "read-only" for a tmpfs that
-// cannot be written (root may write to any directory), else a path under
-// the test's directory ({dir}).
+// server, {bare} for its address without a scheme, {refused} for a port
+// that refuses connections, {written} for a file that no tool may write
+// and {local} for a local file that is not the document. tmpdir is "" for a
+// directory of the test's own, "small" for a tmpfs of 1 MiB, "read-only" for a
+// tmpfs that cannot be written (root may write to any directory), else a path
+// under the test's directory ({dir}).
 struct tool_row {
     const char *name;
     const char *tool;
@@ -88,14 +89,6 @@ std::string replaced(std::string text, const std::string &key,
 
 class PagefetchRealTool : public testing::TestWithParam<tool_row> {};
 
-// Taken as a URL, such a word names a host; wget and curl ask the loopback
-// server for it as a proxy, and lynx, with no resolver in the namespace,
-// finds none.
-bool looks_like_option(const char *url)
-{
-    return url[0] == '-';
-}
-
 TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
 {
     const tool_row &row = GetParam();
@@ -108,6 +101,7 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
 
     std::string file = dir.file("file", FILE_CONTENTS);
     std::string written = dir.path + "/written";
+    std::string local = dir.file("local", "a local document\n");
     std::string tmpdir = dir.path;
     bool mounted = std::string(row.tmpdir) == "small" ||
                    std::string(row.tmpdir) == "read-only";
@@ -128,7 +122,13 @@ TEST_P(PagefetchRealTool, DeliversTheDocumentOrExactlyFile)
         replaced(replaced(row.url, "{server}", server->url("")), "{refused}",
                  "http://127.0.0.1:" + std::to_string(refusing.port)),
         "{written}", written);
-    if (looks_like_option(row.url))
+    url = replaced(
+        replaced(url, "{bare}", "127.0.0.1:" + std::to_string(server->port)),
+        "{local}", local);
+    // Were a word that looks like an option taken as a URL, it would name
+    // a host; wget and curl would ask the loopback server for it as a
+    // proxy, and lynx, with no resolver in the namespace, would find none.
+    if (row.url[0] == '-')
         env.push_back("http_proxy=" + server->url("/"));
 
     // pagefetch's own options end at "--" too.
@@ -189,6 +189,9 @@ std::vector<tool_row> tool_rows()
     const char *const full_tmpdir =
         "pagefetch: error writing the temporary file in \"{tmpdir}\": No "
         "space left on device\n";
+    // Refused before any tool runs.
+    const char *const no_scheme =
+        "\" does not begin with http://, https://, ftp:// or ftps://\n";
     // lynx exits with 0 whatever the server answers, and after a body that
     // was cut short. Its record of the server's answers tells pagefetch of
     // an HTTP error, and FILE is delivered as with wget and curl; of a cut
@@ -209,10 +212,14 @@ std::vector<tool_row> tool_rows()
          "Connection closed at byte 31. Giving up.\n"},
         {"WgetUserAgent", "wget", "{server}/agent", "pagefetch\n", true},
         {"WgetGlob", "wget", "{server}/{doc,agent}[1-2]", file, true},
-        {"WgetLooksLikeVersion", "wget", "--version", file, true},
-        {"WgetLooksLikeOutput", "wget", "-o{written}", file, true},
+        {"WgetLooksLikeVersion", "wget", "--version", file, false, no_scheme},
+        {"WgetLooksLikeOutput", "wget", "-o{written}", file, false, no_scheme},
         {"WgetLooksLikeLongOutput", "wget", "--output-document={written}", file,
-         true},
+         false, no_scheme},
+        {"WgetLocalPath", "wget", "{local}", file, false, no_scheme},
+        {"WgetFileUrl", "wget", "file://{local}", file, false, no_scheme},
+        {"WgetEmptyUrl", "wget", "", file, false, no_scheme},
+        {"WgetNoScheme", "wget", "{bare}/doc", file, false, no_scheme},
         {"WgetStalled", "wget", "{server}/stall", file, false,
          "pagefetch: no data came through wget for 30 seconds\n", "", 45},
         {"WgetSlowButSteady", "wget", "{server}/slow", slow, true, "", "", 120},
@@ -234,10 +241,14 @@ std::vector<tool_row> tool_rows()
         {"CurlCutShort", "curl", "{server}/short", file, false, "curl: (18) "},
         {"CurlUserAgent", "curl", "{server}/agent", "pagefetch\n", true},
         {"CurlGlob", "curl", "{server}/{doc,agent}[1-2]", file, true},
-        {"CurlLooksLikeVersion", "curl", "--version", file, true},
-        {"CurlLooksLikeOutput", "curl", "-o{written}", file, true},
+        {"CurlLooksLikeVersion", "curl", "--version", file, false, no_scheme},
+        {"CurlLooksLikeOutput", "curl", "-o{written}", file, false, no_scheme},
         {"CurlLooksLikeLongOutput", "curl", "--output-document={written}", file,
-         true},
+         false, no_scheme},
+        {"CurlLocalPath", "curl", "{local}", file, false, no_scheme},
+        {"CurlFileUrl", "curl", "file://{local}", file, false, no_scheme},
+        {"CurlEmptyUrl", "curl", "", file, false, no_scheme},
+        {"CurlNoScheme", "curl", "{bare}/doc", file, false, no_scheme},
         {"CurlStalled", "curl", "{server}/stall", file, false,
          "pagefetch: no data came through curl for 30 seconds\n", "", 45},
         {"CurlSlowButSteady", "curl", "{server}/slow", slow, true, "", "", 120},
@@ -268,10 +279,14 @@ std::vector<tool_row> tool_rows()
         {"LynxCutShort", "lynx", "{server}/short", SERVER_SHORT_SENT, true},
         {"LynxUserAgent", "lynx", "{server}/agent", "pagefetch\n", true},
         {"LynxGlob", "lynx", "{server}/{doc,agent}[1-2]", file, true},
-        {"LynxLooksLikeVersion", "lynx", "--version", file, true},
-        {"LynxLooksLikeOutput", "lynx", "-o{written}", file, true},
+        {"LynxLooksLikeVersion", "lynx", "--version", file, false, no_scheme},
+        {"LynxLooksLikeOutput", "lynx", "-o{written}", file, false, no_scheme},
         {"LynxLooksLikeLongOutput", "lynx", "--output-document={written}", file,
-         true},
+         false, no_scheme},
+        {"LynxLocalPath", "lynx", "{local}", file, false, no_scheme},
+        {"LynxFileUrl", "lynx", "file://{local}", file, false, no_scheme},
+        {"LynxEmptyUrl", "lynx", "", file, false, no_scheme},
+        {"LynxNoScheme", "lynx", "{bare}/doc", file, false, no_scheme},
         {"LynxStalled", "lynx", "{server}/stall", file, false,
          "pagefetch: no data came through lynx for 30 seconds\n", "", 45},
         {"LynxSlowButSteady", "lynx", "{server}/slow", slow, true, "", "", 120},
@@ -323,17 +338,22 @@ struct subreaper {
     }
 };
 
-// The child of pid, once it has one that runs program; -1 when none comes
-// within five seconds.
+// The child of pid, once it has one that runs program for a download, not
+// for the probe; -1 when none comes within five seconds.
 pid_t child_running(pid_t pid, const std::string &program)
 {
     std::string children = "/proc/" + std::to_string(pid) + "/task/" +
                            std::to_string(pid) + "/children";
+    const std::string probe =
+        program + std::string(1, '\0') + "--version" + std::string(1, '\0');
     for (int i = 0; i < 500; i++) {
         pid_t child = (pid_t)atol(read_file(children).c_str());
-        if (child > 0 && read_file("/proc/" + std::to_string(child) +
-                                   "/comm") == program + "\n")
-            return child;
+        std::string proc = "/proc/" + std::to_string(child);
+        if (child > 0 && read_file(proc + "/comm") == program + "\n") {
+            std::string command_line = read_file(proc + "/cmdline");
+            if (!command_line.empty() && command_line != probe)
+                return child;
+        }
         struct timespec pause = {0, 10 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
@@ -349,6 +369,26 @@ struct signal_row {
     // pass anything on: pagefetch is held stopped meanwhile.
     bool whole_group = false;
 };
+
+// SIGKILL leaves pagefetch no time to stop the tool: the tool must end of
+// itself, having asked to die with its parent.
+bool passed_on(const signal_row &row)
+{
+    return row.signal_number != SIGKILL;
+}
+
+// Whether the orphan tool, ours through the subreaper, ends within five
+// seconds.
+bool orphan_ends(pid_t tool)
+{
+    for (int i = 0; i < 500; i++) {
+        if (waitpid(tool, nullptr, WNOHANG) == tool)
+            return true;
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
 
 void PrintTo(const signal_row &row, std::ostream *os)
 {
@@ -425,7 +465,12 @@ TEST_P(PagefetchSignal, TakesTheToolAlong)
     EXPECT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), row.signal_number);
     EXPECT_LE(ended.tv_sec - sent.tv_sec, 5);
-    if (tool > 0) {
+    if (tool > 0 && !passed_on(row)) {
+        if (!orphan_ends(tool)) {
+            ADD_FAILURE() << row.tool << " outlived pagefetch";
+            kill(tool, SIGKILL);
+        }
+    } else if (tool > 0) {
         // Gone, not even left to us as a zombie.
         EXPECT_EQ(kill(tool, 0), -1) << row.tool << " outlived pagefetch";
         kill(tool, SIGKILL);
@@ -451,6 +496,9 @@ const signal_row signal_rows[] = {
     // limit; one sent from outside still ends it.
     {"WgetFileSizeSignal", "wget", SIGXFSZ},
     {"LynxFileSizeSignal", "lynx", SIGXFSZ},
+    {"WgetKill", "wget", SIGKILL},
+    {"CurlKill", "curl", SIGKILL},
+    {"LynxKill", "lynx", SIGKILL},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -255,11 +255,14 @@ found variant_text(reader *r, const unsigned char *start)
             return found::no;
         if (*r->q == '\'' && r->q + 1 < r->end &&
             (r->q[1] == '{' || r->q[1] == '}')) {
-            const unsigned char *close = (const unsigned char *)memchr(
-                r->q + 1, '\'', r->end - r->q - 1);
-            if (!close)
-                return out_of_bytes(r);
-            r->q = close;
+            // Quoted up to the next apostrophe, within the line.
+            do
+                if (++r->q == r->end)
+                    return out_of_bytes(r);
+            while (*r->q != '\'' && *r->q != '\n' &&
+                   (size_t)(r->q - start) <= longest_message);
+            if (*r->q != '\'')
+                return found::no;
             continue;
         }
         if (*r->q == '{' && ++depth > deepest_message)

@@ -279,6 +279,8 @@ const partial_case partial_cases[] = {
     {"Brace", "{name} i", 6, span_kind::span},
     {"Plural", "{n, plural, one {a} other {b}} i", 30, span_kind::message},
     {"NotPlural", "{n, plural, one {a} other b", 0, span_kind::none},
+    {"QuoteInPlural", "{n, plural, other {'{' a}} i", 26, span_kind::message},
+    {"QuoteAcrossLines", "{n, plural, other {'{ a}}\n'}", 0, span_kind::none},
     {"FluentSelector", "{ $n -> [one] a", 7, span_kind::span},
     {"VariantKey", "[other] a", 7, span_kind::span},
     {"DefaultVariantKey", "*[other] a", 8, span_kind::span},

@@ -268,10 +268,6 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
     return english;
 }
 
-} // namespace
-
-namespace {
-
 // How many bytes at the start of the chunk stay as they are; the lookup
 // of the chunk without its marks, when one is made, in lookup.
 size_t kept_prefix(const scan *s, const unsigned char *chunk,

@@ -48,7 +48,7 @@ span enclosed(const scan *s, const unsigned char *p, unsigned char open,
 
 // A printf conversion, positional or not, with flags, width, precision and
 // length, or a strftime one: "%s", "%1$d", "%-5.2f", "%'d", "%(name)s";
-// Qt's localised argument, "%L1".
+// Qt's localised argument, "%L1"; a name in capitals.
 //
 // printf allows a blank among the flags ("% d"), but prose puts a blank
 // after a percent sign all the time ("50% završeno", "99% i više"), and
@@ -75,6 +75,20 @@ span directive(const scan *s, const unsigned char *p)
                 return s->final ? kept(q - p) : more(s);
         }
         return kept(q - p);
+    }
+    // A name in capitals: office suites' %PRODUCTNAME, and Windows'
+    // %USERNAME% with its closing percent sign.
+    if (*q >= 'A' && *q <= 'Z') {
+        const unsigned char *r = q;
+        while (r < end && ((*r >= 'A' && *r <= 'Z') || digit(*r) || *r == '_'))
+            r++;
+        if (r == end && !s->final)
+            return more(s);
+        if (r - q >= 2 && (r == end || !word_char(r, end))) {
+            if (r < end && *r == '%')
+                r++;
+            return kept(r - p);
+        }
     }
     if (*q == '(') {
         while (*q != ')') {

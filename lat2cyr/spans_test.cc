@@ -195,6 +195,10 @@ const engine_case other_placeholder_cases[] = {
     {"Office", "$(PRODUCTNAME) je spreman", "$(PRODUCTNAME) је спреман"},
     {"OfficeInWord", "Pokreni $(NAME)-a", "Покрени $(NAME)-а"},
     {"PercentName", "%APPNAME ne radi", "%APPNAME не ради"},
+    {"PercentNames", "%USERNAME, %PRODUCTNAME i %HOME_DIR",
+     "%USERNAME, %PRODUCTNAME и %HOME_DIR"},
+    {"WindowsVariable", "%USERPROFILE% i %APPDATA%",
+     "%USERPROFILE% и %APPDATA%"},
     {"ShellVariable", "$HOME i $XDG_DATA_HOME", "$HOME и $XDG_DATA_HOME"},
     {"ShellBraces", "${HOME}/dokumenti i ${VAR}", "${HOME}/dokumenti и ${VAR}"},
     {"Backquoted", "Pokrenite `make install` kao administrator",
@@ -274,6 +278,7 @@ TEST_P(SpanAt, DecidesOnlyWithEnoughOfTheLine)
 
 const partial_case partial_cases[] = {
     {"Directive", "%1$s i", 4, span_kind::span},
+    {"PercentName", "%HOME% i", 6, span_kind::span},
     {"Localised", "%L12 i", 4, span_kind::span},
     {"Percent", "% i", 0, span_kind::none},
     {"Brace", "{name} i", 6, span_kind::span},

@@ -112,6 +112,10 @@ const rule_case line_cases[] = {
     {"WordsPastTheEighthAreNotJudged",
      "the local default the local default the local i stil\n",
      "the local default the local default the local i stil\n"},
+    {"PlaceableIsNoWords", "{ default($the, local: \"only\") } abc dabc\n",
+     "{ default($the, local: \"only\") } абц дабц\n"},
+    {"DefaultVariantKeyIsNoWord", "*[only] the local abc\n",
+     "*[only] тхе лоцал абц\n"},
     {"ChunksWithOtherLettersConvert",
      "the local default the only ko\xCC\x82"
      "d\n",

@@ -206,7 +206,16 @@ const cli_row text_rows[] = {
                 "ваннаставни\n"},
     {.name = "EnglishWordsInQuotes", .env = {utf8},
      .stdin_ = "„left“, \"root\" i left\n",
-     .stdout_ = "„left“, \"root\" и лефт\n"},
+     .stdout_ = "„left“, \"root\" и лефт\n"},    // Through a pipe in blocks of any size, and in either mode.
+    {.name = "MessagesKeepTheirSyntax", .env = {utf8},
+     .stdin_ = "{n, plural, one {# datoteka} other {# datoteka}}\n"
+               "{ $n ->\n    [one] jedna\n   *[other] { $n } stavki\n}\n",
+     .stdout_ = "{n, plural, one {# датотека} other {# датотека}}\n"
+                "{ $n ->\n    [one] једна\n   *[other] { $n } ставки\n}\n"},
+    {.name = "PlaceholdersAndKeysWithKeepAcronyms",
+     .args = {"--keep-acronyms"}, .env = {utf8},
+     .stdin_ = "%L1 i $(NAME), `make` i Ctrl+S, HTML i DOMEN\\vaše\n",
+     .stdout_ = "%L1 и $(NAME), `make` и Ctrl+S, HTML и DOMEN\\ваше\n"},
 };
 // clang-format on
 

@@ -189,7 +189,7 @@ void put_escaped(po_output *out, const unsigned char *p,
 {
     static const char named[][2] = {
         {'"', '"'},  {'\\', '\\'}, {'\n', 'n'}, {'\t', 't'}, {'\r', 'r'},
-        {'\a', 'a'}, {'\b', 'b'},   {'\f', 'f'}, {'\v', 'v'},
+        {'\a', 'a'}, {'\b', 'b'},  {'\f', 'f'}, {'\v', 'v'},
     };
     for (; p < end; p++) {
         const char *escape = nullptr;
@@ -239,8 +239,8 @@ void add_piece(message *m, const unsigned char *start, const unsigned char *end)
 {
     if (m->piece_count == m->piece_capacity) {
         m->piece_capacity = m->piece_capacity * 2 + 4;
-        m->pieces = (piece *)xrealloc(m->pieces,
-                                      m->piece_capacity * sizeof *m->pieces);
+        m->pieces =
+            (piece *)xrealloc(m->pieces, m->piece_capacity * sizeof *m->pieces);
     }
     m->pieces[m->piece_count++] = {
         .start = start, .end = end, .text_start = 0, .text_end = 0};
@@ -337,18 +337,19 @@ void unescape_pieces(message *m, const unsigned char *end, bool final)
 
 constexpr size_t unaligned = SIZE_MAX;
 
+// White space and control characters, which no conversion changes and no
+// word holds.
 bool white(unsigned char b)
 {
-    return b == ' ' || b == '\n' || b == '\t' || b == '\r' || b == '\f' ||
-           b == '\v';
+    return b <= ' ' || b == 0x7F;
 }
 
 // For each place i of the text u (0 to un), where the conversion of u[0, i)
 // ends in o, or unaligned where that is not known. Bytes that are the same
 // in both are kept, and letters are as the program's letter rule says.
 // Where neither holds (a mapping of the program's own, of any length), the
-// two are taken up again at the next white space, which the conversions
-// keep, with the bytes that the two words end in alike.
+// two are taken up again at the next white space or control character,
+// with the bytes that the two words end in alike.
 size_t *align(const po_conversion *conversion, const unsigned char *u,
               size_t un, const unsigned char *o, size_t on)
 {
@@ -405,7 +406,8 @@ void spread(po_output *out, const po_conversion *conversion, const message *m,
     for (size_t k = 0; k < m->piece_count; k++) {
         const piece *part = &m->pieces[k];
         if (k > 0)
-            po_put(out, m->pieces[k - 1].end, part->start - m->pieces[k - 1].end);
+            po_put(out, m->pieces[k - 1].end,
+                   part->start - m->pieces[k - 1].end);
         // A place inside what the conversion wrote for a word of several
         // bytes goes to its end: the word to the piece it starts in.
         size_t to = k + 1 == m->piece_count ? m->length : part->text_end;
@@ -498,11 +500,12 @@ bool needs_escape(const char *p, size_t n)
 // A message's pieces from p, inside its first piece: its text converted
 // and spread over them, or (cut) only the last point where the message may
 // be cut. Returns where the walk goes on, or null when it stops.
-const unsigned char *
-convert_message(const po_conversion *program, void *program_context,
-                po_state *state, const unsigned char *p,
-                const unsigned char *end, bool final, po_output *out,
-                size_t *cut, const unsigned char *cut_base)
+const unsigned char *convert_message(const po_conversion *program,
+                                     void *program_context, po_state *state,
+                                     const unsigned char *p,
+                                     const unsigned char *end, bool final,
+                                     po_output *out, size_t *cut,
+                                     const unsigned char *cut_base)
 {
     // The header's own conversion renames its language.
     const po_conversion header = {
@@ -602,10 +605,9 @@ void begin_keyword(po_state *state, keyword_kind which)
 
 } // namespace
 
-void po_convert(const po_conversion *conversion, void *context,
-                po_state *state, const unsigned char *p,
-                const unsigned char *end, bool final, po_output *out,
-                size_t *cut)
+void po_convert(const po_conversion *conversion, void *context, po_state *state,
+                const unsigned char *p, const unsigned char *end, bool final,
+                po_output *out, size_t *cut)
 {
     const unsigned char *base = p;
     while (p < end) {
@@ -657,10 +659,10 @@ void po_convert(const po_conversion *conversion, void *context,
                 return;
             }
             keyword_kind which = KEYWORD_NONE;
-            line_kind kind = t == line_end
-                                 ? LINE_OTHER
-                                 : kind_of_line(t, line_end, final || newline,
-                                                &which);
+            line_kind kind =
+                t == line_end
+                    ? LINE_OTHER
+                    : kind_of_line(t, line_end, final || newline, &which);
             if (kind == LINE_UNKNOWN)
                 return;
             if (kind == LINE_KEYWORD) {

@@ -78,7 +78,6 @@ struct po_conversion {
 // A byte that must be escaped in a string is escaped. So a message may be
 // cut only where its text may be, or after its last piece once the next
 // line shows that no piece follows.
-void po_convert(const po_conversion *conversion, void *context,
-                po_state *state, const unsigned char *p,
-                const unsigned char *end, bool final, po_output *out,
-                size_t *cut);
+void po_convert(const po_conversion *conversion, void *context, po_state *state,
+                const unsigned char *p, const unsigned char *end, bool final,
+                po_output *out, size_t *cut);

@@ -38,8 +38,7 @@ void convert_message_text(void *context, const unsigned char *text,
     }
 }
 
-size_t cut_message_text(void *context, const unsigned char *text,
-                        size_t length)
+size_t cut_message_text(void *context, const unsigned char *text, size_t length)
 {
     message_context *c = (message_context *)context;
     lat2cyr_state copy = *c->state;

@@ -535,3 +535,60 @@ TEST(PoDictionary, RandomMappingsOverWrappedMessages)
 }
 
 } // namespace
+
+namespace {
+
+// Both programs, reading through a pipe under a limit of their address
+// space far below the input's size, on the two inputs that the PO syntax
+// must read on before it knows what they are: a msgstr continued by 4 Mi
+// empty strings, and a msgstr keyword followed by 64 MiB of blanks. What
+// passes through comes out unchanged, and the string after it converted.
+TEST(PoMode, HeldTextInLittleMemory)
+{
+#ifdef LAT2CYR_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the "
+                    "limit allows";
+#endif
+    std::string emulation = user_mode_emulation();
+    if (!emulation.empty())
+        GTEST_SKIP() << emulation
+                     << "; the emulator's own code buffer needs more address "
+                        "space than the limit allows";
+    char dir[] = "/tmp/lat2cyr-po-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string input = std::string(dir) + "/in.po",
+                output = std::string(dir) + "/out.po";
+    std::string empty_strings;
+    for (int i = 0; i < 4 << 20; i++)
+        empty_strings += "\"\"\n";
+    const struct {
+        const char *program;
+        std::string text, expected;
+    } runs[] = {
+        {LAT2CYR_BIN, "msgstr \"\"\n" + empty_strings + "\"reč\"\n",
+         "msgstr \"\"\n" + empty_strings + "\"реч\"\n"},
+        {LAT2CYR_BIN, "msgstr" + std::string(64 << 20, ' ') + "\"reč\"\n",
+         "msgstr" + std::string(64 << 20, ' ') + "\"реч\"\n"},
+        {TRANSLITOR_BIN, "msgstr \"\"\n" + empty_strings + "\"реч\"\n",
+         "msgstr \"\"\n" + empty_strings + "\"reč\"\n"},
+        {TRANSLITOR_BIN, "msgstr" + std::string(64 << 20, '\t') + "\"реч\"\n",
+         "msgstr" + std::string(64 << 20, '\t') + "\"reč\"\n"},
+    };
+    for (const auto &run : runs) {
+        {
+            std::ofstream out(input, std::ios::binary);
+            out << "msgid \"a\"\n" << run.text;
+        }
+        std::string command = "ulimit -v 60000 && cat '" + input +
+                              "' | LC_ALL=C.UTF-8 '" + run.program +
+                              "' --po > '" + output + "'";
+        EXPECT_EQ(system(command.c_str()), 0) << run.program;
+        EXPECT_TRUE(file_bytes(output) == "msgid \"a\"\n" + run.expected)
+            << run.program;
+    }
+    unlink(input.c_str());
+    unlink(output.c_str());
+    rmdir(dir);
+}
+
+} // namespace

@@ -159,6 +159,8 @@ size_t unescape(const unsigned char *p, const unsigned char *end, bool final,
     } else if (*q == 'x') {
         for (q++; q < end && hex_digit(*q) >= 0; q++)
             value = value * 16 + hex_digit(*q);
+        if (q == end && !final)
+            return 0;
         if (q == p + 2) { // \x without digits
             *byte = '\\';
             return 1;
@@ -524,10 +526,15 @@ const unsigned char *convert_message(const po_conversion *program,
     if (cut && how == RUN_OPEN) {
         unescape_pieces(&m, end, final);
         size_t at = m.length ? conversion->cut(context, m.text, m.length) : 0;
+        size_t k = 0;
+        while (at > 0 && at > m.pieces[k].text_end)
+            k++;
+        // Not right after an escape of a number inside a piece: the
+        // conversion of what follows might begin with a digit of it.
+        if (at > 0 && at < m.pieces[k].text_end &&
+            open_number_escape(m.spelling[at - 1], m.spelling[at]))
+            at = 0;
         if (at > 0) {
-            size_t k = 0;
-            while (at > m.pieces[k].text_end)
-                k++;
             *cut = (at == m.pieces[k].text_end ? m.pieces[k].end
                                                : m.spelling[at]) -
                    cut_base;
@@ -629,9 +636,9 @@ void po_convert(const po_conversion *conversion, void *context, po_state *state,
             while (q < line_end && *q != '"' && *q != '\n')
                 q++;
             po_put(out, p, q - p);
+            if (cut && q > p)
+                *cut = q - base;
             p = q;
-            if (cut)
-                *cut = p - base;
             if (q == end)
                 return;
             if (*q == '\n') {
@@ -670,9 +677,8 @@ void po_convert(const po_conversion *conversion, void *context, po_state *state,
                 size_t n = strlen(keywords[which]);
                 po_put(out, p, t + n - p);
                 p = t + n;
+                // No cut right after it: alone there it is no keyword.
                 state->mid_line = state->after_keyword = true;
-                if (cut)
-                    *cut = p - base;
                 continue;
             }
             if (kind == LINE_OTHER) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The PO mode: a byte-order mark before the first keyword, and long lines
-// without a quote, which pass through and are cut anywhere.
+// The PO mode: the header's language, a byte-order mark before the first
+// keyword, wrapped messages and their escapes with the dictionary's
+// mappings, and text that passes through in bounded pieces and memory.
 
 #include "lat2cyr/po.h"
 

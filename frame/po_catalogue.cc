@@ -256,9 +256,9 @@ enum run_end {
 
 // Finds the pieces of a message from p, inside its first piece, up to its
 // last piece or end: the strings that follow on its line after blanks,
-// and on the lines after it. *after is where the walk goes on: after the
-// line of the last piece, or (open) end. *escapes tells whether a piece
-// has one.
+// and those that begin the lines after it. *after is where the walk goes on:
+// after the line of the last piece, or (open) end. *escapes tells whether a
+// piece has one.
 run_end find_pieces(message *m, const unsigned char *p,
                     const unsigned char *end, bool final,
                     const unsigned char **after, bool *escapes)
@@ -282,16 +282,13 @@ run_end find_pieces(message *m, const unsigned char *p,
             p = q + 1; // another string on the same line
             continue;
         }
-        if (q == end) {
+        if (!newline) {
             *after = end;
             return final ? RUN_COMPLETE : RUN_OPEN;
         }
-        if (q < line_end) {
-            // Something else after the strings: the rest of the line.
-            *after = newline ? newline + 1 : end;
-            return RUN_COMPLETE;
-        }
-        // The next line goes on with the message when it is a string.
+        // The next line goes on with the message when it is a string;
+        // whatever else follows the strings on this line stays between
+        // the pieces.
         const unsigned char *t = line_content(newline + 1, end);
         if (!final && (t == end || partial_mark(t, end))) {
             *after = end;

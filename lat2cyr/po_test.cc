@@ -593,3 +593,37 @@ TEST(PoMode, HeldTextInLittleMemory)
 }
 
 } // namespace
+
+namespace {
+
+// The program with a dictionary whose mapping has a hyphen, on a wrapped
+// message with escapes of control characters: the package's own MO
+// writer takes what it writes.
+TEST(PoDictionary, OutputCompiles)
+{
+    char dir[] = "/tmp/lat2cyr-po-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string d(dir);
+    {
+        std::ofstream(d + "/words") << "imejl\tе-пошта\n";
+        std::ofstream(d + "/in.po")
+            << "msgid \"\"\nmsgstr \"Content-Type: text/plain; "
+               "charset=UTF-8\\n\"\n\nmsgid \"x\"\nmsgstr \"Pošalji imejl "
+               "\"\n\"sada \\000 kraj \\r\\001 \\a\\n\"\n\"drugi red\"\n";
+    }
+    std::string command = "LC_ALL=C.UTF-8 '" LAT2CYR_BIN
+                          "' --po --dictionary='" +
+                          d + "/words' < '" + d + "/in.po' > '" + d +
+                          "/out.po' && '" MO_COMPILE_BIN "' '" + d +
+                          "/out.po' '" + d + "/out.mo'";
+    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(file_bytes(d + "/out.po"),
+              "msgid \"\"\nmsgstr \"Content-Type: text/plain; "
+              "charset=UTF-8\\n\"\n\nmsgid \"x\"\nmsgstr \"Пошаљи е-пошта "
+              "\"\n\"сада \\000 крај \\r\\001 \\a\\n\"\n\"други ред\"\n");
+    for (const char *name : {"words", "in.po", "out.po", "out.mo"})
+        unlink((d + "/" + name).c_str());
+    rmdir(dir);
+}
+
+} // namespace

@@ -697,7 +697,7 @@ void po_convert(const po_conversion *conversion, void *context, po_state *state,
         // own.
         if (!final && quote + 1 >= end)
             return; // not yet known whether it is empty
-        bool empty_string = quote[1] == '"';
+        bool empty_string = quote + 1 < end && quote[1] == '"';
         bool first = state->after_keyword;
         state->after_keyword = false;
         if (state->in_msgid && !empty_string)

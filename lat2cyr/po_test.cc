@@ -163,6 +163,8 @@ const engine_case wrapped_cases[] = {
      "msgstr \"\"\n\"реч \"\n\"и реч\"\n"},
     {"PluralFormsApart", "msgstr[0] \"da\"\nmsgstr[1] \"ne\"\n",
      "msgstr[0] \"да\"\nmsgstr[1] \"не\"\n"},
+    {"QuoteAtTheEnd", "msgid \"a\"\nmsgstr \"da\"\nmsgid \"",
+     "msgid \"a\"\nmsgstr \"да\"\nmsgid \""},
     {"TextAfterAStringStays", "msgstr \"da \" x\n\"reč\"\n",
      "msgstr \"да \" x\n\"реч\"\n"},
 };

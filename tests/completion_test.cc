@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "translitor",
                         {"translitor", "-"},
                         "translitor -",
-                        {"--help", "--version", "-V", "-h"}},
+                        {"--help", "--po", "--version", "-V", "-h"}},
         completion_case{"TranslitorOperand",
                         "translitor",
                         {"translitor", ""},

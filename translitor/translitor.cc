@@ -9,15 +9,24 @@
 #include "frame/project.h"
 #include "frame/stream_filter.h"
 #include "support/support.h"
+#include "translitor/po_mode.h"
 #include "translitor/transliterate.h"
+
+enum {
+    OPTION_PO = 256,
+};
+
+static int po_mode = false;
 
 static const struct option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
+    {"po", no_argument, nullptr, OPTION_PO},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
 static const own_option own_options[] = {
+    {OPTION_PO, &po_mode, true},
     {0, nullptr, 0},
 };
 
@@ -26,6 +35,13 @@ static const help_item help_body[] = {
     {N_("The input text is read from standard input.  The converted text is "
         "output to\n"
         "standard output.\n")},
+    HELP_BLANK,
+    {N_("Conversion:\n")},
+    {N_("      --po                    the input is a PO file: convert only "
+        "the\n"
+        "                                translations, and name the "
+        "language's\n"
+        "                                Latin form in the header\n")},
     HELP_BLANK,
     HELP_INFORMATIVE_HEADING,
     HELP_OPTION_HELP,
@@ -69,6 +85,20 @@ static filter_step transliteration_step(void *, const filter_text *text,
             .output_length = length};
 }
 
+// A catalogue's lines depend on the syntax before them, so it is read in
+// one pass.
+static const translitor_po_state po_start = {};
+
+static const stream_filter po_transliteration = {
+    .mode = FILTER_SERIAL,
+    .step = translitor_po_step,
+    .capacity = translitor_po_capacity,
+    .context = 0,
+    .initial_state = &po_start,
+    .state_size = sizeof po_start,
+    .split = nullptr,
+};
+
 static const stream_filter transliteration = {
     .mode = FILTER_IN_PARTS,
     .step = transliteration_step,
@@ -89,5 +119,5 @@ int main(int argc, char **argv)
         print_help(&translitor_frame);
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
-    filter_stream(&transliteration);
+    filter_stream(po_mode ? &po_transliteration : &transliteration);
 }

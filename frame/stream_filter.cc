@@ -221,6 +221,7 @@ void unconvertible_output(int errnum)
 [[noreturn]] static void finish(void)
 {
     if (stream.conversion_needed) {
+        finish_lines();
         iconv_close(stream.from_utf8);
         iconv_close(stream.to_utf8);
     }
@@ -235,6 +236,9 @@ void stop(reading_end end, int read_errno)
     case INPUT_ENDED:
         finish();
     case READ_FAILED:
+        // The lines before the failure are whole, and are written.
+        if (stream.conversion_needed)
+            leave_lines();
         read_failed(read_errno);
     case MEMORY_EXHAUSTED:
         xalloc_die();

@@ -45,6 +45,43 @@ static filter_step slow_capitals(void *state, const filter_text *text,
     return capitals(state, text, output);
 }
 
+// A serial filter that holds text back: paragraphs, which end in a blank
+// line, are taken whole, each after the number of its lines in brackets.
+// A paragraph that the driver ended early shows as two.
+static filter_step paragraphs(void *, const filter_text *text,
+                              filter_output *output)
+{
+    size_t length = 0;
+    size_t start = 0;
+    while (start < text->length) {
+        size_t end = start;
+        size_t line_count = 0;
+        bool closed = false;
+        while (end < text->length && !closed) {
+            if (text->bytes[end] == '\n')
+                line_count++;
+            end++;
+            closed = end - start >= 2 && text->bytes[end - 1] == '\n' &&
+                     text->bytes[end - 2] == '\n';
+        }
+        if (!closed && !text->ends)
+            break;
+        length +=
+            (size_t)snprintf(output->data + length, output->capacity - length,
+                             "[%zu]", line_count);
+        memcpy(output->data + length, text->bytes + start, end - start);
+        length += end - start;
+        start = end;
+    }
+    return {.taken = start, .unchanged = false, .output_length = length};
+}
+
+// Each paragraph, of two bytes at least, gains its count.
+static size_t paragraphs_room(size_t length)
+{
+    return 16 * length + 32;
+}
+
 static size_t room(size_t length)
 {
     return length > LONGEST_PART ? SIZE_MAX / 2 : length;
@@ -81,6 +118,13 @@ static const named_filter filters[] = {
                         f->mode = FILTER_SERIAL;
                         f->split = nullptr;
                     })},
+    {"paragraphs", with(in_parts,
+                        [](stream_filter *f) {
+                            f->mode = FILTER_SERIAL;
+                            f->split = nullptr;
+                            f->step = paragraphs;
+                            f->capacity = paragraphs_room;
+                        })},
     {"no_step", with(in_parts, [](stream_filter *f) { f->step = nullptr; })},
     {"no_capacity",
      with(in_parts, [](stream_filter *f) { f->capacity = nullptr; })},

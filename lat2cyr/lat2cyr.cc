@@ -21,11 +21,13 @@ enum { OPTION_PO = 256, OPTION_DICTIONARY, OPTION_KEEP_ACRONYMS };
 
 static int po_input = false;
 static int keep_acronyms = false;
+static int in_place = false;
 static option_arguments dictionaries;
 
 static const struct option long_options[] = {
     {"dictionary", required_argument, nullptr, OPTION_DICTIONARY},
     {"help", no_argument, nullptr, 'h'},
+    {"in-place", no_argument, nullptr, 'i'},
     {"keep-acronyms", no_argument, nullptr, OPTION_KEEP_ACRONYMS},
     {"po", no_argument, nullptr, OPTION_PO},
     {"version", no_argument, nullptr, 'V'},
@@ -33,6 +35,7 @@ static const struct option long_options[] = {
 };
 
 static const own_option own_options[] = {
+    {'i', &in_place, true},
     {OPTION_PO, &po_input, true},
     {OPTION_KEEP_ACRONYMS, &keep_acronyms, true},
     {OPTION_DICTIONARY, nullptr, 0, &dictionaries},
@@ -46,6 +49,9 @@ static const help_item help_body[] = {
         "standard output.\n")},
     HELP_BLANK,
     {N_("Conversion:\n")},
+    {N_("  -i, --in-place FILE...      convert each FILE and replace it with "
+        "the\n"
+        "                                result, instead of standard input\n")},
     {N_("      --po                    the input is a PO file: convert only "
         "the\n"
         "                                translations\n")},
@@ -66,7 +72,7 @@ static const help_item help_body[] = {
 };
 
 static const program_frame lat2cyr_frame = {
-    .short_options = "hV",
+    .short_options = "hiV",
     .long_options = long_options,
     .own_options = own_options,
     .progname_prefix = false,
@@ -238,10 +244,15 @@ int main(int argc, char **argv)
         print_version(&lat2cyr_frame);
     if (flags.help_requested)
         print_help(&lat2cyr_frame);
-    if (optind < argc)
+    if (in_place)
+        require_file_operands(argc);
+    else if (optind < argc)
         die(0, "%s", _("too many arguments"));
     load_lists();
     lexicon.keep_acronyms = keep_acronyms;
     initial_state.po = po_input;
-    filter_stream(po_input ? &po_conversion : &plain_conversion);
+    const stream_filter *filter = po_input ? &po_conversion : &plain_conversion;
+    if (in_place)
+        filter_files_in_place(filter, argv + optind, (size_t)(argc - optind));
+    filter_stream(filter);
 }

@@ -65,6 +65,8 @@ const std::string help_text = expected_help(
     "standard output.\n"
     "\n"
     "Conversion:\n"
+    "  -i, --in-place FILE...      convert each FILE and replace it with the\n"
+    "                                result, instead of standard input\n"
     "      --po                    the input is a PO file: convert only the\n"
     "                                translations\n"
     "      --dictionary=FILE       add the entries of FILE to the word lists: "
@@ -444,7 +446,9 @@ const cli_row locale_rows[] = {
      .stdout_ = "x86_64\n",
      .stderr_ = "%P: error while converting from \"UTF-8\" encoding to "
                 "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete "
-                "multibyte or wide character\n",
+                "multibyte or wide character\n"
+                "%P: the locale's encoding is ASCII; for UTF-8 text, run it "
+                "with LC_ALL=C.UTF-8\n",
      .status = 1},
     {.name = "AsciiInputHint", .env = {"LC_ALL=C"}, .stdin_ = "džep\n",
      .stderr_ = "%P: input is not valid in \"ANSI_X3.4-1968\" encoding: "

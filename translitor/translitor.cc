@@ -13,11 +13,15 @@
 
 static const struct option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
+    {"in-place", no_argument, nullptr, 'i'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
+static int in_place = false;
+
 static const own_option own_options[] = {
+    {'i', &in_place, true},
     {0, nullptr, 0},
 };
 
@@ -27,6 +31,11 @@ static const help_item help_body[] = {
         "output to\n"
         "standard output.\n")},
     HELP_BLANK,
+    {N_("Conversion:\n")},
+    {N_("  -i, --in-place FILE...      convert each FILE and replace it with "
+        "the\n"
+        "                                result, instead of standard input\n")},
+    HELP_BLANK,
     HELP_INFORMATIVE_HEADING,
     HELP_OPTION_HELP,
     HELP_OPTION_VERSION,
@@ -35,7 +44,7 @@ static const help_item help_body[] = {
 };
 
 static const program_frame translitor_frame = {
-    .short_options = "hV",
+    .short_options = "hiV",
     .long_options = long_options,
     .own_options = own_options,
     .progname_prefix = false,
@@ -87,6 +96,11 @@ int main(int argc, char **argv)
         print_version(&translitor_frame);
     if (flags.help_requested)
         print_help(&translitor_frame);
+    if (in_place) {
+        require_file_operands(argc);
+        filter_files_in_place(&transliteration, argv + optind,
+                              (size_t)(argc - optind));
+    }
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
     filter_stream(&transliteration);

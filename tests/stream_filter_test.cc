@@ -259,4 +259,70 @@ INSTANTIATE_TEST_SUITE_P(Toy, MemoryExhausted,
                          testing::ValuesIn(exhausted_cases),
                          case_name<exhausted_case>);
 
+// A step that runs out of memory where the driver stepped it on a thread
+// of its own: on a worker among short lines, or on the reader in a line
+// too long to split. The blocks before come out whole, and the message
+// once, from the main thread.
+struct hungry_case {
+    const char *name;
+    std::string line; // the line that the step cannot convert
+};
+
+void PrintTo(const hungry_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const hungry_case hungry_cases[] = {
+    {"OnAWorker", "a hungry line\n"},
+    {"OnTheReader", "hungry " + std::string(3 << 20, 'y') + "\n"},
+};
+
+class StepOutOfMemory : public testing::TestWithParam<hungry_case> {};
+
+TEST_P(StepOutOfMemory, WritesTheBlocksBefore)
+{
+    SKIP_ON_ONE_CPU();
+    run_request request;
+    request.program = toy;
+    request.args = {"hungry"};
+    std::vector<std::string> options = {"LC_ALL=C.UTF-8"};
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const char *value = getenv(name);
+        options.push_back(std::string(name) + "=" +
+                          (value != nullptr ? value : "") + ":log_path=stderr");
+    }
+    options[1] += ":allocator_may_return_null=1";
+    request.env = base_env(options);
+    std::string lines, capitals;
+    for (int i = 0; lines.size() < (6u << 20); i++) {
+        std::string line = "line " + std::to_string(i) + " of many\n";
+        lines += line;
+        for (char &ch : line)
+            if (ch >= 'a' && ch <= 'z')
+                ch = (char)(ch - 'a' + 'A');
+        capitals += line;
+    }
+    temp_dir dir;
+    request.stdin_path = dir.file("input", lines + GetParam().line + "last\n");
+    run_result r = run(request);
+#ifdef LEXORA_SANITIZE
+    if (r.err.rfind("==", 0) == 0)
+        r.err.erase(0, r.err.find('\n') + 1);
+#endif
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, toy + ": memory exhausted\n");
+    ASSERT_LE(r.out.size(), capitals.size());
+    EXPECT_TRUE(capitals.compare(0, r.out.size(), r.out) == 0)
+        << difference(r.out, capitals.substr(0, r.out.size()));
+    // Only the block with the line in it is missing: from a file, one
+    // read's worth after the last line end before it.
+    EXPECT_LE(capitals.size() - r.out.size(), (256u << 10) + 32)
+        << "of " << capitals.size() << " bytes, " << r.out.size()
+        << " came out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toy, StepOutOfMemory, testing::ValuesIn(hungry_cases),
+                         case_name<hungry_case>);
+
 } // namespace

@@ -11,8 +11,10 @@
 #include "support/support.h"
 
 #include <locale.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -82,6 +84,17 @@ static size_t paragraphs_room(size_t length)
     return 16 * length + 32;
 }
 
+// The same, slowly, but a text with "hungry" in it makes the step ask
+// for more memory than there is, through the allocation that ends the
+// process.
+static filter_step hungry_capitals(void *state, const filter_text *text,
+                                   filter_output *output)
+{
+    if (memmem(text->bytes, text->length, "hungry", 6) != nullptr)
+        free(xmalloc(PTRDIFF_MAX));
+    return slow_capitals(state, text, output);
+}
+
 static size_t room(size_t length)
 {
     return length > LONGEST_PART ? SIZE_MAX / 2 : length;
@@ -113,6 +126,8 @@ static const named_filter filters[] = {
     {"in_parts", in_parts},
     {"in_parts_slowly",
      with(in_parts, [](stream_filter *f) { f->step = slow_capitals; })},
+    {"hungry",
+     with(in_parts, [](stream_filter *f) { f->step = hungry_capitals; })},
     {"serial", with(in_parts,
                     [](stream_filter *f) {
                         f->mode = FILTER_SERIAL;

@@ -91,7 +91,8 @@ static void save_run(void)
     }
     size_t kept = run.piece.context + run.piece.length;
     reserve(&run.saved_utf8, kept);
-    memcpy(run.saved_utf8.data, run.utf8.data, kept);
+    if (kept != 0)
+        memcpy(run.saved_utf8.data, run.utf8.data, kept);
     run.saved_piece = run.piece;
 }
 
@@ -102,7 +103,8 @@ static void restore_run(void)
         memcpy(stream.state, run.saved_state, state_size);
     size_t kept = run.saved_piece.context + run.saved_piece.length;
     reserve(&run.utf8, kept);
-    memcpy(run.utf8.data, run.saved_utf8.data, kept);
+    if (kept != 0)
+        memcpy(run.utf8.data, run.saved_utf8.data, kept);
     run.piece = run.saved_piece;
     run.piece.buffer = &run.utf8;
 }

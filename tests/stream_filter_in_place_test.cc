@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -305,8 +306,18 @@ TEST_P(InPlaceFailing, LeavesTheFile)
     const failing_case &c = GetParam();
     temp_dir dir;
     std::string f = dir.file("f", "Љубав\n");
-    run_result r =
-        run_in_place(translitor, {"-i", f}, "C.UTF-8", c.syscalls, c.errnum);
+    // LeakSanitizer, where it is built in, stops the threads at exit with
+    // clone, which fails here as fork does.
+    const char *asan = getenv("ASAN_OPTIONS");
+    run_request request;
+    request.program = translitor;
+    request.args = {"-i", f};
+    request.env = translitor_test::locale_env(
+        "C.UTF-8", {"ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                    ":detect_leaks=0"});
+    request.failing_syscalls = c.syscalls;
+    request.failing_errno = c.errnum;
+    run_result r = run(request);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, translitor + ": " + f + c.message);
     EXPECT_EQ(read_file(f), "Љубав\n");

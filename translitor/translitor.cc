@@ -32,9 +32,9 @@ static const help_item help_body[] = {
         "standard output.\n")},
     HELP_BLANK,
     {N_("Conversion:\n")},
-    {N_("  -i, --in-place FILE...      convert each FILE and replace it with "
-        "the\n"
-        "                                result, instead of standard input\n")},
+    {N_("  -i, --in-place              convert each file named after the "
+        "options in\n"
+        "                                place, instead of standard input\n")},
     HELP_BLANK,
     HELP_INFORMATIVE_HEADING,
     HELP_OPTION_HELP,

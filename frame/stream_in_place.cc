@@ -41,6 +41,13 @@ static void file_error(const char *file_name, int errnum, const char *format)
     error(0, errnum, _(format), file_name);
 }
 
+// The names of the file being converted, reachable for leak checkers
+// while the child that converts it ends its process.
+static struct {
+    char *target;
+    char *temporary;
+} current;
+
 // The files converted so far, by device and inode.
 struct converted_file {
     dev_t device;
@@ -137,78 +144,100 @@ static bool copy_attributes(int output, const struct stat *status)
     return fchmod(output, mode) == 0;
 }
 
+// Converts the open file into output and makes the data last. Returns
+// true with the new file's identity in *replacement, or false when it
+// failed, with a message. Closes output either way.
+static bool write_new_file(const stream_filter *filter, const char *file_name,
+                           int input, const struct stat *status, int output,
+                           struct stat *replacement)
+{
+    bool written = false;
+    if (!copy_attributes(output, status))
+        file_error(file_name, errno, N_("%s: cannot keep its mode and owner"));
+    else if (fcntl(input, F_SETFL, 0) != 0)
+        file_error(file_name, errno, N_("%s: cannot open"));
+    else
+        written = run_filter(filter, file_name, input, output);
+    if (!written) {
+        close(output);
+        return false;
+    }
+    // A full disk or a failing device may show itself only when the data
+    // are made to last, or at the close.
+    if (fstat(output, replacement) != 0 || fsync(output) != 0) {
+        int errnum = errno;
+        close(output);
+        file_error(file_name, errnum,
+                   N_("%s: cannot write the converted text"));
+        return false;
+    }
+    if (close(output) != 0) {
+        file_error(file_name, errno, N_("%s: cannot write the converted text"));
+        return false;
+    }
+    return true;
+}
+
+// Converts the open regular file into a new file beside target, which
+// then takes its name. Returns false when it failed, with a message, and
+// the file as it was.
+static bool replace_by_conversion(const stream_filter *filter,
+                                  const char *file_name, const char *target,
+                                  int input, const struct stat *status)
+{
+    current.temporary = temporary_name(target);
+    int output = mkostemp(current.temporary, O_CLOEXEC);
+    if (output < 0) {
+        file_error(file_name, errno,
+                   N_("%s: cannot create a temporary file beside it"));
+        free(current.temporary);
+        current.temporary = nullptr;
+        return false;
+    }
+    struct stat replacement;
+    bool replaced =
+        write_new_file(filter, file_name, input, status, output, &replacement);
+    if (replaced && rename(current.temporary, target) != 0) {
+        file_error(file_name, errno, N_("%s: cannot replace it"));
+        replaced = false;
+    }
+    if (replaced)
+        // The new file is the one that another name of it finds.
+        remember_converted(&replacement);
+    else
+        unlink(current.temporary);
+    free(current.temporary);
+    current.temporary = nullptr;
+    return replaced;
+}
+
 // Converts one file in place. Returns false when it failed, with a message
 // that names it.
 static bool convert_file(const stream_filter *filter, const char *file_name)
 {
     // The file itself, also through a chain of links.
-    char *target = realpath(file_name, nullptr);
-    if (target == nullptr) {
+    current.target = realpath(file_name, nullptr);
+    if (current.target == nullptr) {
         file_error(file_name, errno, N_("%s: cannot open"));
         return false;
     }
     // Not blocking, so that a FIFO without a writer does not stop us here.
-    int input = open(target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (input < 0) {
-        file_error(file_name, errno, N_("%s: cannot open"));
-        free(target);
-        return false;
-    }
+    int input =
+        open(current.target, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat status;
     bool done = false;
-    if (fstat(input, &status) != 0) {
+    if (input < 0 || fstat(input, &status) != 0)
         file_error(file_name, errno, N_("%s: cannot open"));
-    } else if (!S_ISREG(status.st_mode)) {
+    else if (!S_ISREG(status.st_mode))
         file_error(file_name, 0, N_("%s: not a regular file"));
-    } else if (already_converted(&status)) {
-        done = true;
-    } else {
-        char *temporary = temporary_name(target);
-        int output = mkostemp(temporary, O_CLOEXEC);
-        if (output < 0) {
-            file_error(file_name, errno,
-                       N_("%s: cannot create a temporary file beside it"));
-        } else {
-            bool written = false;
-            if (!copy_attributes(output, &status))
-                file_error(file_name, errno,
-                           N_("%s: cannot keep its mode and owner"));
-            else if (fcntl(input, F_SETFL, 0) != 0)
-                file_error(file_name, errno, N_("%s: cannot open"));
-            else if (run_filter(filter, file_name, input, output))
-                written = true;
-            // A full disk or a failing device may show itself only when
-            // the data are made to last.
-            // The new file is the one that a second name of it finds.
-            struct stat replacement;
-            int kept = !written                           ? 0
-                       : fstat(output, &replacement) != 0 ? -1
-                                                          : fsync(output);
-            int kept_errno = errno;
-            if (close(output) != 0 && kept == 0) {
-                kept = -1;
-                kept_errno = errno;
-            }
-            if (written && kept != 0) {
-                file_error(file_name, kept_errno,
-                           N_("%s: cannot write the converted text"));
-                written = false;
-            }
-            if (written && rename(temporary, target) != 0) {
-                file_error(file_name, errno, N_("%s: cannot replace it"));
-                written = false;
-            }
-            if (written) {
-                remember_converted(&replacement);
-                done = true;
-            } else {
-                unlink(temporary);
-            }
-        }
-        free(temporary);
-    }
-    close(input);
-    free(target);
+    else
+        done = already_converted(&status) ||
+               replace_by_conversion(filter, file_name, current.target, input,
+                                     &status);
+    if (input >= 0)
+        close(input);
+    free(current.target);
+    current.target = nullptr;
     return done;
 }
 

@@ -358,6 +358,38 @@ TEST(InPlace, ReadOnlyDirectory)
     EXPECT_EQ(read_file(f), "Љубав\n");
 }
 
+// As a user without the right to write the directory or to read a file:
+// the files stay as they were, and each message says why.
+TEST(InPlace, WithoutPermission)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the program as another user";
+    if (access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs /usr/bin/setpriv (util-linux)";
+    temp_dir dir;
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    std::string readable = dir.file("readable", "Љубав\n");
+    std::string secret = dir.file("secret", "Њива\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    run_request request;
+    request.program = "/usr/bin/setpriv";
+    request.args = {
+        "--reuid=65534", "--regid=65534", "--clear-groups", translitor, "-i",
+        readable,        secret};
+    request.env = translitor_test::locale_env("C.UTF-8");
+    run_result r = run(request);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, translitor + ": " + readable +
+                         ": cannot create a temporary file beside it: "
+                         "Permission denied\n" +
+                         translitor + ": " + secret +
+                         ": cannot open: Permission denied\n");
+    EXPECT_EQ(read_file(readable), "Љубав\n");
+    EXPECT_EQ(read_file(secret), "Њива\n");
+    EXPECT_EQ(names_in(dir.path),
+              (std::vector<std::string>{"readable", "secret"}));
+}
+
 // A file system too small for the file and its converted copy: the write
 // that fills it fails, and the file is left.
 TEST(InPlace, FullFileSystem)

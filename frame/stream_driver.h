@@ -116,7 +116,8 @@ void write_output(const char *text, size_t length);
 [[noreturn]] void stop(reading_end end, int read_errno);
 
 // Reading in a locale that needs a conversion: takes the whole lines of
-// pending through both conversions and writes them.
+// pending, or a long line's first whole characters, through both
+// conversions and writes what the steps give.
 bool take_lines(pending_text *pending, bool ends);
 // At the end of the input: ends the text that the steps of take_lines left
 // and writes its output.

@@ -141,6 +141,60 @@ INSTANTIATE_TEST_SUITE_P(Utf8, LargeInput,
                                          long_lines("LongLines", 3 << 20)),
                          case_name<large_case>);
 
+// A block whose output grows past what the workers may allocate, among
+// short lines: its worker runs out of memory. Every block before comes
+// out, and the message once.
+TEST(WorkerOutOfMemory, WritesTheBlocksBefore)
+{
+#ifdef LEXORA_SANITIZE
+    GTEST_SKIP() << "the sanitizers replace malloc themselves, before the "
+                    "preloaded one";
+#endif
+    SKIP_ON_ONE_CPU();
+    temp_dir dir;
+    // Each "zzz" becomes 3000 letters, 6000 bytes.
+    std::string dictionary = dir.file(
+        "dictionary", "zzz\t" + [] {
+            std::string cyrillic;
+            for (int i = 0; i < 3000; i++)
+                cyrillic += "ж";
+            return cyrillic;
+        }() + "\n");
+    std::string input;
+    for (int i = 0; i < 200000; i++)
+        input += "ljubav i njiva broj " + std::to_string(i) + "\n";
+    for (int i = 0; i < 100; i++) {
+        for (int j = 0; j < 20; j++)
+            input += "zzz ";
+        input += "\n";
+    }
+    for (int i = 0; i < 10000; i++)
+        input += "kraj " + std::to_string(i) + "\n";
+    run_request request;
+    request.program = program;
+    request.args = {"--dictionary=" + dictionary};
+    request.env = base_env(utf8);
+    request.stdin_path = dir.file("input", input);
+    run_result full = run(request);
+    ASSERT_EQ(full.status, 0) << full.err;
+    size_t grown = full.out.find("ж");
+    ASSERT_NE(grown, std::string::npos);
+
+    request.env =
+        base_env({"LC_ALL=C.UTF-8", "LD_PRELOAD=" + std::string(FAILING_MALLOC),
+                  "STREAM_FILTER_FAIL_ABOVE=4000000"});
+    run_result r = run(request);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, program + ": memory exhausted\n");
+    ASSERT_LE(r.out.size(), grown);
+    EXPECT_TRUE(full.out.compare(0, r.out.size(), r.out) == 0)
+        << difference(r.out, full.out.substr(0, r.out.size()));
+    // The block with the first of those lines is the one missing: from a
+    // file, at most a read's worth after the line end before it.
+    EXPECT_LE(grown - r.out.size(), (256u << 10) + 64)
+        << r.out.size() << " bytes came out of the " << grown << " before";
+}
+
 // A wrapped message, whose lines the conversion reads together: split
 // where a read ends, it would give "Л" "јубав и н" "јива".
 const std::string wrapped_entry =

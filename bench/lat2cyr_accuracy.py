@@ -360,9 +360,10 @@ def measure_manual_sources(cache, translitor, lat2cyr, args, mixed, failures):
                 c[2 * has_latin] += 1
                 c[2 * has_latin + 1] += got == original
                 c[4] += roff_syntax(got) != roff_syntax(original)
-            text = got.decode('utf-8', 'replace')
-            if mixed_words(text) and not mixed_words(
-                    source.decode('utf-8', 'replace')):
+            # An escape glued to a word (\fIDATOTEKA) is no part of it.
+            text, want = (re.sub(ROFF_SYNTAX, b' ', line).decode(
+                'utf-8', 'replace') for line in (got, original))
+            if set(mixed_words(text)) - set(mixed_words(want)):
                 mixed.append(('manual sources', source, got))
             if got != original and args.only in (
                     None, 'manual sources', 'manual sources ' + group, name):

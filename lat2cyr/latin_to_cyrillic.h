@@ -124,6 +124,7 @@ struct lat2cyr_state {
     bool roff_definition; // inside a macro definition or .ig, up to ".."
     bool roff_table;      // inside a table's options and format
     bool roff_raw_rest;   // the rest of the line stays as it is
+    bool roff_tag;        // the next text line is the tag of .TP
     unsigned char name_length;
     char name[32];
 };

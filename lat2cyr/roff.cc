@@ -18,6 +18,7 @@
 #include "lat2cyr/lexicon.h"
 #include "lat2cyr/word_rules.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace lat2cyr_engine {
@@ -59,7 +60,8 @@ unsigned char named_font(const unsigned char *p, size_t n)
         return font_bold;
     if (n == 1 && *p == '2')
         return font_italic;
-    if (memchr(p, 'B', n))
+    // Bold, and the constant-width fonts of code (CW, CR, C).
+    if (memchr(p, 'B', n) || *p == 'C')
         return font_bold;
     if (memchr(p, 'I', n))
         return font_italic;
@@ -237,16 +239,83 @@ struct roff_scan {
     output *out;
     bool long_line; // text is converted chunk by chunk
     bool english;   // the line is English: its Latin stays
+    bool code;      // roman words that are no Serbian form stay, as bold
 };
 
 // Plain text from p to end converted on its own.
 void convert_fragment(roff_scan *r, const unsigned char *p,
-                      const unsigned char *end)
+                      const unsigned char *end, output *out)
 {
     lat2cyr_state fragment = {};
     fragment.long_line = r->long_line;
-    scan s = new_scan(r->lexicon, end, true, r->out);
+    scan s = new_scan(r->lexicon, end, true, out);
     convert_text(&s, &fragment, p, p, nullptr);
+}
+
+// Plain text from p to end in which \- stands for a hyphen: converted
+// with the hyphens plain, so that the rules see a compound, then with
+// each hyphen that was escaped escaped again. The conversion keeps every
+// hyphen; were one lost, the parts between the escapes are converted
+// apart.
+void convert_with_hyphens(roff_scan *r, const unsigned char *p,
+                          const unsigned char *end)
+{
+    size_t n = end - p;
+    unsigned char view[lat2cyr_long_line];
+    // Whether each hyphen of the view, by its place among them, was
+    // escaped.
+    bool escaped[lat2cyr_long_line / 2];
+    size_t length = 0, hyphens = 0;
+    output converted = {};
+    if (n <= sizeof view) {
+        for (const unsigned char *q = p; q < end; q++) {
+            bool escape = *q == '\\' && q + 1 < end && q[1] == '-';
+            q += escape;
+            if (*q == '-' && hyphens < sizeof escaped)
+                escaped[hyphens] = escape;
+            hyphens += *q == '-';
+            view[length++] = *q;
+        }
+    }
+    if (n <= sizeof view && hyphens <= sizeof escaped) {
+        convert_fragment(r, view, view + length, &converted);
+        size_t seen = 0;
+        for (size_t i = 0; i < converted.length; i++)
+            seen += converted.data[i] == '-';
+        if (seen == hyphens) {
+            reserve(r->out, converted.length + hyphens);
+            size_t k = 0;
+            for (size_t i = 0; i < converted.length; i++) {
+                char c = converted.data[i];
+                if (c == '-' && escaped[k++])
+                    r->out->data[r->out->length++] = '\\';
+                r->out->data[r->out->length++] = c;
+            }
+            free(converted.data);
+            return;
+        }
+    }
+    free(converted.data);
+    for (const unsigned char *q = p; q < end;) {
+        const unsigned char *escape =
+            (const unsigned char *)memmem(q, end - q, "\\-", 2);
+        const unsigned char *piece_end = escape ? escape : end;
+        convert_fragment(r, q, piece_end, r->out);
+        put(r->out, piece_end, escape ? 2 : 0);
+        q = escape ? escape + 2 : end;
+    }
+}
+
+// Text of roman or italic type from p to end.
+void convert_text_run(roff_scan *r, const unsigned char *p,
+                      const unsigned char *end)
+{
+    if (p == end)
+        return;
+    if (memmem(p, end - p, "\\-", 2))
+        convert_with_hyphens(r, p, end);
+    else
+        convert_fragment(r, p, end, r->out);
 }
 
 // Whether a word in bold is text: a Serbian form that is no English word.
@@ -262,6 +331,33 @@ bool bold_text(const lat2cyr_lexicon *lexicon, const unsigned char *word,
            lexicon_english(lexicon, lower, n) == not_english;
 }
 
+// Whether a word is two or more capital letters, digits after them.
+bool capitals(const unsigned char *p, const unsigned char *end)
+{
+    size_t letters = 0;
+    for (; p < end && *p >= 'A' && *p <= 'Z'; p++)
+        letters++;
+    while (p < end && *p >= '0' && *p <= '9')
+        p++;
+    return letters > 1 && p == end;
+}
+
+// Whether the text from p to end is one English word that is no Serbian
+// form.
+bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                  const unsigned char *end)
+{
+    size_t n = end - p;
+    if (n == 0 || n > longest_word)
+        return false;
+    for (const unsigned char *q = p; q < end; q++)
+        if (!is_ascii_letter(*q))
+            return false;
+    unsigned char lower[longest_word];
+    lower_word(p, n, lower);
+    return lexicon_english(lexicon, lower, n) == english_alone;
+}
+
 // Text without escapes from p to end, in the font.
 void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
               unsigned char font)
@@ -272,8 +368,23 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
         put(r->out, p, end - p);
         return;
     }
-    if (font != font_bold) {
-        convert_fragment(r, p, end);
+    if (font == font_roman && !r->code) {
+        convert_text_run(r, p, end);
+        return;
+    }
+    if (font == font_italic) {
+        // A metavariable of several words: each is text.
+        while (p < end) {
+            const unsigned char *underscore =
+                (const unsigned char *)memchr(p, '_', end - p);
+            const unsigned char *part_end = underscore ? underscore : end;
+            if (english_word(r->lexicon, p, part_end))
+                put(r->out, p, part_end - p);
+            else
+                convert_text_run(r, p, part_end);
+            put(r->out, part_end, underscore ? 1 : 0);
+            p = underscore ? underscore + 1 : end;
+        }
         return;
     }
     while (p < end) {
@@ -287,8 +398,10 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
         const unsigned char *word_end = p + n;
         while (word_end < end && (n = word_char(word_end, end)))
             word_end += n;
-        if (bold_text(r->lexicon, p, word_end))
-            convert_fragment(r, p, word_end);
+        // In a tag, a word in capitals is a metavariable (ARG1).
+        if (bold_text(r->lexicon, p, word_end) ||
+            (font == font_roman && capitals(p, word_end)))
+            convert_fragment(r, p, word_end, r->out);
         else
             put(r->out, p, word_end - p);
         p = word_end;
@@ -332,6 +445,10 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
         unsigned char b = *p;
         if (b == '\\') {
             escape e = escape_at(p, end);
+            if (e.kind == escape_hyphen && !option && !chunk_start) {
+                p += e.length; // a hyphen of the text
+                continue;
+            }
             put_text(r, text, p,
                      option ? (unsigned char)font_kept : *fonts.font);
             put(r->out, p, e.length);
@@ -420,6 +537,7 @@ enum request_kind : unsigned char {
     request_alternate,  // text in two fonts by turns: .BR, .IR
     request_text,       // text: .SH, .SS
     request_first_text, // the first is text: .IP
+    request_tag,        // .TP: the next line is a tag, a term of code
     request_title,      // .TH: the page's name, then text
     request_set_font,   // .ft
     request_definition, // a macro's body follows, up to ".."
@@ -454,6 +572,7 @@ constexpr request_rule request_rules[] = {
     {.name = "SH", .kind = request_text, .fonts = {}},
     {.name = "SS", .kind = request_text, .fonts = {}},
     {.name = "IP", .kind = request_first_text, .fonts = {}},
+    {.name = "TP", .kind = request_tag, .fonts = {}},
     {.name = "TH", .kind = request_title, .fonts = {}},
     {.name = "ft", .kind = request_set_font, .fonts = {}},
     {.name = "de", .kind = request_definition, .fonts = {}},
@@ -570,8 +689,11 @@ void roff_request(roff_scan *r, const unsigned char *p,
         name_end++;
     const request_rule *rule =
         name_end > name ? find_request(name, name_end - name) : request_rules;
+    if (rule->kind == request_tag)
+        r->state->roff_tag = true;
     if (name_end == name || rule->kind == request_kept ||
-        rule->kind == request_definition || rule->kind == request_table) {
+        rule->kind == request_tag || rule->kind == request_definition ||
+        rule->kind == request_table) {
         put(r->out, p, end - p);
         if (rule->name && rule->kind == request_definition)
             r->state->roff_definition = true;
@@ -603,6 +725,8 @@ void roff_request(roff_scan *r, const unsigned char *p,
     }
     if (index == 0 && rule->kind == request_font)
         r->state->next_line_font = rule->fonts[0] + 1;
+    if (index == 0 && rule->kind == request_set_font)
+        set_font({&r->state->font, &r->state->previous_font}, font_previous);
 }
 
 // Whether the line ends in an escaped line end.
@@ -618,8 +742,10 @@ bool continues(const unsigned char *start, const unsigned char *end)
 void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
 {
     lat2cyr_state *state = r->state;
+    // A text line goes on in the next line after an escaped line end; a
+    // request's next line (the body of .if t \{\) is read as ever.
     bool continued = state->roff_continued;
-    state->roff_continued = continues(p, end);
+    state->roff_continued = false;
     if (state->roff_definition || state->roff_table) {
         put(r->out, p, end - p);
         if (state->roff_definition && starts(p, end, ".."))
@@ -642,9 +768,12 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         fonts = {&font, &previous};
         state->next_line_font = 0;
     }
+    state->roff_continued = continues(p, end);
     r->english = r->out && english_text_line(r->lexicon, p, end);
+    r->code = state->roff_tag;
+    state->roff_tag = false;
     roff_text(r, p, end, fonts);
-    r->english = false;
+    r->english = r->code = false;
 }
 
 // What a line end does to the state of a long line.
@@ -738,7 +867,8 @@ void convert_roff(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                    .state = state,
                    .out = out,
                    .long_line = false,
-                   .english = false};
+                   .english = false,
+                   .code = false};
     const unsigned char *base = p;
     if (state->mid_line && state->long_line && p < end) {
         p = roff_long_line(&r, p, end, final, nullptr, base, cut);

@@ -240,6 +240,8 @@ struct roff_scan {
     bool long_line; // text is converted chunk by chunk
     bool english;   // the line is English: its Latin stays
     bool code;      // roman words that are no Serbian form stay, as bold
+    // The text line read as a whole, not English (else null).
+    const unsigned char *line, *line_end;
 };
 
 // Plain text from p to end converted on its own.
@@ -247,7 +249,9 @@ void convert_fragment(roff_scan *r, const unsigned char *p,
                       const unsigned char *end, output *out)
 {
     lat2cyr_state fragment = {};
-    fragment.long_line = r->long_line;
+    // Of a long line no fragment is English; a text line that is one
+    // fragment is known not to be.
+    fragment.long_line = r->long_line || (p == r->line && end == r->line_end);
     scan s = new_scan(r->lexicon, end, true, out);
     convert_text(&s, &fragment, p, p, nullptr);
 }
@@ -437,14 +441,36 @@ size_t page_name_at(const lat2cyr_state *state, const unsigned char *p,
 void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
                font_pair fonts)
 {
+    if (!r->out && !r->long_line) {
+        // Only the fonts go on to what follows.
+        const unsigned char *q = p;
+        while ((q = (const unsigned char *)memchr(q, '\\', end - q))) {
+            escape e = escape_at(q, end);
+            if (e.kind == escape_font)
+                set_font(fonts, e.font);
+            q += e.length;
+        }
+        return;
+    }
     const lat2cyr_state *state = r->state;
-    const unsigned char *text = p;     // the text not yet written
-    const unsigned char *boundary = p; // a word may start here
-    bool chunk_start = true, option = false;
+    unsigned name_start =
+        state->name_length ? (unsigned char)state->name[0] | 0x20 : 0x100;
+    const unsigned char *text = p;       // the text not yet written
+    const unsigned char *boundary = p;   // a word may start here
+    const unsigned char *chunk_from = p; // an escape here starts a chunk
+    bool option = false;
     while (p < end) {
         unsigned char b = *p;
+        if (b != '\\' && (b | 0x20) != name_start && !(option && blank(b))) {
+            p++;
+            continue;
+        }
         if (b == '\\') {
             escape e = escape_at(p, end);
+            unsigned char before = p > chunk_from ? p[-1] : ' ';
+            bool chunk_start = p == chunk_from || blank(before) ||
+                               before == '[' || before == '(' ||
+                               before == '|' || before == '"';
             if (e.kind == escape_hyphen && !option && !chunk_start) {
                 p += e.length; // a hyphen of the text
                 continue;
@@ -456,42 +482,40 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             case escape_font:
                 set_font(fonts, e.font);
                 option = false;
+                if (chunk_start)
+                    chunk_from = p + e.length;
                 break;
             case escape_hyphen:
                 // -o, --option: stays up to the end of the chunk.
-                option = option || chunk_start;
-                chunk_start = false;
+                option = true;
                 break;
             case escape_space:
                 option = false;
-                chunk_start = true;
+                chunk_from = p + e.length;
                 break;
             case escape_zero_width:
+                if (chunk_start)
+                    chunk_from = p + e.length;
                 break;
             case escape_comment:
                 if (r->long_line)
                     r->state->roff_raw_rest = true;
                 break;
             case escape_other:
-                chunk_start = false;
                 break;
             }
             p += e.length;
             text = boundary = p;
             continue;
         }
-        if (blank(b)) {
-            if (option) {
-                put_text(r, text, p, font_kept);
-                text = p;
-                option = false;
-            }
-            chunk_start = true;
+        if (option && blank(b)) {
+            put_text(r, text, p, font_kept);
+            text = p;
+            option = false;
             p++;
             continue;
         }
-        if (state->name_length && !option &&
-            (b | 0x20) == ((unsigned char)state->name[0] | 0x20) &&
+        if (!option &&
             (p == boundary || (p[-1] < 0x80 && !is_ascii_word(p[-1])))) {
             size_t n = page_name_at(state, p, end);
             if (n) {
@@ -499,11 +523,9 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
                 put(r->out, p, n);
                 p += n;
                 text = p;
-                chunk_start = false;
                 continue;
             }
         }
-        chunk_start = b == '[' || b == '(' || b == '|' || b == '"';
         p++;
     }
     put_text(r, text, end, option ? (unsigned char)font_kept : *fonts.font);
@@ -771,9 +793,12 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
     state->roff_continued = continues(p, end);
     r->english = r->out && english_text_line(r->lexicon, p, end);
     r->code = state->roff_tag;
+    r->line = p;
+    r->line_end = end;
     state->roff_tag = false;
     roff_text(r, p, end, fonts);
     r->english = r->code = false;
+    r->line = r->line_end = nullptr;
 }
 
 // What a line end does to the state of a long line.
@@ -868,7 +893,9 @@ void convert_roff(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                    .out = out,
                    .long_line = false,
                    .english = false,
-                   .code = false};
+                   .code = false,
+                   .line = nullptr,
+                   .line_end = nullptr};
     const unsigned char *base = p;
     if (state->mid_line && state->long_line && p < end) {
         p = roff_long_line(&r, p, end, final, nullptr, base, cut);

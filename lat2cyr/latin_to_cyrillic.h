@@ -125,6 +125,7 @@ struct lat2cyr_state {
     bool roff_table;      // inside a table's options and format
     bool roff_raw_rest;   // the rest of the line stays as it is
     bool roff_tag;        // the next text line is the tag of .TP
+    bool roff_no_fill;    // inside .nf or .EX: lines of code
     unsigned char name_length;
     char name[32];
 };

@@ -256,57 +256,138 @@ void convert_fragment(roff_scan *r, const unsigned char *p,
     convert_text(&s, &fragment, p, p, nullptr);
 }
 
-// Plain text from p to end in which \- stands for a hyphen: converted
-// with the hyphens plain, so that the rules see a compound, then with
-// each hyphen that was escaped escaped again. The conversion keeps every
-// hyphen; were one lost, the parts between the escapes are converted
-// apart.
-void convert_with_hyphens(roff_scan *r, const unsigned char *p,
+// Escapes that stand for a character of the text: inside text they are
+// read as that character, so that the rules see the compound (64\-bit)
+// or the quotes (\(aqleft\(aq) around a word.
+struct character_escape {
+    const char *escape, *character;
+};
+
+constexpr character_escape character_escapes[] = {
+    {"\\-", "-"},
+    {"\\(aq", "'"},
+    {"\\[aq]", "'"},
+    {"\\(dq", "\""},
+    {"\\[dq]", "\""},
+    {"\\(lq", "\xE2\x80\x9C"},
+    {"\\(rq", "\xE2\x80\x9D"},
+    {"\\(oq", "\xE2\x80\x98"},
+    {"\\(cq", "\xE2\x80\x99"},
+    {"\\(Bq", "\xE2\x80\x9E"},
+    {nullptr, nullptr},
+};
+
+// The character escape at p, a backslash, else null.
+const character_escape *character_escape_at(const unsigned char *p,
+                                            const unsigned char *end)
+{
+    for (const character_escape *e = character_escapes; e->escape; e++)
+        if (starts(p, end, e->escape))
+            return e;
+    return nullptr;
+}
+
+// The character that a character escape may stand for at p, else null.
+const character_escape *escaped_character_at(const unsigned char *p,
+                                             const unsigned char *end)
+{
+    unsigned char b = *p;
+    if (b != '-' && b != '\'' && b != '"' && b != 0xE2)
+        return nullptr;
+    for (const character_escape *e = character_escapes; e->escape; e++)
+        if (starts(p, end, e->character))
+            return e;
+    return nullptr;
+}
+
+// Plain text from p to end with character escapes in it: converted with
+// each escape read as its character, then written with the escapes in the
+// places of the characters they stood for. The conversion keeps such
+// characters as they are; were one lost, the parts between the escapes
+// are converted apart.
+void convert_with_escapes(roff_scan *r, const unsigned char *p,
                           const unsigned char *end)
 {
-    size_t n = end - p;
     unsigned char view[lat2cyr_long_line];
-    // Whether each hyphen of the view, by its place among them, was
-    // escaped.
-    bool escaped[lat2cyr_long_line / 2];
-    size_t length = 0, hyphens = 0;
-    output converted = {};
-    if (n <= sizeof view) {
-        for (const unsigned char *q = p; q < end; q++) {
-            bool escape = *q == '\\' && q + 1 < end && q[1] == '-';
-            q += escape;
-            if (*q == '-' && hyphens < sizeof escaped)
-                escaped[hyphens] = escape;
-            hyphens += *q == '-';
+    // For each such character of the view, by its place among them, the
+    // escape it was written with (null: itself).
+    const character_escape *written[lat2cyr_long_line / 2];
+    const char *characters[lat2cyr_long_line / 2];
+    size_t length = 0, marked = 0;
+    bool fits = (size_t)(end - p) <= sizeof view;
+    for (const unsigned char *q = p; fits && q < end;) {
+        const character_escape *e = nullptr;
+        const char *character = nullptr;
+        size_t n = 1;
+        if (*q == '\\' && (e = character_escape_at(q, end))) {
+            character = e->character;
+            n = strlen(e->escape);
+        } else if (const character_escape *c = escaped_character_at(q, end)) {
+            character = c->character;
+            n = strlen(character);
+        }
+        if (character && marked == sizeof written / sizeof *written) {
+            fits = false;
+            break;
+        }
+        if (character) {
+            characters[marked] = character;
+            written[marked++] = e;
+            size_t k = strlen(character);
+            memcpy(view + length, character, k);
+            length += k;
+        } else {
             view[length++] = *q;
         }
+        q += n;
     }
-    if (n <= sizeof view && hyphens <= sizeof escaped) {
+    output converted = {};
+    if (fits) {
         convert_fragment(r, view, view + length, &converted);
-        size_t seen = 0;
-        for (size_t i = 0; i < converted.length; i++)
-            seen += converted.data[i] == '-';
-        if (seen == hyphens) {
-            reserve(r->out, converted.length + hyphens);
-            size_t k = 0;
-            for (size_t i = 0; i < converted.length; i++) {
-                char c = converted.data[i];
-                if (c == '-' && escaped[k++])
-                    r->out->data[r->out->length++] = '\\';
-                r->out->data[r->out->length++] = c;
+        const unsigned char *o = (const unsigned char *)converted.data;
+        const unsigned char *o_end = o + converted.length;
+        // The same characters again, in the same order.
+        size_t k = 0;
+        bool same = true;
+        for (const unsigned char *q = o; same && q < o_end; q++)
+            if (const character_escape *c = escaped_character_at(q, o_end)) {
+                same = k < marked && characters[k++] == c->character;
+                q += strlen(c->character) - 1;
             }
+        if (same && k == marked) {
+            k = 0;
+            const unsigned char *copied = o;
+            for (const unsigned char *q = o; q < o_end;) {
+                const character_escape *c = escaped_character_at(q, o_end);
+                if (!c) {
+                    q++;
+                    continue;
+                }
+                const character_escape *e = written[k++];
+                if (e) {
+                    put(r->out, copied, q - copied);
+                    put(r->out, e->escape, strlen(e->escape));
+                    copied = q + strlen(c->character);
+                }
+                q += strlen(c->character);
+            }
+            put(r->out, copied, o_end - copied);
             free(converted.data);
             return;
         }
     }
     free(converted.data);
     for (const unsigned char *q = p; q < end;) {
-        const unsigned char *escape =
-            (const unsigned char *)memmem(q, end - q, "\\-", 2);
-        const unsigned char *piece_end = escape ? escape : end;
-        convert_fragment(r, q, piece_end, r->out);
-        put(r->out, piece_end, escape ? 2 : 0);
-        q = escape ? escape + 2 : end;
+        const unsigned char *escape = q;
+        const character_escape *e = nullptr;
+        while (escape < end &&
+               !(*escape == '\\' && (e = character_escape_at(escape, end))))
+            escape++;
+        convert_fragment(r, q, escape, r->out);
+        if (escape == end)
+            break;
+        put(r->out, escape, strlen(e->escape));
+        q = escape + strlen(e->escape);
     }
 }
 
@@ -316,8 +397,8 @@ void convert_text_run(roff_scan *r, const unsigned char *p,
 {
     if (p == end)
         return;
-    if (memmem(p, end - p, "\\-", 2))
-        convert_with_hyphens(r, p, end);
+    if (memchr(p, '\\', end - p))
+        convert_with_escapes(r, p, end);
     else
         convert_fragment(r, p, end, r->out);
 }
@@ -393,6 +474,12 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     }
     while (p < end) {
         size_t n = word_char(p, end);
+        if (*p == '\\') {
+            n = escape_at(p, end).length;
+            put(r->out, p, n);
+            p += n;
+            continue;
+        }
         if (!n) {
             n = char_length(p, end);
             put(r->out, p, n);
@@ -471,8 +558,10 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             bool chunk_start = p == chunk_from || blank(before) ||
                                before == '[' || before == '(' ||
                                before == '|' || before == '"';
-            if (e.kind == escape_hyphen && !option && !chunk_start) {
-                p += e.length; // a hyphen of the text
+            if (!option && (e.kind == escape_hyphen
+                                ? !chunk_start
+                                : character_escape_at(p, end) != nullptr)) {
+                p += e.length; // a character of the text
                 continue;
             }
             put_text(r, text, p,
@@ -560,6 +649,8 @@ enum request_kind : unsigned char {
     request_text,       // text: .SH, .SS
     request_first_text, // the first is text: .IP
     request_tag,        // .TP: the next line is a tag, a term of code
+    request_no_fill,    // .nf, .EX: lines of code follow
+    request_fill,       // .fi, .EE: text follows
     request_title,      // .TH: the page's name, then text
     request_set_font,   // .ft
     request_definition, // a macro's body follows, up to ".."
@@ -595,6 +686,10 @@ constexpr request_rule request_rules[] = {
     {.name = "SS", .kind = request_text, .fonts = {}},
     {.name = "IP", .kind = request_first_text, .fonts = {}},
     {.name = "TP", .kind = request_tag, .fonts = {}},
+    {.name = "nf", .kind = request_no_fill, .fonts = {}},
+    {.name = "EX", .kind = request_no_fill, .fonts = {}},
+    {.name = "fi", .kind = request_fill, .fonts = {}},
+    {.name = "EE", .kind = request_fill, .fonts = {}},
     {.name = "TH", .kind = request_title, .fonts = {}},
     {.name = "ft", .kind = request_set_font, .fonts = {}},
     {.name = "de", .kind = request_definition, .fonts = {}},
@@ -643,6 +738,7 @@ void request_argument(roff_scan *r, const request_rule *rule, size_t index,
                       const unsigned char *p, const unsigned char *end)
 {
     unsigned char font = font_roman, previous = font_roman;
+    bool code = false;
     switch (rule->kind) {
     case request_font:
     case request_alternate:
@@ -653,6 +749,8 @@ void request_argument(roff_scan *r, const request_rule *rule, size_t index,
             keep_page_name(r->state, p, end);
             font = font_kept;
         }
+        // The fourth names the source, a package: its names are code.
+        code = index == 3;
         break;
     case request_first_text:
         if (index > 0)
@@ -670,10 +768,13 @@ void request_argument(roff_scan *r, const request_rule *rule, size_t index,
         font = font_kept;
         break;
     }
-    if (font == font_kept)
+    if (font == font_kept) {
         put(r->out, p, end - p);
-    else
-        roff_text(r, p, end, {&font, &previous});
+        return;
+    }
+    r->code = code;
+    roff_text(r, p, end, {&font, &previous});
+    r->code = false;
 }
 
 // The end of a request's argument that starts at p, not quoted.
@@ -713,8 +814,11 @@ void roff_request(roff_scan *r, const unsigned char *p,
         name_end > name ? find_request(name, name_end - name) : request_rules;
     if (rule->kind == request_tag)
         r->state->roff_tag = true;
+    if (rule->kind == request_no_fill || rule->kind == request_fill)
+        r->state->roff_no_fill = rule->kind == request_no_fill;
     if (name_end == name || rule->kind == request_kept ||
-        rule->kind == request_tag || rule->kind == request_definition ||
+        rule->kind == request_tag || rule->kind == request_no_fill ||
+        rule->kind == request_fill || rule->kind == request_definition ||
         rule->kind == request_table) {
         put(r->out, p, end - p);
         if (rule->name && rule->kind == request_definition)
@@ -792,7 +896,7 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
     }
     state->roff_continued = continues(p, end);
     r->english = r->out && english_text_line(r->lexicon, p, end);
-    r->code = state->roff_tag;
+    r->code = state->roff_tag || state->roff_no_fill;
     r->line = p;
     r->line_end = end;
     state->roff_tag = false;

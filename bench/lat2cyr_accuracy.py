@@ -395,8 +395,10 @@ def manual_speed(lat2cyr, pages, megabytes):
             for _ in range(3):
                 with open(sample.name, 'rb') as f:
                     start = time.monotonic()
+                    # (Plain mode notes that the input is a manual page.)
                     subprocess.run(prefix + [lat2cyr] + mode, stdin=f,
-                                   stdout=subprocess.DEVNULL, env=env,
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=env,
                                    check=True)
                     elapsed = time.monotonic() - start
                 best = elapsed if best is None else min(best, elapsed)

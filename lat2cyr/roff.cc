@@ -428,16 +428,22 @@ bool capitals(const unsigned char *p, const unsigned char *end)
 }
 
 // Whether the text from p to end is one English word that is no Serbian
-// form.
+// form, with a small letter.
 bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *p,
                   const unsigned char *end)
 {
     size_t n = end - p;
     if (n == 0 || n > longest_word)
         return false;
-    for (const unsigned char *q = p; q < end; q++)
+    bool small = false;
+    for (const unsigned char *q = p; q < end; q++) {
         if (!is_ascii_letter(*q))
             return false;
+        small = small || (*q >= 'a' && *q <= 'z');
+    }
+    // A metavariable in capitals is converted (DIR, SIG).
+    if (!small)
+        return false;
     unsigned char lower[longest_word];
     lower_word(p, n, lower);
     return lexicon_english(lexicon, lower, n) == english_alone;
@@ -499,6 +505,23 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     }
 }
 
+// The name of an option after its hyphens, from p to end, which stays;
+// one with a letter outside ASCII is a metavariable (-ŠIRINA), text in
+// the font. Else text in the font.
+void put_option_or_text(roff_scan *r, const unsigned char *p,
+                        const unsigned char *end, bool option,
+                        unsigned char font)
+{
+    if (option) {
+        const unsigned char *q = p;
+        while (q < end && *q < 0x80)
+            q++;
+        if (q == end)
+            font = font_kept;
+    }
+    put_text(r, p, end, font);
+}
+
 // The length of the page's name at p, spelt in any case, its hyphens
 // escaped or not, and ending there; else 0.
 size_t page_name_at(const lat2cyr_state *state, const unsigned char *p,
@@ -548,7 +571,8 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     bool option = false;
     while (p < end) {
         unsigned char b = *p;
-        if (b != '\\' && (b | 0x20) != name_start && !(option && blank(b))) {
+        if (b != '\\' && (b | 0x20) != name_start &&
+            !(option && (blank(b) || b == '='))) {
             p++;
             continue;
         }
@@ -564,8 +588,7 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
                 p += e.length; // a character of the text
                 continue;
             }
-            put_text(r, text, p,
-                     option ? (unsigned char)font_kept : *fonts.font);
+            put_option_or_text(r, text, p, option, *fonts.font);
             put(r->out, p, e.length);
             switch (e.kind) {
             case escape_font:
@@ -597,8 +620,9 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             text = boundary = p;
             continue;
         }
-        if (option && blank(b)) {
-            put_text(r, text, p, font_kept);
+        if (option && (blank(b) || b == '=')) {
+            // The value after "=" is text.
+            put_option_or_text(r, text, p, true, *fonts.font);
             text = p;
             option = false;
             p++;
@@ -617,7 +641,7 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
         }
         p++;
     }
-    put_text(r, text, end, option ? (unsigned char)font_kept : *fonts.font);
+    put_option_or_text(r, text, end, option, *fonts.font);
 }
 
 // Whether a short text line is English, read with its escapes left out.

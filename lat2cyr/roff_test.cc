@@ -38,6 +38,13 @@ const engine_case roff_cases[] = {
     {"OptionsStay",
      "\\fB\\-\\-help\\fP prikazuje pomoć\nkoristite \\-\\-help ili \\-h\n",
      "\\fB\\-\\-help\\fP приказује помоћ\nкористите \\-\\-help или \\-h\n"},
+    {"OptionValuesAndMetavariables",
+     "\\fB\\-ŠIRINA\\fP, \\fB\\-\\-width\\fP=\\fI\\,CIFRE\\/\\fP, "
+     "\\-\\-sort=VREME\n\\fI\\,\\-\\-reference=RDATOTEKA\\/\\fP, "
+     "\\fIDIR\\fP, \\fIfile\\fP\n",
+     "\\fB\\-ШИРИНА\\fP, \\fB\\-\\-width\\fP=\\fI\\,ЦИФРЕ\\/\\fP, "
+     "\\-\\-sort=ВРЕМЕ\n\\fI\\,\\-\\-reference=РДАТОТЕКА\\/\\fP, "
+     "\\fIДИР\\fP, \\fIfile\\fP\n"},
     {"EscapedHyphenInsideWords", "N\\-ti bajt, 64\\-bitni\n",
      "Н\\-ти бајт, 64\\-битни\n"},
     {"SpecialCharactersStringsAndNumbers",

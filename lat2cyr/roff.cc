@@ -757,6 +757,39 @@ void keep_page_name(lat2cyr_state *state, const unsigned char *p,
     state->name_length = n < sizeof state->name ? (unsigned char)n : 0;
 }
 
+// Whether a heading is English, as a translation may leave one: all its
+// words English, one or more of them no Serbian form.
+bool english_heading(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                     const unsigned char *end)
+{
+    bool alone = false;
+    while (p < end) {
+        if (*p == '\\') {
+            p += escape_at(p, end).length;
+            continue;
+        }
+        if (*p >= 0x80)
+            return false; // a Serbian letter, or no English word
+        if (!is_ascii_letter(*p)) {
+            p++;
+            continue;
+        }
+        const unsigned char *word = p;
+        while (p < end && is_ascii_letter(*p))
+            p++;
+        size_t n = p - word;
+        if (n > longest_word)
+            return false;
+        unsigned char lower[longest_word];
+        lower_word(word, n, lower);
+        lexicon_english_kind kind = lexicon_english(lexicon, lower, n);
+        if (kind == not_english)
+            return false;
+        alone = alone || kind == english_alone;
+    }
+    return alone;
+}
+
 // One argument of a request by its rule.
 void request_argument(roff_scan *r, const request_rule *rule, size_t index,
                       const unsigned char *p, const unsigned char *end)
@@ -787,6 +820,8 @@ void request_argument(roff_scan *r, const request_rule *rule, size_t index,
         font = font_kept;
         break;
     case request_text:
+        if (english_heading(r->lexicon, p, end))
+            font = font_kept;
         break;
     default:
         font = font_kept;

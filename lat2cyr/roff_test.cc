@@ -24,6 +24,9 @@ TEST_P(RoffCase, Converts)
 const engine_case roff_cases[] = {
     {"RequestsStay", ".TH LS 1 \"Septembra 2022\"\n.SH OPIS\n.PP\nreč\n",
      ".TH LS 1 \"Септембра 2022\"\n.SH ОПИС\n.PP\nреч\n"},
+    {"EnglishHeadingStays",
+     ".SH PATTERNS\n.SS \"USAGE EXAMPLES\"\n.SH PRIMERI\n",
+     ".SH PATTERNS\n.SS \"USAGE EXAMPLES\"\n.SH ПРИМЕРИ\n"},
     {"FontEscapesStay", "\\fBls\\fP ispisuje \\fIDATOTEKU\\fR\n",
      "\\fBls\\fP исписује \\fIДАТОТЕКУ\\fR\n"},
     {"FontEscapesWithNames", "\\f[B]make\\f[] i \\f(CWmake\\fP reč\n",

@@ -128,6 +128,9 @@ struct lat2cyr_state {
     bool roff_no_fill;    // inside .nf or .EX: lines of code
     unsigned char name_length;
     char name[32];
+    // ... and the name of its package, from the source that .TH names.
+    unsigned char package_length;
+    char package[24];
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so

@@ -522,14 +522,14 @@ void put_option_or_text(roff_scan *r, const unsigned char *p,
     put_text(r, p, end, font);
 }
 
-// The length of the page's name at p, spelt in any case, its hyphens
-// escaped or not, and ending there; else 0.
-size_t page_name_at(const lat2cyr_state *state, const unsigned char *p,
-                    const unsigned char *end)
+// The length of the name at p, spelt in any case, its hyphens escaped or
+// not, and ending there; else 0.
+size_t name_at(const char *name, size_t length, const unsigned char *p,
+               const unsigned char *end)
 {
     const unsigned char *q = p;
-    for (size_t i = 0; i < state->name_length; i++) {
-        unsigned char c = (unsigned char)state->name[i];
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)name[i];
         if (c == '-' && q + 1 < end && q[0] == '\\' && q[1] == '-') {
             q += 2;
             continue;
@@ -565,6 +565,8 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     const lat2cyr_state *state = r->state;
     unsigned name_start =
         state->name_length ? (unsigned char)state->name[0] | 0x20 : 0x100;
+    unsigned package_start =
+        state->package_length ? (unsigned char)state->package[0] | 0x20 : 0x100;
     const unsigned char *text = p;       // the text not yet written
     const unsigned char *boundary = p;   // a word may start here
     const unsigned char *chunk_from = p; // an escape here starts a chunk
@@ -572,6 +574,7 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     while (p < end) {
         unsigned char b = *p;
         if (b != '\\' && (b | 0x20) != name_start &&
+            (b | 0x20) != package_start &&
             !(option && (blank(b) || b == '='))) {
             p++;
             continue;
@@ -630,7 +633,9 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
         }
         if (!option &&
             (p == boundary || (p[-1] < 0x80 && !is_ascii_word(p[-1])))) {
-            size_t n = page_name_at(state, p, end);
+            size_t n = name_at(state->name, state->name_length, p, end);
+            if (!n)
+                n = name_at(state->package, state->package_length, p, end);
             if (n) {
                 put_text(r, text, p, *fonts.font);
                 put(r->out, p, n);
@@ -755,6 +760,31 @@ void keep_page_name(lat2cyr_state *state, const unsigned char *p,
         n++, p++;
     }
     state->name_length = n < sizeof state->name ? (unsigned char)n : 0;
+    state->package_length = 0;
+}
+
+// The package's name from the source that .TH names (GNU coreutils 9.1):
+// its first word of small letters that is no Serbian form.
+void keep_package_name(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
+                       const unsigned char *p, const unsigned char *end)
+{
+    while (p < end) {
+        const unsigned char *word = p;
+        bool small = false;
+        while (p < end && (is_ascii_word(*p) || *p == '-')) {
+            small = small || (*p >= 'a' && *p <= 'z');
+            p++;
+        }
+        size_t n = p - word;
+        if (small && n >= 3 && n <= sizeof state->package &&
+            !bold_text(lexicon, word, p)) {
+            memcpy(state->package, word, n);
+            state->package_length = (unsigned char)n;
+            return;
+        }
+        if (p == word)
+            p++;
+    }
 }
 
 // Whether a heading is English, as a translation may leave one: all its
@@ -806,8 +836,11 @@ void request_argument(roff_scan *r, const request_rule *rule, size_t index,
             keep_page_name(r->state, p, end);
             font = font_kept;
         }
-        // The fourth names the source, a package: its names are code.
+        // The fourth names the source, a package: its names are code, and
+        // the package's name stays Latin in the page.
         code = index == 3;
+        if (code)
+            keep_package_name(r->lexicon, r->state, p, end);
         break;
     case request_first_text:
         if (index > 0)

@@ -80,6 +80,11 @@ const engine_case roff_cases[] = {
     {"SourceOfTitleIsCode",
      ".TH LS 1 \"2022\" \"GNU coreutils 9.1\" \"Korisničke naredbe\"\n",
      ".TH LS 1 \"2022\" \"ГНУ coreutils 9.1\" \"Корисничке наредбе\"\n"},
+    {"PackageOfTitleStaysInThePage",
+     ".TH LS 1 \"2022\" \"GNU coreutils 9.1\"\nPomoć za GNU coreutils\n"
+     ".TH DF 1\ncoreutils\n",
+     ".TH LS 1 \"2022\" \"ГНУ coreutils 9.1\"\nПомоћ за ГНУ coreutils\n"
+     ".TH DF 1\nцореутилс\n"},
     {"QuoteEscapesAreQuotes", "koristi \\(aqleft\\(aq i \\(lqreč\\(rq\n",
      "користи \\(aqleft\\(aq и \\(lqреч\\(rq\n"},
     {"ItalicMetavariablesAreText", "\\fIIME_DATOTEKE\\fP \\fI\\,BROJ\\/\\fP\n",

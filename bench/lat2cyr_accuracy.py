@@ -379,7 +379,8 @@ def measure_manual_sources(cache, translitor, lat2cyr, args, mixed, failures):
 
 def manual_speed(lat2cyr, pages, megabytes):
     """Times lat2cyr --man beside plain lat2cyr, best of three, on one
-    CPU, on the Latin sources repeated to the size."""
+    CPU, on the Latin sources repeated to the size, and counts their
+    instructions with callgrind where valgrind is installed."""
     block = b''.join(b'\n'.join(page) + b'\n' for page in pages)
     size = megabytes * 1000000
     directory = '/dev/shm' if os.path.isdir('/dev/shm') else None
@@ -408,6 +409,24 @@ def manual_speed(lat2cyr, pages, megabytes):
                   f' {best:.2f} s, {size / best / 1e6:.0f} MB/s')
         print(f'--man takes {times[True] / times[False]:.2f}x plain mode\'s '
               'time')
+    # The instructions that callgrind counts, which the load of a shared
+    # machine leaves as they are, on the first 4 MB.
+    if not shutil.which('valgrind'):
+        return
+    counts = {}
+    for mode in ([], ['--man']):
+        run = subprocess.run(
+            ['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null',
+             lat2cyr] + mode, input=(block * (4000000 // len(block) + 1))[
+                 :4000000], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            env=dict(os.environ, LC_ALL='C.UTF-8'), check=True)
+        found = re.search(rb'Collected : (\d+)', run.stderr)
+        if found:
+            counts[bool(mode)] = int(found.group(1))
+    if len(counts) == 2:
+        print(f'instructions on 4 MB: plain {counts[False] / 1e6:.0f} million,'
+              f' --man {counts[True] / 1e6:.0f} million, '
+              f'{counts[True] / counts[False]:.2f}x')
 
 
 def speed(lat2cyr, lines, megabytes):

@@ -281,8 +281,10 @@ constexpr character_escape character_escapes[] = {
 const character_escape *character_escape_at(const unsigned char *p,
                                             const unsigned char *end)
 {
+    if (end - p < 2 || (p[1] != '-' && p[1] != '(' && p[1] != '['))
+        return nullptr;
     for (const character_escape *e = character_escapes; e->escape; e++)
-        if (starts(p, end, e->escape))
+        if (e->escape[1] == (char)p[1] && starts(p, end, e->escape))
             return e;
     return nullptr;
 }
@@ -734,7 +736,9 @@ const request_rule *find_request(const unsigned char *name, size_t n)
 {
     const request_rule *rule = request_rules;
     for (; rule->name; rule++)
-        if (strlen(rule->name) == n && memcmp(rule->name, name, n) == 0)
+        if (rule->name[0] == name[0] &&
+            strncmp(rule->name, (const char *)name, n) == 0 &&
+            rule->name[n] == '\0')
             break;
     return rule;
 }

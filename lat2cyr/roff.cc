@@ -240,8 +240,7 @@ struct roff_scan {
     bool long_line; // text is converted chunk by chunk
     bool english;   // the line is English: its Latin stays
     bool code;      // roman words that are no Serbian form stay, as bold
-    // The text line read as a whole, not English (else null).
-    const unsigned char *line, *line_end;
+    bool text_line; // a text line, read whole to tell whether it is English
 };
 
 // Plain text from p to end converted on its own.
@@ -249,9 +248,10 @@ void convert_fragment(roff_scan *r, const unsigned char *p,
                       const unsigned char *end, output *out)
 {
     lat2cyr_state fragment = {};
-    // Of a long line no fragment is English; a text line that is one
-    // fragment is known not to be.
-    fragment.long_line = r->long_line || (p == r->line && end == r->line_end);
+    // Of a long line no fragment is English; a text line was read whole
+    // for that, and was not (else its Latin stays): reading its fragments
+    // again found a few more and cost a tenth of the time.
+    fragment.long_line = r->long_line || r->text_line;
     scan s = new_scan(r->lexicon, end, true, out);
     convert_text(&s, &fragment, p, p, nullptr);
 }
@@ -993,12 +993,11 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
     state->roff_continued = continues(p, end);
     r->english = r->out && english_text_line(r->lexicon, p, end);
     r->code = state->roff_tag || state->roff_no_fill;
-    r->line = p;
-    r->line_end = end;
+    r->text_line = true;
     state->roff_tag = false;
     roff_text(r, p, end, fonts);
     r->english = r->code = false;
-    r->line = r->line_end = nullptr;
+    r->text_line = false;
 }
 
 // What a line end does to the state of a long line.
@@ -1094,8 +1093,7 @@ void convert_roff(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                    .long_line = false,
                    .english = false,
                    .code = false,
-                   .line = nullptr,
-                   .line_end = nullptr};
+                   .text_line = false};
     const unsigned char *base = p;
     if (state->mid_line && state->long_line && p < end) {
         p = roff_long_line(&r, p, end, final, nullptr, base, cut);

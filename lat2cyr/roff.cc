@@ -736,9 +736,8 @@ const request_rule *find_request(const unsigned char *name, size_t n)
 {
     const request_rule *rule = request_rules;
     for (; rule->name; rule++)
-        if (rule->name[0] == name[0] &&
-            strncmp(rule->name, (const char *)name, n) == 0 &&
-            rule->name[n] == '\0')
+        if (rule->name[0] == (char)name[0] && strlen(rule->name) == n &&
+            memcmp(rule->name, name, n) == 0)
             break;
     return rule;
 }

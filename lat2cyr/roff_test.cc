@@ -94,6 +94,10 @@ const engine_case roff_cases[] = {
     {"UnknownRequestsStay", ".UR https://primer.org\nreč\n.UE .\n.na\n",
      ".UR https://primer.org\nреч\n.UE .\n.na\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
+    // A request unknown for a NUL byte in its name: it stays, and its
+    // name is read no further than its bytes.
+    {"RequestNameWithNulBytes", std::string(".BR\0\0\0\0 reč\n", 13),
+     std::string(".BR\0\0\0\0 reč\n", 13)},
     {"OpenBracketEscape", "reč \\[em reč\n", "реч \\[em reč\n"},
 };
 

@@ -107,18 +107,6 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
     return p;
 }
 
-// The placeholder or message syntax at q in the line from p to end, which
-// the English test does not count as words.
-size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,
-                 const unsigned char *q, const unsigned char *end)
-{
-    scan line = new_scan(lexicon, end, true, nullptr);
-    span found = span_at(&line, p, q);
-    return found.kind == span_kind::span || found.kind == span_kind::message
-               ? found.length
-               : 0;
-}
-
 // Notes a cut point at offset, and how much output lies before it.
 void mark_cut(scan *s, size_t *cut, size_t offset)
 {
@@ -178,6 +166,16 @@ bool ascii(const unsigned char *p, const unsigned char *end)
 }
 
 } // namespace
+
+size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *q, const unsigned char *end)
+{
+    scan line = new_scan(lexicon, end, true, nullptr);
+    span found = span_at(&line, p, q);
+    return found.kind == span_kind::span || found.kind == span_kind::message
+               ? found.length
+               : 0;
+}
 
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut)

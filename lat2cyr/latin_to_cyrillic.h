@@ -113,6 +113,21 @@ struct lat2cyr_state {
     bool mid_line;   // the last block ended inside a line, at a cut
     bool long_chunk; // ... inside a chunk too long to convert
     bool long_line;  // ... inside a line too long to read whole
+    // roff: the font of the text and the one before it (roff_font), the
+    // font that .B or .I without arguments gives the next line, and the
+    // page's own name from .TH (name_length 0: none, or too long).
+    unsigned char font, previous_font, next_line_font;
+    bool roff_continued;  // the last line ended with an escaped line end
+    bool roff_definition; // inside a macro definition or .ig, up to ".."
+    bool roff_table;      // inside a table's options and format
+    bool roff_raw_rest;   // the rest of the line stays as it is
+    bool roff_tag;        // the next text line is the tag of .TP
+    bool roff_no_fill;    // inside .nf or .EX: lines of code
+    unsigned char name_length;
+    char name[32];
+    // ... and the name of its package, from the source that .TH names.
+    unsigned char package_length;
+    char package[24];
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so

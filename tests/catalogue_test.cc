@@ -60,9 +60,11 @@ class Serbian : public testing::Test {
     static run_result run_in(const program_case &program,
                              std::vector<std::string> args,
                              const std::string &language,
-                             const std::string &locale = "sr_RS.UTF-8")
+                             const std::string &locale = "sr_RS.UTF-8",
+                             const std::string &input = "")
     {
         run_request request;
+        request.input = input;
         request.program = installed->path + "/usr/" + program.installed;
         request.argv0 = program.name;
         request.args = std::move(args);
@@ -221,6 +223,40 @@ TEST_F(Serbian, VersionLineIsTheSameInEveryLocale)
         EXPECT_EQ(lines_of(latin.out)[5], authors[1][i]);
         EXPECT_NE(lines_of(cyrillic.out)[1], lines_of(english.out)[1]);
         EXPECT_FALSE(has_cyrillic(latin.out)) << latin.out;
+    }
+}
+
+// lat2cyr's note on plain input that has a mode of its own, and its error
+// for two modes at once.
+TEST_F(Serbian, Lat2cyrNotesAndFormatErrorComeOutInEachScript)
+{
+    const program_case &lat2cyr = programs[3];
+    const struct {
+        const char *language;
+        const char *note, *error, *try_line;
+    } cases[] = {
+        {"",
+         "lat2cyr: улаз изгледа као страница упутства; --man чува њене "
+         "захтеве и излазне секвенце\n",
+         "lat2cyr: опције „--po“ и „--man“ се не могу користити заједно\n",
+         "Покушајте „lat2cyr --help“ за више података.\n"},
+        {"sr@latin",
+         "lat2cyr: ulaz izgleda kao stranica uputstva; --man čuva njene "
+         "zahteve i izlazne sekvence\n",
+         "lat2cyr: opcije „--po“ i „--man“ se ne mogu koristiti zajedno\n",
+         "Pokušajte „lat2cyr --help“ za više podataka.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        run_result r =
+            run_in(lat2cyr, {}, c.language, "sr_RS.UTF-8", ".TH LS 1\nreč\n");
+        EXPECT_EQ(r.out, ".TH ЛС 1\nреч\n");
+        EXPECT_EQ(r.err, c.note);
+        EXPECT_EQ(r.status, 0);
+        r = run_in(lat2cyr, {"--po", "--man"}, c.language);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(c.error) + c.try_line);
+        EXPECT_EQ(r.status, 1);
     }
 }
 

@@ -57,6 +57,15 @@ void expect_lat2cyr_row(const cli_row &row, run_request request = {})
     expect_row(program, expanded, request);
 }
 
+std::string repeated(const std::string &text, size_t times)
+{
+    std::string all;
+    all.reserve(text.size() * times);
+    for (size_t i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
 const std::string help_text = expected_help(
     "Usage: %P [OPTION]...\n",
     "Recode Serbian text from Latin to Cyrillic script.\n"
@@ -151,6 +160,76 @@ const cli_row command_rows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Lat2cyrCommandLine,
                          testing::ValuesIn(command_rows), case_name<cli_row>);
+
+// The input's format: one mode at a time, and a note when plain input
+// starts like a format that has a mode of its own. The note changes no
+// byte of the output.
+const std::string po_start =
+    "# Serbian translation\n#\nmsgid \"\"\nmsgstr \"\"\n\nmsgid \"a\"\n"
+    "msgstr \"reč\"\n";
+const std::string po_as_text =
+    "# Сербиан транслатион\n#\nмсгид \"\"\nмсгстр \"\"\n\nмсгид \"a\"\n"
+    "мсгстр \"реч\"\n";
+const std::string page = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP ispisuje\n";
+const std::string po_note = "%P: the input looks like a PO file; --po "
+                            "converts only its translations\n";
+const std::string xml_note = "%P: the input looks like an XML document; "
+                             "--xml converts only its text\n";
+const std::string man_note = "%P: the input looks like a manual page; --man "
+                             "keeps its requests and escapes\n";
+
+// clang-format off
+const cli_row format_rows[] = {
+    {.name = "PoInPlainMode", .env = {utf8}, .stdin_ = po_start,
+     .stdout_ = po_as_text, .stderr_ = po_note},
+    {.name = "PoInPoMode", .args = {"--po"}, .env = {utf8}, .stdin_ = po_start,
+     .stdout_ = "# Serbian translation\n#\nmsgid \"\"\nmsgstr \"\"\n\n"
+                "msgid \"a\"\nmsgstr \"реч\"\n"},
+    // Once, from the start of the input, also when the threads convert it.
+    {.name = "PoInPlainModeLong", .env = {utf8},
+     .stdin_ = repeated(po_start, 100000),
+     .stdout_ = repeated(po_as_text, 100000), .stderr_ = po_note},
+    {.name = "XmlDeclaration", .env = {utf8},
+     .stdin_ = "<?xml version=\"1.0\"?>\n<p>reč</p>\n",
+     .stdout_ = "<?xml version=\"1.0\"?>\n<p>реч</p>\n", .stderr_ = xml_note},
+    {.name = "HtmlDocumentType", .env = {utf8},
+     .stdin_ = "\xEF\xBB\xBF\n<!DOCTYPE html>\n<p>reč</p>\n",
+     .stdout_ = "\xEF\xBB\xBF\n<!DOCTYPE html>\n<p>реч</p>\n",
+     .stderr_ = xml_note},
+    {.name = "ManualPage", .env = {utf8}, .stdin_ = page,
+     .stdout_ = ".\\\" коментар\n.TH ЛС 1\n\\fBls\\фП исписује\n",
+     .stderr_ = man_note},
+    {.name = "ManualPageInManMode", .args = {"--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stdout_ = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP исписује\n"},
+    // Text that only mentions the formats.
+    {.name = "TextBeforeMsgid", .env = {utf8}, .stdin_ = "Tekst\nmsgid \"\"\n",
+     .stdout_ = "Текст\nмсгид \"\"\n"},
+    {.name = "MarkupInText", .env = {utf8}, .stdin_ = "<b>reč</b>\n",
+     .stdout_ = "<b>реч</b>\n"},
+    {.name = "TextBeforeTitle", .env = {utf8}, .stdin_ = "reč\n.TH LS 1\n",
+     .stdout_ = "реч\n.TH ЛС 1\n"},
+    {.name = "PoAndMan", .args = {"--po", "--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stderr_ = "%P: the options '--po' and '--man' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "ManAndXml", .args = {"--man", "--xml"}, .env = {utf8},
+     .stderr_ = "%P: the options '--xml' and '--man' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "AllThree", .args = {"--man", "--xml", "--po"}, .env = {utf8},
+     .stderr_ = "%P: the options '--po' and '--xml' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "OneModeTwice", .args = {"--man", "--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stdout_ = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP исписује\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Formats, Lat2cyrCommandLine,
+                         testing::ValuesIn(format_rows), case_name<cli_row>);
 
 // The shipped lists at work, and text that is no Serbian word.
 // clang-format off

@@ -196,13 +196,12 @@ static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
 
 bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
                              const unsigned char *word, size_t length,
-                             size_t position, size_t digraph_length)
+                             size_t position, size_t digraph_length,
+                             unsigned before, unsigned after)
 {
-    uint32_t hash = digraph_key(position > 0 ? word + position - 1 : nullptr,
-                                word + position, digraph_length,
-                                position + digraph_length < length
-                                    ? word + position + digraph_length
-                                    : nullptr);
+    unsigned char b = (unsigned char)before, a = (unsigned char)after;
+    uint32_t hash = digraph_key(before ? &b : nullptr, word + position,
+                                digraph_length, after ? &a : nullptr);
     size_t mask = lexicon->fragment_capacity - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const lat2cyr_lexicon::fragment_slot *slot = &lexicon->fragments[i];

@@ -139,9 +139,13 @@ inline lexicon_english_kind lexicon_english(const lat2cyr_lexicon *lexicon,
     return serbian_too ? english_and_serbian : english_alone;
 }
 
+// Whether a fragment filed under the digraph at position of word, with
+// these bytes before and after it (0: the fragment ends at the digraph and
+// any byte may be there), lies in the word around it.
 bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
                              const unsigned char *word, size_t length,
-                             size_t position, size_t digraph_length);
+                             size_t position, size_t digraph_length,
+                             unsigned before, unsigned after);
 
 // Whether the digraph at position of word (in small letters) is two
 // letters: as the dictionary's form of the word has it, else where it lies
@@ -151,16 +155,26 @@ bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
                          const unsigned char *word, size_t length,
                          size_t position, size_t digraph_length);
 
+// A fragment is filed under each of its digraphs with the bytes beside it
+// that are its own, and 0 where it ends at the digraph; so the digraph of
+// a word is looked for with each neighbour as the word has it and as 0.
 inline bool lexicon_in_fragment(const lat2cyr_lexicon *lexicon,
                                 const unsigned char *word, size_t length,
                                 size_t position, size_t digraph_length)
 {
-    size_t bit = lexicon_fragment_bit(
-        position > 0 ? word[position - 1] : 0, word[position],
-        position + digraph_length < length ? word[position + digraph_length]
-                                           : 0);
-    if (!(lexicon->fragment_filter[bit >> 6] >> (bit & 63) & 1))
-        return false;
-    return lexicon_probe_fragments(lexicon, word, length, position,
-                                   digraph_length);
+    unsigned before = position > 0 ? word[position - 1] : 0;
+    unsigned after = position + digraph_length < length
+                         ? word[position + digraph_length]
+                         : 0;
+    for (unsigned sides = 0; sides < 4; sides++) {
+        unsigned b = sides & 1 ? 0 : before, a = sides & 2 ? 0 : after;
+        if ((sides & 1 && before == 0) || (sides & 2 && after == 0))
+            continue; // the same key as one already asked
+        size_t bit = lexicon_fragment_bit(b, word[position], a);
+        if ((lexicon->fragment_filter[bit >> 6] >> (bit & 63) & 1) &&
+            lexicon_probe_fragments(lexicon, word, length, position,
+                                    digraph_length, b, a))
+            return true;
+    }
+    return false;
 }

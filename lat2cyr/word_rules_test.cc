@@ -23,6 +23,8 @@ const lat2cyr_lexicon &rule_lexicon()
         {lat2cyr_latin_list, "span"},
         {lat2cyr_digraph_list, "injekc"},
         {lat2cyr_digraph_list, "nadživ"},
+        {lat2cyr_digraph_list, "njunkc"},
+        {lat2cyr_digraph_list, "podž"},
         {lat2cyr_dictionary, "fajl\tдатотека"},
     });
     return lexicon;
@@ -81,6 +83,11 @@ const engine_case lexicon_cases[] = {
     {"MarkupNameFromLexicon", "<span>da</span>", "<span>да</span>"},
     {"TwoLettersInFragment", "injekcija nadživeti", "инјекција надживети"},
     {"OneLetterElsewhere", "konj njiva", "коњ њива"},
+    // A fragment's edge may fall on its digraph: the letters beyond it
+    // are the word's own.
+    {"FragmentStartsWithDigraph", "konjunkcija Njunkcija",
+     "конјункција Нјункција"},
+    {"FragmentEndsWithDigraph", "podžanr PODŽANRA", "поджанр ПОДЖАНРА"},
     {"FragmentInCapitals", "INJEKCIJA", "ИНЈЕКЦИЈА"},
     {"Mapping", "fajl", "датотека"},
     {"MappingCapitalFirst", "Fajl", "Датотека"},

@@ -102,11 +102,12 @@ INSTANTIATE_TEST_SUITE_P(SmallLexicon, DictionaryRule,
 const rule_case line_cases[] = {
     {"EnglishLine", "the local only default.\n", "the local only default.\n"},
     {"EnglishLineWithoutLineEnd", "The local, default", "The local, default"},
-    {"TwoEnglishWordsAreNotEnough", "the local stil\n", "тхе лоцал стил\n"},
+    // Not an English line, but its English words are a run.
+    {"TwoEnglishWordsAreNotEnough", "the local stil\n", "the local стил\n"},
     {"SerbianWordInIt", "the local only default i stil\n",
-     "тхе лоцал only дефаулт и стил\n"},
+     "the local only default и стил\n"},
     {"SerbianLetterInIt", "the local default vremenaž\n",
-     "тхе лоцал дефаулт временаж\n"},
+     "the local default временаж\n"},
     {"EachLineAlone", "stil i vremena\nthe local default\nstil\n",
      "стил и времена\nthe local default\nстил\n"},
     {"WordsPastTheEighthAreNotJudged",
@@ -120,6 +121,45 @@ const rule_case line_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(EnglishLines, DictionaryRule,
                          testing::ValuesIn(line_cases), rule_name);
+
+// Two or more English words that are no Serbian form stay Latin wherever
+// they stand; an English word that is a Serbian form as well joins a run
+// only between two such words.
+const rule_case run_cases[] = {
+    {"RunInsideSerbian", "stil the local i vremena",
+     "стил the local и времена"},
+    {"RunAtLineEnd", "vremena: the default\n", "времена: the default\n"},
+    {"RunWithSerbianFormInside", "stil the free local stil",
+     "стил the free local стил"},
+    {"SerbianFormAtRunEdgeConverts", "stil free the local free stil",
+     "стил фрее the local фрее стил"},
+    {"OneEnglishWordConverts", "stil the stil local", "стил тхе стил лоцал"},
+    {"MarkBetweenEndsTheRun", "stil the, local stil", "стил тхе, лоцал стил"},
+    {"MarksAroundTheRun", "stil („the local“) stil", "стил („the local“) стил"},
+    {"SecondRunInLine", "stil the local i vremena the default",
+     "стил the local и времена the default"},
+    {"ApostropheClitic", "stil the local’s stil", "стил the local’s стил"},
+    {"AcronymsAreNoEnglishWords", "stil THE LOCAL", "стил ТХЕ ЛОЦАЛ"},
+    {"HyphenatedEnglishName", "X-Local-Default i Local-Only",
+     "X-Local-Default и Local-Only"},
+    {"HyphenatedSerbianFormsConvert", "free-stil", "фрее-стил"},
+};
+INSTANTIATE_TEST_SUITE_P(EnglishRuns, DictionaryRule,
+                         testing::ValuesIn(run_cases), rule_name);
+
+// Case endings after a hyphen on a word or a placeholder that stays Latin
+// are Serbian, and converted.
+const rule_case ending_cases[] = {
+    {"AfterWordKeptByRule", "Linux-u i Linux-om", "Linux-у и Linux-ом"},
+    {"AfterPlaceholder", "%s-om i %d-a", "%s-ом и %d-а"},
+    {"AfterEnglishName", "X-Local-Default-a", "X-Local-Default-а"},
+    {"PossessiveEnding", "Linux-ovog", "Linux-овог"},
+    {"WithMarkAfter", "(Linux-u),", "(Linux-у),"},
+    {"EndingOfConvertedWordConverts", "stil-a", "стил-а"},
+    {"NoEndingStaysEnglish", "Linux-local", "Linux-local"},
+};
+INSTANTIATE_TEST_SUITE_P(CaseEndings, DictionaryRule,
+                         testing::ValuesIn(ending_cases), rule_name);
 
 TEST(EnglishLines, LongLineIsNeverEnglish)
 {
@@ -167,6 +207,18 @@ TEST(KeepAcronyms, EveryWordInCapitalsStaysLatin)
               "HTML, GMT и ČKD; Љ. Време XVI");
     EXPECT_EQ(convert("PANGO_STRETCH STIL_VREMENA", lexicon),
               "PANGO_STRETCH STIL_VREMENA");
+}
+
+TEST(KeepEnglish, EveryEnglishWordThatIsNoSerbianFormStaysLatin)
+{
+    lat2cyr_lexicon lexicon = small_lexicon();
+    lexicon.keep_english = true;
+    EXPECT_EQ(convert("stil default, free i Local; the’s (only)", lexicon),
+              "стил default, фрее и Local; the’s (only)");
+    // Acronyms are --keep-acronyms' to keep; a case ending is converted.
+    EXPECT_EQ(convert("LOCAL default-a", lexicon), "ЛОЦАЛ default-а");
+    lexicon.keep_acronyms = true;
+    EXPECT_EQ(convert("LOCAL default STIL", lexicon), "LOCAL default STIL");
 }
 
 struct map_case {

@@ -4,6 +4,8 @@
 
 #include "lat2cyr/word_rules.h"
 
+#include "lat2cyr/spans.h"
+
 #include <string.h>
 
 namespace lat2cyr_engine {
@@ -251,6 +253,7 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
     if (!quoted && !joined)
         return false;
     bool english = false;
+    size_t alone = 0;
     for (const unsigned char *part = start; part <= end;) {
         const unsigned char *next = part_end(part, end, '-');
         if (next == part)
@@ -262,12 +265,50 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
             small = small || (*p >= 'a' && *p <= 'z');
         }
         bool latin = latin_by_rule(lexicon, part, next, &has_digraph);
-        if (!latin && !english_word(lexicon, part, next))
+        lexicon_english_kind kind = english_kind(lexicon, part, next);
+        if (!latin && kind == not_english)
             return false;
         english = english || (small && (latin || quoted));
+        alone += small && kind == english_alone;
         part = next + 1;
     }
-    return english;
+    // Two English words that are no Serbian forms make a name
+    // (X-Frame-Options, Service-Worker).
+    return english || alone >= 2;
+}
+
+// The endings that Serbian puts after a hyphen on a name or an acronym
+// written in Latin letters (GNOME-a, Linux-u, %s-om, USB-ovima): the
+// cases of nouns and of possessives. Closed: a longer part after a hyphen
+// is a word of its own.
+constexpr const char *case_endings[] = {
+    "a",     "u",   "om",  "e",     "i",     "em",    "ima",  "ama",  "ja",
+    "ju",    "je",  "ji",  "jem",   "jom",   "jima",  "ov",   "ova",  "ove",
+    "ovi",   "ovo", "ovu", "ovom",  "ovog",  "ovoga", "ovoj", "ovih", "ovim",
+    "ovima", "ev",  "eva", "evu",   "evom",  "evog",  "evoj", "evih", "evim",
+    "evima", "evi", "eve", "ovaca", nullptr,
+};
+
+bool case_ending(const unsigned char *p, const unsigned char *end)
+{
+    size_t n = end - p;
+    for (const char *const *e = case_endings; *e; e++)
+        if (strlen(*e) == n && memcmp(p, *e, n) == 0)
+            return true;
+    return false;
+}
+
+// Where a case ending after the last hyphen of the bytes starts, else
+// end: the rest is the name that the ending inflects.
+const unsigned char *ending_start(const unsigned char *start,
+                                  const unsigned char *end)
+{
+    const unsigned char *hyphen =
+        (const unsigned char *)memrchr(start, '-', end - start);
+    if (!hyphen || hyphen == start || !is_ascii_word(hyphen[-1]) ||
+        !case_ending(hyphen + 1, end))
+        return end;
+    return hyphen + 1;
 }
 
 } // namespace
@@ -291,11 +332,27 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
     if (start == chunk + 1 && *chunk == '(' && end == start + 1 &&
         (*start | 0x20) == 'c' && end < chunk_end && *end == ')')
         return whole;
-    if (plain)
-        return listed_latin(s, start, end) ||
-                       english_chunk(s->lexicon, chunk, start, end, chunk_end)
-                   ? whole
+    if (plain) {
+        if (listed_latin(s, start, end) ||
+            (s->lexicon->keep_english &&
+             english_alone_word(s->lexicon, start, end)))
+            return whole;
+        // A name kept Latin and its case ending, which is converted
+        // (X-Frame-Options-a, UTF-8-om); a name of one word is judged as
+        // a word, and its ending after it.
+        const unsigned char *ending = ending_start(start, end);
+        if (ending == end)
+            return english_chunk(s->lexicon, chunk, start, end, chunk_end)
+                       ? whole
+                       : 0;
+        const lat2cyr_lexicon::word_slot *slot =
+            lexicon_find_word(s->lexicon, start, ending - 1 - start);
+        return (slot && slot->value_length == 0) ||
+                       english_chunk(s->lexicon, chunk, start, ending - 1,
+                                     chunk_end)
+                   ? ending - chunk
                    : 0;
+    }
     // name=value outside a tag: an attribute or a setting.
     if (is_ascii_letter(*start))
         for (const unsigned char *p = start;
@@ -584,6 +641,9 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
         return true;
     if (lexicon->keep_acronyms && all_capitals(word, end))
         return true;
+    if (lexicon->keep_english && !split && !digits &&
+        english_alone_word(lexicon, word, end))
+        return true;
     return split ? latin_part(lexicon, part, end)
                  : english_part(lexicon, word, end);
 }
@@ -652,6 +712,105 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             serbian_form(lexicon, starts[i], ends[i]))
             return false;
     return true;
+}
+
+namespace {
+
+// The endings of English words after an apostrophe (don't, it's,
+// you're), which the English list has no forms for.
+constexpr const char *english_clitics[] = {
+    "t", "s", "re", "ve", "ll", "d", "m", nullptr,
+};
+
+// What the English list says of the bytes between marks, when they are a
+// word of ASCII letters with a small letter (a word in capitals is an
+// acronym), perhaps with a clitic after an apostrophe (' or ’); else
+// not_english.
+lexicon_english_kind english_kind_of_chunk(const lat2cyr_lexicon *lexicon,
+                                           const unsigned char *p,
+                                           const unsigned char *end)
+{
+    const unsigned char *q = p;
+    bool small = false;
+    while (q < end && is_ascii_letter(*q))
+        small = small || *q >= 'a', q++;
+    if (q == p || !small)
+        return not_english;
+    if (q < end) {
+        const unsigned char *clitic = *q == '\'' ? q + 1
+                                      : starts(q, end, "\xE2\x80\x99")
+                                          ? q + 3
+                                          : nullptr;
+        if (!clitic)
+            return not_english;
+        bool known = false;
+        for (const char *const *c = english_clitics; *c && !known; c++)
+            known = (size_t)(end - clitic) == strlen(*c) &&
+                    memcmp(clitic, *c, end - clitic) == 0;
+        if (!known)
+            return not_english;
+    }
+    return english_kind_of_word(lexicon, p, q);
+}
+
+} // namespace
+
+bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *end, const unsigned char **run_start,
+                 const unsigned char **run_end)
+{
+    // The chunks of the run so far: where the first starts, where the
+    // last word that is no Serbian form ends, and how many such words.
+    const unsigned char *first = nullptr, *last_end = nullptr;
+    size_t alone = 0;
+    while (p < end) {
+        if (space_at(p)) {
+            p++;
+            continue;
+        }
+        const unsigned char *chunk = p;
+        while (p < end && !space_at(p))
+            p++;
+        const unsigned char *start = chunk, *word_end = p;
+        strip_marks(&start, &word_end);
+        lexicon_english_kind kind =
+            start < word_end ? english_kind_of_chunk(lexicon, start, word_end)
+                             : not_english;
+        // A mark before a word opens a new phrase.
+        if (kind == not_english || (first && start > chunk)) {
+            if (alone >= 2)
+                break;
+            first = nullptr;
+            alone = 0;
+            if (kind == not_english)
+                continue;
+        }
+        // A run starts and ends with a word that is no Serbian form.
+        if (kind == english_alone) {
+            if (!first)
+                first = chunk;
+            last_end = p;
+            alone++;
+        }
+        // A mark after a word closes the phrase.
+        if (first && word_end < p) {
+            if (alone >= 2)
+                break;
+            first = nullptr;
+            alone = 0;
+        }
+    }
+    if (alone < 2)
+        return false;
+    *run_start = first;
+    *run_end = last_end;
+    return true;
+}
+
+bool english_alone_word(const lat2cyr_lexicon *lexicon,
+                        const unsigned char *word, const unsigned char *end)
+{
+    return english_kind_of_chunk(lexicon, word, end) == english_alone;
 }
 
 namespace {

@@ -26,6 +26,11 @@
 //   - both of the above of each word of a line (english_line).
 //   - lexicon->keep_acronyms: whether words in capitals stay Latin
 //     (latin_by_rule, word_is_plain).
+//   - lexicon->keep_english: whether every English word that is no
+//     Serbian form stays Latin (latin_prefix, latin_by_rule,
+//     word_is_plain, each through english_alone_word).
+//   - lexicon_english of each word of a line past the English line's
+//     judged words, for runs of English words (english_run).
 // A rule that consults a dictionary adds its call here, in latin_by_rule
 // or latin_part, and, when it can keep a word of plain letters Latin, in
 // word_is_plain too: the fast path (fast_path.h) converts a word of plain
@@ -126,6 +131,26 @@ bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
 bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
                   const unsigned char *end);
 
+// Finds the first run of English words in a line from p to end (without
+// its line end): two or more words of ASCII letters that are English and
+// no Serbian form, with English words that are Serbian forms too between
+// them, and no mark between two of them but the spaces. Then *run_start is
+// where its first chunk starts and *run_end where its last one ends,
+// marks and all; the run stays as it is (Service Worker, Not Available).
+bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *end, const unsigned char **run_start,
+                 const unsigned char **run_end);
+
+// Whether the bytes are a word of ASCII letters with a small one (perhaps
+// with an English clitic: don't) that is English and no Serbian form:
+// what --keep-english keeps Latin.
+bool english_alone_word(const lat2cyr_lexicon *lexicon,
+                        const unsigned char *word, const unsigned char *end);
+
+// Whether the bytes are one of the case endings that Serbian puts after a
+// hyphen on a name kept in Latin letters (GNOME-a, %s-om).
+bool case_ending(const unsigned char *p, const unsigned char *end);
+
 // Writes the word (a run of word characters) to s->out: as it is when a
 // rule or the lexicon keeps it Latin, else the lexicon's mapping, else
 // letter by letter.
@@ -153,6 +178,9 @@ inline bool word_is_plain(const lat2cyr_lexicon *lexicon, const plain_word *w)
     if (w->capitals < w->letters && w->english_pair)
         return false; // English by its letters, unless a Serbian form
     if (lexicon->keep_acronyms && w->capitals == w->letters && w->letters > 1)
+        return false;
+    if (lexicon->keep_english && w->capitals < w->letters &&
+        english_alone_word(lexicon, w->start, w->end))
         return false;
     if (w->capitals == w->letters && roman_numeral(w->start, w->end))
         return false;

@@ -25,7 +25,8 @@ static void load(lat2cyr_lexicon *lexicon, const char *directory)
     char *failed = nullptr;
     size_t bad_line = 0;
     lat2cyr_lexicon_init(lexicon);
-    if (lat2cyr_load_defaults(lexicon, directory, &failed, &bad_line) != 0) {
+    if (lat2cyr_load_defaults(lexicon, directory, &failed, &bad_line) !=
+        LAT2CYR_LOADED) {
         fprintf(stderr, "cannot load %s (line %zu)\n", failed, bad_line);
         exit(1);
     }

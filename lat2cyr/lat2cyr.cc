@@ -202,8 +202,37 @@ static const stream_filter serial_conversion = {
     .split = nullptr,
 };
 
-// The directory of the installed word lists: where the install put them
-// beside the program, else where it was to put them.
+// Drops the "." and "dir/.." components of an absolute path in place, so
+// that a message names the file where it is installed
+// (/usr/share/lexora-tools, not /usr/bin/../share/lexora-tools). The
+// program's directory it starts from has no links to undo.
+static void drop_dot_components(char *path)
+{
+    char *out = path;
+    for (const char *p = path; *p;) {
+        while (*p == '/')
+            p++;
+        const char *end = strchrnul(p, '/');
+        size_t n = (size_t)(end - p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') {
+            while (out > path && out[-1] != '/')
+                out--;
+            if (out > path)
+                out--;
+        } else if (n > 0 && !(n == 1 && p[0] == '.')) {
+            *out++ = '/';
+            memmove(out, p, n);
+            out += n;
+        }
+        p = end;
+    }
+    if (out == path)
+        *out++ = '/';
+    *out = '\0';
+}
+
+// The directory of the installed word lists and word-set file: where the
+// install put them beside the program, else where it was to put them.
 static const char *data_directory(void)
 {
     static char path[PATH_MAX];
@@ -217,22 +246,35 @@ static const char *data_directory(void)
         return LAT2CYR_DATADIR;
     memcpy(slash + 1, LAT2CYR_DATA_FROM_PROGRAM,
            sizeof LAT2CYR_DATA_FROM_PROGRAM);
+    drop_dot_components(path);
     return path;
 }
 
-// Ends the process when a list could not be loaded: status is what
-// lat2cyr_load or lat2cyr_map returned, with errno set when it is -1;
-// unreadable_format is translated here.
-static void check_loaded(int status, const char *file_name, size_t bad_line,
-                         const char *unreadable_format)
+// Whether the file is the word-set file, not one of the lists.
+static bool word_set_file(const char *file_name)
 {
-    if (status == 0)
-        return;
+    size_t n = strlen(file_name), suffix = strlen(lat2cyr_word_sets_file);
+    return n > suffix && file_name[n - suffix - 1] == '/' &&
+           strcmp(file_name + n - suffix, lat2cyr_word_sets_file) == 0;
+}
+
+// Ends the process when a list, a dictionary or the word-set file could
+// not be loaded: status is what lat2cyr_load or lat2cyr_map returned, with
+// errno set for LAT2CYR_UNREADABLE; unreadable_format is translated here.
+static void check_loaded(lat2cyr_load_result status, const char *file_name,
+                         size_t bad_line, const char *unreadable_format)
+{
     int errnum = errno;
-    if (status == -1)
+    switch (status) {
+    case LAT2CYR_LOADED:
+        return;
+    case LAT2CYR_UNREADABLE:
         die(errnum, _(unreadable_format), file_name);
-    if (status == -3)
-        die(0, _("%s: not a word set file of this version"), file_name);
+    case LAT2CYR_NOT_WORD_SETS:
+        die(0, _("%s: not a word-set file of this version"), file_name);
+    case LAT2CYR_INVALID_ENTRY:
+        break;
+    }
     die(0, _("%s:%lu: not a valid entry"), file_name, (unsigned long)bad_line);
 }
 
@@ -241,10 +283,12 @@ static void load_lists(void)
     // Kept reachable for leak checkers when it ends the process.
     static char *failed_file;
     size_t bad_line;
-    int status = lat2cyr_load_defaults(&lexicon, data_directory(), &failed_file,
-                                       &bad_line);
+    lat2cyr_load_result status = lat2cyr_load_defaults(
+        &lexicon, data_directory(), &failed_file, &bad_line);
     check_loaded(status, failed_file, bad_line,
-                 N_("cannot read the word list \"%s\""));
+                 failed_file && word_set_file(failed_file)
+                     ? N_("cannot read the word-set file \"%s\"")
+                     : N_("cannot read the word list \"%s\""));
     for (size_t i = 0; i < dictionaries.count; i++) {
         const char *file_name = dictionaries.items[i];
         status =

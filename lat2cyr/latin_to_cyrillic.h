@@ -65,35 +65,47 @@ enum lat2cyr_list {
 void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon);
 void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon);
 
+// What loading a list, a dictionary or the word-set file gave.
+enum lat2cyr_load_result {
+    LAT2CYR_LOADED,
+    LAT2CYR_UNREADABLE,    // the file cannot be read: errno says why
+    LAT2CYR_INVALID_ENTRY, // a line is no valid entry: *bad_line says which
+    LAT2CYR_NOT_WORD_SETS, // the file is no word-set file of this version
+};
+
 // Adds one line (without its line end). Blank lines and lines that start
-// with "#" add nothing. Returns 0, or -1 when the line is no valid entry:
-// not UTF-8, white space inside a word, an empty side of a mapping, a
-// second tab, or a fragment with no lj, nj or dž in it.
-int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                     const char *line, size_t length);
+// with "#" add nothing. LAT2CYR_INVALID_ENTRY when the line is no valid
+// entry: not UTF-8, white space inside a word, an empty side of a mapping,
+// a second tab, or a fragment with no lj, nj or dž in it.
+lat2cyr_load_result lat2cyr_add_line(lat2cyr_lexicon *lexicon,
+                                     enum lat2cyr_list list, const char *line,
+                                     size_t length);
 
-// Adds every line of the file. Returns 0; -1 with errno set when the file
-// cannot be read; -2 with *bad_line set to the first invalid line's number.
-int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                 const char *file_name, size_t *bad_line);
+// Adds every line of the file: LAT2CYR_LOADED, LAT2CYR_UNREADABLE or
+// LAT2CYR_INVALID_ENTRY with *bad_line set to the first invalid line's
+// number.
+lat2cyr_load_result lat2cyr_load(lat2cyr_lexicon *lexicon,
+                                 enum lat2cyr_list list, const char *file_name,
+                                 size_t *bad_line);
 
-// Maps the word sets that the build made from dictionaries. Returns 0; -1
-// with errno set when the file cannot be read; -3 when it is no lexicon
-// of this version.
-int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name);
+// Maps the word-set file that the build made from dictionaries:
+// LAT2CYR_LOADED, LAT2CYR_UNREADABLE or LAT2CYR_NOT_WORD_SETS.
+lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon,
+                                const char *file_name);
 
-// The file names of the shipped lists and word sets inside their
+// The file names of the shipped lists and word-set file inside their
 // directory.
 extern const char lat2cyr_digraph_file[];
 extern const char lat2cyr_latin_file[];
 extern const char lat2cyr_word_sets_file[];
 
-// Loads the shipped lists and maps the word sets from directory (the
+// Loads the shipped lists and maps the word-set file from directory (the
 // installed data directory, or the build's copy of it). Returns as
 // lat2cyr_load and lat2cyr_map; *failed_file then names the file (a new
 // block the caller frees, else null).
-int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
-                          char **failed_file, size_t *bad_line);
+lat2cyr_load_result lat2cyr_load_defaults(lat2cyr_lexicon *lexicon,
+                                          const char *directory,
+                                          char **failed_file, size_t *bad_line);
 
 // What the input is, which says what in it is syntax that stays as it is.
 enum lat2cyr_format : unsigned char {

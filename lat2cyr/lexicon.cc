@@ -271,17 +271,17 @@ static uint32_t little_endian(const unsigned char *p)
            (uint32_t)p[3] << 24;
 }
 
-int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
+lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
 {
     int fd = open(file_name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
+        return LAT2CYR_UNREADABLE;
     struct stat status;
     if (fstat(fd, &status) != 0) {
         int saved = errno;
         close(fd);
         errno = saved;
-        return -1;
+        return LAT2CYR_UNREADABLE;
     }
     lat2cyr_lexicon::word_set *sets[] = {&lexicon->serbian, &lexicon->english,
                                          &lexicon->two_letter_forms};
@@ -290,14 +290,14 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
     size_t length = (size_t)status.st_size;
     if (!S_ISREG(status.st_mode) || length < header) {
         close(fd);
-        return -3;
+        return LAT2CYR_NOT_WORD_SETS;
     }
     void *map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
     int saved = errno;
     close(fd);
     if (map == MAP_FAILED) {
         errno = saved;
-        return -1;
+        return LAT2CYR_UNREADABLE;
     }
     const unsigned char *bytes = (const unsigned char *)map;
     bool valid = memcmp(bytes, word_sets_magic, sizeof word_sets_magic) == 0;
@@ -316,7 +316,7 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
     }
     if (!valid) {
         munmap(map, length);
-        return -3;
+        return LAT2CYR_NOT_WORD_SETS;
     }
     if (lexicon->map)
         munmap(lexicon->map, lexicon->map_length);
@@ -332,7 +332,7 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
     }
     lexicon->map = map;
     lexicon->map_length = length;
-    return 0;
+    return LAT2CYR_LOADED;
 }
 
 // Whether the bytes are well-formed UTF-8 without control characters or
@@ -366,8 +366,9 @@ static bool lower_fragment(const char *text, size_t length, char *lowered)
     return has_digraph;
 }
 
-int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                     const char *line, size_t length)
+lat2cyr_load_result lat2cyr_add_line(lat2cyr_lexicon *lexicon,
+                                     enum lat2cyr_list list, const char *line,
+                                     size_t length)
 {
     if (length && line[length - 1] == '\r')
         length--;
@@ -380,7 +381,7 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
     while (blank < length && line[blank] == '\t')
         blank++;
     if (blank == length || line[start] == '#')
-        return 0;
+        return LAT2CYR_LOADED;
     while (length > start && line[length - 1] == ' ')
         length--;
     line += start;
@@ -388,55 +389,57 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
     const char *tab = (const char *)memchr(line, '\t', length);
     if (list == lat2cyr_digraph_list) {
         if (tab || !valid_word(line, length))
-            return -1;
+            return LAT2CYR_INVALID_ENTRY;
         char *lowered = (char *)xmalloc(length);
         bool ok = lower_fragment(line, length, lowered);
         if (ok)
             insert_fragment(lexicon, lowered, length);
         free(lowered);
-        return ok ? 0 : -1;
+        return ok ? LAT2CYR_LOADED : LAT2CYR_INVALID_ENTRY;
     }
     if (!tab) {
         if (!valid_word(line, length))
-            return -1;
+            return LAT2CYR_INVALID_ENTRY;
         insert_word(lexicon, line, length, nullptr, 0);
-        return 0;
+        return LAT2CYR_LOADED;
     }
     if (list != lat2cyr_dictionary)
-        return -1;
+        return LAT2CYR_INVALID_ENTRY;
     size_t key_length = tab - line;
     const char *value = tab + 1;
     size_t value_length = length - key_length - 1;
     if (!valid_word(line, key_length) || !valid_word(value, value_length))
-        return -1;
+        return LAT2CYR_INVALID_ENTRY;
     insert_word(lexicon, line, key_length, value, value_length);
-    return 0;
+    return LAT2CYR_LOADED;
 }
 
-int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                 const char *file_name, size_t *bad_line)
+lat2cyr_load_result lat2cyr_load(lat2cyr_lexicon *lexicon,
+                                 enum lat2cyr_list list, const char *file_name,
+                                 size_t *bad_line)
 {
     FILE *file = fopen(file_name, "re");
     if (!file)
-        return -1;
+        return LAT2CYR_UNREADABLE;
     char *line = nullptr;
     size_t capacity = 0;
     size_t number = 0;
-    int status = 0;
+    lat2cyr_load_result status = LAT2CYR_LOADED;
     for (;;) {
         errno = 0;
         ssize_t length = getline(&line, &capacity, file);
         if (length < 0) {
             if (errno != 0)
-                status = -1;
+                status = LAT2CYR_UNREADABLE;
             break;
         }
         number++;
         if (length && line[length - 1] == '\n')
             length--;
-        if (lat2cyr_add_line(lexicon, list, line, (size_t)length) != 0) {
+        if (lat2cyr_add_line(lexicon, list, line, (size_t)length) !=
+            LAT2CYR_LOADED) {
             *bad_line = number;
-            status = -2;
+            status = LAT2CYR_INVALID_ENTRY;
             break;
         }
     }
@@ -447,8 +450,9 @@ int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
     return status;
 }
 
-int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
-                          char **failed_file, size_t *bad_line)
+lat2cyr_load_result lat2cyr_load_defaults(lat2cyr_lexicon *lexicon,
+                                          const char *directory,
+                                          char **failed_file, size_t *bad_line)
 {
     static const struct {
         const char *name;
@@ -464,14 +468,15 @@ int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
         size_t length = strlen(directory) + 1 + strlen(files[i].name) + 1;
         char *path = (char *)xmalloc(length);
         snprintf(path, length, "%s/%s", directory, files[i].name);
-        int status = files[i].name == lat2cyr_word_sets_file
-                         ? lat2cyr_map(lexicon, path)
-                         : lat2cyr_load(lexicon, files[i].list, path, bad_line);
-        if (status != 0) {
+        lat2cyr_load_result status =
+            files[i].name == lat2cyr_word_sets_file
+                ? lat2cyr_map(lexicon, path)
+                : lat2cyr_load(lexicon, files[i].list, path, bad_line);
+        if (status != LAT2CYR_LOADED) {
             *failed_file = path;
             return status;
         }
         free(path);
     }
-    return 0;
+    return LAT2CYR_LOADED;
 }

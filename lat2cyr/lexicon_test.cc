@@ -21,7 +21,7 @@ const lat2cyr_lexicon &small_lexicon()
     static lat2cyr_lexicon lexicon = [] {
         lat2cyr_lexicon l;
         lat2cyr_lexicon_init(&l);
-        EXPECT_EQ(lat2cyr_map(&l, LAT2CYR_TEST_WORD_SETS), 0)
+        EXPECT_EQ(lat2cyr_map(&l, LAT2CYR_TEST_WORD_SETS), LAT2CYR_LOADED)
             << LAT2CYR_TEST_WORD_SETS << ": " << strerror(errno);
         return l;
     }();
@@ -225,7 +225,7 @@ struct map_case {
     const char *name;
     std::string content; // the file's bytes; "" with missing: no file
     bool missing;
-    int status;
+    lat2cyr_load_result status;
 };
 
 std::string map_name(const testing::TestParamInfo<map_case> &info)
@@ -268,15 +268,19 @@ std::string header(uint32_t offset, uint32_t count, uint32_t start)
 }
 
 const map_case map_cases[] = {
-    {"Missing", "", true, -1},
-    {"Empty", "", false, -3},
+    {"Missing", "", true, LAT2CYR_UNREADABLE},
+    {"Empty", "", false, LAT2CYR_NOT_WORD_SETS},
     {"OtherVersion",
      "LXLEX\0\0\1" + header(44, 1, 0).substr(8) + std::string(4, '\0'), false,
-     -3},
-    {"EdgesPastTheEnd", header(44, 2, 0) + std::string(4, '\0'), false, -3},
-    {"StartPastTheEdges", header(44, 1, 1) + std::string(4, '\0'), false, -3},
-    {"UnalignedEdges", header(45, 1, 0) + std::string(5, '\0'), false, -3},
-    {"EmptySets", header(44, 1, 0) + std::string(4, '\0'), false, 0},
+     LAT2CYR_NOT_WORD_SETS},
+    {"EdgesPastTheEnd", header(44, 2, 0) + std::string(4, '\0'), false,
+     LAT2CYR_NOT_WORD_SETS},
+    {"StartPastTheEdges", header(44, 1, 1) + std::string(4, '\0'), false,
+     LAT2CYR_NOT_WORD_SETS},
+    {"UnalignedEdges", header(45, 1, 0) + std::string(5, '\0'), false,
+     LAT2CYR_NOT_WORD_SETS},
+    {"EmptySets", header(44, 1, 0) + std::string(4, '\0'), false,
+     LAT2CYR_LOADED},
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, WordSetFile, testing::ValuesIn(map_cases),
                          map_name);

@@ -525,9 +525,10 @@ TEST_P(WordSetFile, EndsTheProgram)
         "/share/lexora-tools/";
     for (const char *list : {"lat2cyr-digraphs", "lat2cyr-latin"})
         std::filesystem::copy_file(built + list, data + "/" + list);
-    // The program finds its data by the path from its own directory.
-    std::string file =
-        tree.path + "/bin/../share/lexora-tools/lat2cyr-words.bin";
+    // The program finds its data by the path from its own directory, and
+    // names the file by where it is installed.
+    std::string file = std::filesystem::canonical(tree.path).string() +
+                       "/share/lexora-tools/lat2cyr-words.bin";
     if (c.content)
         tree.file("share/lexora-tools/lat2cyr-words.bin", c.content);
     run_request request;
@@ -543,9 +544,9 @@ TEST_P(WordSetFile, EndsTheProgram)
 
 const word_set_case word_set_cases[] = {
     {"Missing", nullptr,
-     "cannot read the word list \"%F\": No such file or directory"},
+     "cannot read the word-set file \"%F\": No such file or directory"},
     {"Damaged", "LXLEX but not a lexicon",
-     "%F: not a word set file of this version"},
+     "%F: not a word-set file of this version"},
 };
 std::string word_set_name(const testing::TestParamInfo<word_set_case> &info)
 {

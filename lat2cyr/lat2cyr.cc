@@ -112,8 +112,8 @@ static lat2cyr_lexicon lexicon;
 // need more.
 static size_t conversion_capacity(size_t length)
 {
-    size_t capacity = 2 * length + 16;
-    if (capacity < length)
+    size_t capacity = lat2cyr_output_room(length);
+    if (capacity == SIZE_MAX)
         xalloc_die(); // the size does not even fit in a size_t
     return capacity;
 }

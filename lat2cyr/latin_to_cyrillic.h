@@ -140,6 +140,15 @@ constexpr size_t lat2cyr_long_chunk = 4096;
 // that a cut inside a long chunk falls inside a long line.
 constexpr size_t lat2cyr_long_line = lat2cyr_long_chunk;
 
+// The room the conversion wants for a block of n bytes: two bytes for each
+// byte, what nearly all text gives (the conversion grows it where a
+// dictionary's mappings need more), and a little; SIZE_MAX when that does
+// not fit in a size_t.
+constexpr size_t lat2cyr_output_room(size_t n)
+{
+    return n <= (SIZE_MAX - 16) / 2 ? 2 * n + 16 : SIZE_MAX;
+}
+
 // Converts a block of UTF-8 text that ends at the end of the input, at a
 // point that lat2cyr_cut returned, or (plain text) at a line end. PO text
 // cut elsewhere than lat2cyr_cut says converts the wrapped messages at the

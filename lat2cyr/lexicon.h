@@ -3,6 +3,9 @@
 #pragma once
 
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/letters.h"
+
+using lat2cyr_engine::digraph_length_at;
 
 uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed);
 
@@ -28,18 +31,6 @@ lexicon_find_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     if (!(lexicon->word_filter[bit >> 6] >> (bit & 63) & 1))
         return nullptr;
     return lexicon_probe_word(lexicon, word, length);
-}
-
-// The length of the small-letter lj, nj or dž at p (before end), else 0.
-// Inline: the letter writer asks it of every letter of such a word.
-inline size_t digraph_length_at(const unsigned char *p,
-                                const unsigned char *end)
-{
-    if ((p[0] == 'l' || p[0] == 'n') && end - p >= 2 && p[1] == 'j')
-        return 2;
-    if (p[0] == 'd' && end - p >= 3 && p[1] == 0xC5 && p[2] == 0xBE)
-        return 3;
-    return 0;
 }
 
 // The key fragments are filed under: the byte before a digraph (null at

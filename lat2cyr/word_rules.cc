@@ -589,10 +589,7 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                 digits = true;
             else if (cp != '_')
                 letters = true;
-            if ((b == 'l' || b == 'n') && end - p >= 2 && (p[1] | 0x20) == 'j')
-                *has_digraph = true;
-            if (b == 'd' && end - p >= 3 && p[1] == 0xC5 &&
-                (p[2] == 0xBE || p[2] == 0xBD))
+            if (digraph_length_in_any_case(p, end))
                 *has_digraph = true;
         } else if (is_cyrillic(cp)) {
             letters = true;
@@ -656,15 +653,10 @@ namespace {
 // Serbian as well as all of them do.
 constexpr size_t judged_words = 8;
 
-// Whether the byte pair at q is one of Č Ć Đ Š Ž (C4 8C, 86, 90; C5 A0,
-// BD) or their small letters, one above.
+// Whether the byte pair at q is one of Č Ć Đ Š Ž or their small letters.
 bool serbian_letter(const unsigned char *q, const unsigned char *end)
 {
-    if ((q[0] & 0xFE) != 0xC4 || q + 1 == end)
-        return false;
-    unsigned char next = q[1] & 0xFE;
-    return q[0] == 0xC4 ? next == 0x8C || next == 0x86 || next == 0x90
-                        : next == 0xA0 || q[1] == 0xBD || q[1] == 0xBE;
+    return q + 1 < end && serbian_letter_bytes(q[0], q[1]);
 }
 
 } // namespace

@@ -224,13 +224,13 @@ bool lexicon_set_tag(const lat2cyr_lexicon::word_set *set,
     uint32_t edge = length ? set->first[word[0]] : 0;
     if (edge == 0)
         return false;
-    uint32_t node = lexicon_edge(set, edge) >> 10;
+    uint32_t node = word_set_file::edge_target(lexicon_edge(set, edge));
     bool final = false;
     if (!lexicon_set_walk(set, word + 1, length - 1, &node, &final) ||
         !lexicon_set_walk(set, &end_of_word, 1, &node, &final) || node == 0 ||
         node >= set->count)
         return false;
-    *tag = lexicon_edge(set, node) & 0xFF;
+    *tag = word_set_file::edge_byte(lexicon_edge(set, node));
     return true;
 }
 
@@ -259,12 +259,6 @@ bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
            !lexicon_serbian_form(lexicon, word, length);
 }
 
-// The layout of the word sets' file: a magic string, then per set the
-// offset of its edges from the start of the file, their number and the
-// index of the start node's first edge; little-endian.
-static const unsigned char word_sets_magic[8] = {'L', 'X', 'L', 'E',
-                                                 'X', 0,   0,   2};
-
 static uint32_t little_endian(const unsigned char *p)
 {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
@@ -283,10 +277,15 @@ lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
         errno = saved;
         return LAT2CYR_UNREADABLE;
     }
+    // In the file's order of the sets.
+    static_assert(word_set_file::serbian_set == 0 &&
+                  word_set_file::english_set == 1 &&
+                  word_set_file::digraph_set == 2);
     lat2cyr_lexicon::word_set *sets[] = {&lexicon->serbian, &lexicon->english,
                                          &lexicon->two_letter_forms};
-    constexpr size_t set_count = sizeof sets / sizeof *sets;
-    size_t header = sizeof word_sets_magic + 12 * set_count;
+    constexpr size_t set_count = word_set_file::set_count;
+    static_assert(sizeof sets / sizeof *sets == set_count);
+    size_t header = word_set_file::header_length;
     size_t length = (size_t)status.st_size;
     if (!S_ISREG(status.st_mode) || length < header) {
         close(fd);
@@ -300,10 +299,12 @@ lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
         return LAT2CYR_UNREADABLE;
     }
     const unsigned char *bytes = (const unsigned char *)map;
-    bool valid = memcmp(bytes, word_sets_magic, sizeof word_sets_magic) == 0;
+    bool valid =
+        memcmp(bytes, word_set_file::magic, word_set_file::magic_length) == 0;
     lat2cyr_lexicon::word_set found[set_count] = {};
     for (size_t i = 0; valid && i < set_count; i++) {
-        const unsigned char *field = bytes + sizeof word_sets_magic + 12 * i;
+        const unsigned char *field = bytes + word_set_file::magic_length +
+                                     4 * word_set_file::header_fields * i;
         uint32_t offset = little_endian(field);
         uint32_t count = little_endian(field + 4);
         uint32_t start = little_endian(field + 8);
@@ -325,8 +326,8 @@ lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
         // The start node's edges, by their byte.
         lat2cyr_lexicon::word_set *set = sets[i];
         for (uint32_t e = set->start; e != 0 && e < set->count; e++) {
-            set->first[lexicon_edge(set, e) & 0xFF] = e;
-            if (lexicon_edge(set, e) >> 9 & 1)
+            set->first[word_set_file::edge_byte(lexicon_edge(set, e))] = e;
+            if (word_set_file::edge_last(lexicon_edge(set, e)))
                 break;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "lat2cyr/latin_to_cyrillic.h"
 #include "lat2cyr/letters.h"
+#include "lat2cyr/word_set_file.h"
 
 using lat2cyr_engine::digraph_length_at;
 
@@ -75,14 +76,14 @@ inline bool lexicon_set_walk(const lat2cyr_lexicon::word_set *set,
             if (i == 0 || i >= set->count)
                 return false;
             edge = lexicon_edge(set, i);
-            if ((edge & 0xFF) == word[k])
+            if (word_set_file::edge_byte(edge) == word[k])
                 break;
-            if (edge >> 9 & 1)
+            if (word_set_file::edge_last(edge))
                 return false;
             i++;
         }
-        *final = edge >> 8 & 1;
-        i = edge >> 10;
+        *final = word_set_file::edge_final(edge);
+        i = word_set_file::edge_target(edge);
     }
     *node = i;
     return true;
@@ -96,8 +97,8 @@ inline bool lexicon_set_has(const lat2cyr_lexicon::word_set *set,
     uint32_t edge = set->first[word[0]];
     if (edge == 0)
         return false;
-    uint32_t node = lexicon_edge(set, edge) >> 10;
-    bool final = lexicon_edge(set, edge) >> 8 & 1;
+    uint32_t node = word_set_file::edge_target(lexicon_edge(set, edge));
+    bool final = word_set_file::edge_final(lexicon_edge(set, edge));
     return lexicon_set_walk(set, word + 1, length - 1, &node, &final) && final;
 }
 

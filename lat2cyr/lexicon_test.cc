@@ -5,6 +5,7 @@
 #include "lat2cyr/latin_to_cyrillic.h"
 
 #include "lat2cyr/lexicon.h"
+#include "lat2cyr/word_set_file.h"
 #include "lat2cyr/test_support.h"
 #include "tests/harness.h"
 
@@ -284,5 +285,63 @@ const map_case map_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, WordSetFile, testing::ValuesIn(map_cases),
                          map_name);
+
+// The generator writes the file by the numbers it reads from the header
+// that the reader is compiled with; both say the same of each.
+TEST(WordSetFormat, GeneratorReadsTheReadersNumbers)
+{
+    namespace f = word_set_file;
+    std::string want = "magic ";
+    for (unsigned i = 0; i < f::magic_length; i++) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", (unsigned char)f::magic[i]);
+        want += hex;
+    }
+    want += "\n";
+    for (const auto &[name, value] :
+         std::initializer_list<std::pair<const char *, unsigned>>{
+             {"serbian_set", f::serbian_set},
+             {"english_set", f::english_set},
+             {"digraph_set", f::digraph_set},
+             {"set_count", f::set_count},
+             {"header_fields", f::header_fields},
+             {"edge_byte_mask", f::edge_byte_mask},
+             {"edge_final_bit", f::edge_final_bit},
+             {"edge_last_bit", f::edge_last_bit},
+             {"edge_target_shift", f::edge_target_shift},
+         })
+        want += std::string(name) + " " + std::to_string(value) + "\n";
+    run_request request;
+    request.program = LAT2CYR_PYTHON;
+    request.args = {LAT2CYR_GENERATOR, "--describe-format"};
+    run_result r = run(request);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want);
+}
+
+// A file the generator wrote starts as the reader expects: the magic, and
+// the first set's edges right after the header.
+TEST(WordSetFormat, GeneratedFileHasTheReadersHeader)
+{
+    std::string bytes = read_file(LAT2CYR_TEST_WORD_SETS);
+    ASSERT_GE(bytes.size(), word_set_file::header_length);
+    EXPECT_EQ(bytes.substr(0, word_set_file::magic_length),
+              std::string(word_set_file::magic, word_set_file::magic_length));
+    uint32_t first_offset = 0;
+    for (int i = 0; i < 4; i++)
+        first_offset |=
+            (uint32_t)(unsigned char)bytes[word_set_file::magic_length + i]
+            << (8 * i);
+    EXPECT_EQ(first_offset, word_set_file::header_length);
+    // And each set holds what it is named for.
+    const lat2cyr_lexicon &l = small_lexicon();
+    EXPECT_TRUE(lexicon_serbian_form(&l, (const unsigned char *)"stil", 4));
+    EXPECT_EQ(lexicon_english(&l, (const unsigned char *)"free", 4),
+              english_and_serbian);
+    EXPECT_EQ(lexicon_english(&l, (const unsigned char *)"local", 5),
+              english_alone);
+    EXPECT_TRUE(
+        lexicon_two_letters(&l, (const unsigned char *)"injekcija", 9, 1, 2));
+}
 
 } // namespace

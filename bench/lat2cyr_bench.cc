@@ -10,6 +10,7 @@
 //   lat2cyr_bench prose MEGABYTES        writes that prose to standard output
 
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/lexicon.h"
 #include "translitor/transliterate.h"
 
 #include <stdio.h>

@@ -104,7 +104,7 @@ static const program_frame lat2cyr_frame = {
 
 // What the conversion knows; it lives until the process ends, also
 // through die().
-static lat2cyr_lexicon lexicon;
+static lat2cyr_lexicon *lexicon;
 
 // The room that the engine wants before it converts, twice the input, what
 // most text needs: given less, it would replace the driver's buffer on
@@ -136,7 +136,7 @@ static filter_step convert_prefix(lat2cyr_state *conversion,
     return {.taken = taken,
             .unchanged = false,
             .output_length =
-                latin_to_cyrillic_into(&lexicon, conversion, text->bytes, taken,
+                latin_to_cyrillic_into(lexicon, conversion, text->bytes, taken,
                                        &output->data, &output->capacity)};
 }
 
@@ -148,7 +148,7 @@ static filter_step convert_safe_prefix(lat2cyr_state *conversion,
     lat2cyr_state after;
     size_t output_length = 0;
     size_t taken = lat2cyr_cut_converted(
-        &lexicon, conversion, &after, text->bytes, text->length, &output->data,
+        lexicon, conversion, &after, text->bytes, text->length, &output->data,
         &output->capacity, &output_length);
     if (taken != 0)
         *conversion = after;
@@ -283,8 +283,9 @@ static void load_lists(void)
     // Kept reachable for leak checkers when it ends the process.
     static char *failed_file;
     size_t bad_line;
+    lexicon = lat2cyr_lexicon_new();
     lat2cyr_load_result status = lat2cyr_load_defaults(
-        &lexicon, data_directory(), &failed_file, &bad_line);
+        lexicon, data_directory(), &failed_file, &bad_line);
     check_loaded(status, failed_file, bad_line,
                  failed_file && word_set_file(failed_file)
                      ? N_("cannot read the word-set file \"%s\"")
@@ -292,7 +293,7 @@ static void load_lists(void)
     for (size_t i = 0; i < dictionaries.count; i++) {
         const char *file_name = dictionaries.items[i];
         status =
-            lat2cyr_load(&lexicon, lat2cyr_dictionary, file_name, &bad_line);
+            lat2cyr_load(lexicon, lat2cyr_dictionary, file_name, &bad_line);
         check_loaded(status, file_name, bad_line,
                      N_("cannot read the dictionary \"%s\""));
     }
@@ -309,8 +310,8 @@ int main(int argc, char **argv)
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
     load_lists();
-    lexicon.keep_acronyms = keep_acronyms;
-    lexicon.keep_english = keep_english;
+    lat2cyr_set_word_options(lexicon, {.keep_acronyms = (bool)keep_acronyms,
+                                       .keep_english = (bool)keep_english});
     initial_state.format = (lat2cyr_format)input_format;
     // Plain text falls into parts at its line ends; the other formats'
     // lines depend on the syntax before them.

@@ -7,46 +7,17 @@
 #include <stdint.h>
 
 // What the conversion knows beyond its rules: the word sets made from
-// dictionaries (below), and the entries of the lists: words and names
-// that stay Latin, explicit mappings, and the fragments of words in which
-// lj, nj and dž are two letters. Entries live in one arena and are found
-// by hashing.
-struct lat2cyr_lexicon {
-    char *arena;
-    size_t arena_length, arena_capacity;
-    // Open addressing over the words: kept words have no value
-    // (value_length 0), mappings have their Cyrillic form.
-    struct word_slot {
-        uint32_t key, key_length, value, value_length;
-    } * words;
-    size_t word_count, word_capacity;
-    size_t mapping_count; // words with a value
-    // A filter of the words by first byte, last byte and length, as bits:
-    // most words of running text find their bit clear and skip the lookup.
-    uint64_t word_filter[64];
-    // Each digraph inside a fragment, filed under the digraph with the
-    // bytes just before and after it.
-    struct fragment_slot {
-        uint32_t hash, fragment, fragment_length, digraph_offset;
-    } * fragments;
-    size_t fragment_count, fragment_capacity;
-    // The fragments' keys as bits: most digraphs of running text find
-    // their bit clear and are one letter without a probe.
-    uint64_t fragment_filter[64];
-    // Word sets made from dictionaries when the package was built, in a
-    // file mapped as it is (lexicon.h reads them): every Serbian Latin
-    // form, English words (with whether each is a Serbian form too), and
-    // the Serbian forms in which lj, nj or dž is two letters. Empty when
-    // none is mapped.
-    struct word_set {
-        const uint32_t *edges;
-        uint32_t count, start;
-        // The edge of the start node for each first byte (0: none),
-        // found when the file is mapped: the start has the most edges.
-        uint32_t first[256];
-    } serbian, english, two_letter_forms;
-    void *map;
-    size_t map_length;
+// dictionaries, and the entries of the lists (words and names that stay
+// Latin, explicit mappings, the fragments of words in which lj, nj and dž
+// are two letters). Its layout is the engine's own.
+struct lat2cyr_lexicon;
+
+// A new lexicon with nothing in it, which the caller deletes.
+lat2cyr_lexicon *lat2cyr_lexicon_new(void);
+void lat2cyr_lexicon_delete(lat2cyr_lexicon *lexicon);
+
+// Which words stay Latin beyond what the rules and the lists keep.
+struct lat2cyr_word_options {
     // Words all in capitals (acronyms) stay Latin; else they are
     // converted, as most translations write them.
     bool keep_acronyms;
@@ -54,6 +25,8 @@ struct lat2cyr_lexicon {
     // projects' translators write; else only English runs and lines do.
     bool keep_english;
 };
+void lat2cyr_set_word_options(lat2cyr_lexicon *lexicon,
+                              lat2cyr_word_options options);
 
 // The lists a line of a file adds to.
 enum lat2cyr_list {
@@ -61,9 +34,6 @@ enum lat2cyr_list {
     lat2cyr_latin_list,   // a word that stays Latin
     lat2cyr_dictionary,   // a word that stays Latin, or latin TAB cyrillic
 };
-
-void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon);
-void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon);
 
 // What loading a list, a dictionary or the word-set file gave.
 enum lat2cyr_load_result {

@@ -46,6 +46,28 @@ void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon)
     *lexicon = lat2cyr_lexicon{};
 }
 
+lat2cyr_lexicon *lat2cyr_lexicon_new(void)
+{
+    lat2cyr_lexicon *lexicon = (lat2cyr_lexicon *)xmalloc(sizeof *lexicon);
+    lat2cyr_lexicon_init(lexicon);
+    return lexicon;
+}
+
+void lat2cyr_lexicon_delete(lat2cyr_lexicon *lexicon)
+{
+    if (!lexicon)
+        return;
+    lat2cyr_lexicon_free(lexicon);
+    free(lexicon);
+}
+
+void lat2cyr_set_word_options(lat2cyr_lexicon *lexicon,
+                              lat2cyr_word_options options)
+{
+    lexicon->keep_acronyms = options.keep_acronyms;
+    lexicon->keep_english = options.keep_english;
+}
+
 static uint32_t store(lat2cyr_lexicon *lexicon, const char *bytes,
                       size_t length)
 {

@@ -5,6 +5,7 @@
 
 #include "lat2cyr/fast_path.h"
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/lexicon.h"
 #include "translitor/transliterate.h"
 
 #include <gtest/gtest.h>

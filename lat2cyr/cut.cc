@@ -115,7 +115,7 @@ bool start_line(const scan *s, const unsigned char *p, line_view *line)
         return false;
     line->end = newline ? newline : s->end;
     line->english = english_line(s->lexicon, p, line->end);
-    line->more_runs = !line->english;
+    line->more_runs = !line->english && !title_line(p, line->end);
     return true;
 }
 

@@ -109,6 +109,15 @@ const rule_case line_cases[] = {
      "the local only default и стил\n"},
     {"SerbianLetterInIt", "the local default vremenaž\n",
      "the local default временаж\n"},
+    // A short line is English when all its words are, and one no Serbian
+    // form; not a line of names, acronyms or Serbian endings.
+    {"ShortEnglishLine", "the free\n", "the free\n"},
+    {"ShortLineWithSerbianWord", "the stil\n", "тхе стил\n"},
+    {"ShortLineOfSerbianFormsAlone", "free free\n", "фрее фрее\n"},
+    {"ShortLineOfNames", "Free The\n", "Фрее Тхе\n"},
+    {"ShortLineOfAcronyms", "THE free\n", "ТХЕ фрее\n"},
+    {"ShortLineWithCaseEnding", "free the-a\n", "фрее тхе-а\n"},
+    {"OneWordIsNoLine", "the\n", "тхе\n"},
     {"EachLineAlone", "stil i vremena\nthe local default\nstil\n",
      "стил и времена\nthe local default\nстил\n"},
     {"WordsPastTheEighthAreNotJudged",
@@ -144,6 +153,13 @@ const rule_case run_cases[] = {
     {"HyphenatedEnglishName", "X-Local-Default i Local-Only",
      "X-Local-Default и Local-Only"},
     {"HyphenatedSerbianFormsConvert", "free-stil", "фрее-стил"},
+    // "you" is a Serbian form in the dictionary, but an English pronoun.
+    {"FunctionWordCountsAsEnglish", "stil you local stil",
+     "стил you local стил"},
+    {"SerbianFormsAloneAreNoRun", "stil free local stil",
+     "стил фрее лоцал стил"},
+    // Every word capitalised: a name, transcribed.
+    {"NameLineIsNoRun", "Local Default\n", "Лоцал Дефаулт\n"},
 };
 INSTANTIATE_TEST_SUITE_P(EnglishRuns, DictionaryRule,
                          testing::ValuesIn(run_cases), rule_name);

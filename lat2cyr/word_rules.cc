@@ -51,6 +51,30 @@ bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     return english_kind(lexicon, word, end) != not_english;
 }
 
+// English words that tell an English phrase, which the Serbian
+// dictionary lists among its forms all the same (it has "the" and "you"),
+// but which Serbian text never uses: articles, pronouns, auxiliaries and
+// prepositions. Not those that are Serbian words too (to, on, a, da, no).
+constexpr const char *english_function_words[] = {
+    "the",   "of",    "and",    "you",   "your",  "with",  "from",   "this",
+    "that",  "these", "those",  "is",    "are",   "was",   "were",   "be",
+    "been",  "have",  "has",    "had",   "not",   "it",    "its",    "can",
+    "will",  "would", "should", "could", "an",    "or",    "by",     "for",
+    "at",    "there", "their",  "they",  "we",    "our",   "which",  "what",
+    "when",  "where", "who",    "how",   "all",   "any",   "some",   "into",
+    "than",  "then",  "does",   "did",   "about", "after", "before", "if",
+    "my",    "me",    "he",     "she",   "him",   "her",   "them",   "us",
+    nullptr,
+};
+
+bool english_function_word(const unsigned char *lower, size_t length)
+{
+    for (const char *const *w = english_function_words; *w; w++)
+        if (strlen(*w) == length && memcmp(lower, *w, length) == 0)
+            return true;
+    return false;
+}
+
 // What the English list says of a word of ASCII letters. Of single
 // letters only "a" is an English word; the list has the others as the names of
 // letters, and in Serbian i, u, o, s, k, v are words.
@@ -67,7 +91,10 @@ lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
         return not_english;
     for (size_t i = 0; i < length; i++)
         lower[i] = word[i] | 0x20;
-    return lexicon_english(lexicon, lower, length);
+    lexicon_english_kind kind = lexicon_english(lexicon, lower, length);
+    if (kind == english_and_serbian && english_function_word(lower, length))
+        return english_alone;
+    return kind;
 }
 
 // The end of the part that starts at part: the next separator, else end.
@@ -289,15 +316,6 @@ constexpr const char *case_endings[] = {
     "evima", "evi", "eve", "ovaca", nullptr,
 };
 
-bool case_ending(const unsigned char *p, const unsigned char *end)
-{
-    size_t n = end - p;
-    for (const char *const *e = case_endings; *e; e++)
-        if (strlen(*e) == n && memcmp(p, *e, n) == 0)
-            return true;
-    return false;
-}
-
 // Where a case ending after the last hyphen of the bytes starts, else
 // end: the rest is the name that the ending inflects.
 const unsigned char *ending_start(const unsigned char *start,
@@ -312,6 +330,15 @@ const unsigned char *ending_start(const unsigned char *start,
 }
 
 } // namespace
+
+bool case_ending(const unsigned char *p, const unsigned char *end)
+{
+    size_t n = end - p;
+    for (const char *const *e = case_endings; *e; e++)
+        if (strlen(*e) == n && memcmp(p, *e, n) == 0)
+            return true;
+    return false;
+}
 
 // How many bytes at the start of the chunk stay as they are: all of it
 // for a URL, an e-mail address, a path, a file or host name, a function
@@ -653,6 +680,9 @@ namespace {
 // Serbian as well as all of them do.
 constexpr size_t judged_words = 8;
 
+// A line of this many words or fewer is short: all of them tell.
+constexpr size_t short_line_words = 4;
+
 // Whether the byte pair at q is one of Č Ć Đ Š Ž or their small letters.
 bool serbian_letter(const unsigned char *q, const unsigned char *end)
 {
@@ -686,8 +716,30 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             return false;
         q++;
     }
-    if (words < 3)
+    if (words < 2)
         return false;
+    // A short line is English when all its words are, one of them no
+    // Serbian form (Open the file); not when each starts with a capital,
+    // as the names of places do (Spirit River), which are transcribed.
+    bool short_line = words <= short_line_words;
+    if (short_line) {
+        bool title = true;
+        for (size_t i = 0; i < words; i++) {
+            title = title && *starts[i] < 'a';
+            // An acronym, a keyboard mnemonic inside a word (Go_re), or a
+            // Serbian case ending after a hyphen (PDF-a) is no English.
+            bool small = false;
+            for (const unsigned char *q = starts[i]; q < ends[i]; q++)
+                small = small || *q >= 'a';
+            if (!small || (ends[i] < end && *ends[i] == '_') ||
+                (starts[i] > p && starts[i][-1] == '-' &&
+                 case_ending(starts[i], ends[i])))
+                return false;
+        }
+        if (title)
+            return false;
+    }
+    size_t needed = short_line ? 1 : 3;
     lexicon_english_kind kinds[judged_words];
     size_t english = 0, alone = 0;
     for (size_t i = 0; i < words; i++) {
@@ -695,7 +747,9 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
         english += kinds[i] != not_english;
         alone += kinds[i] == english_alone;
         size_t left = words - i - 1;
-        if (alone + left < 3 || 3 * (english + left) < 2 * words)
+        if (alone + left < needed ||
+            (short_line ? english + left < words
+                        : 3 * (english + left) < 2 * words))
             return false;
     }
     // No word that is Serbian and not English.
@@ -796,6 +850,22 @@ bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
         return false;
     *run_start = first;
     *run_end = last_end;
+    return true;
+}
+
+bool title_line(const unsigned char *p, const unsigned char *end)
+{
+    bool word_start = true;
+    for (; p < end; p++) {
+        bool letter = is_ascii_letter(*p) || *p >= 0x80;
+        if (letter && word_start && *p >= 'a' && *p <= 'z')
+            return false;
+        if (letter && word_start && *p >= 0x80 && p + 1 < end &&
+            serbian_letter_bytes(p[0], p[1]) &&
+            !serbian_capital_bytes(p[0], p[1]))
+            return false;
+        word_start = !letter && !(*p >= '0' && *p <= '9') && *p != '_';
+    }
     return true;
 }
 

@@ -126,8 +126,10 @@ bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
 // left as it was, by its first words (eight at most): no letter of the
 // Serbian alphabet alone (č ć đ š ž) and no word that is Serbian and not
 // English among them, three or more English words that are no Serbian
-// form, and English words two thirds of them or more. Of single letters
-// only "a" counts as English.
+// form, and English words two thirds of them or more; or, in a short line
+// of two to four words not all capitalised, every word English and one
+// no Serbian form. Of single letters only "a" counts as English; the
+// articles, pronouns and auxiliaries of English count as no Serbian form.
 bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
                   const unsigned char *end);
 
@@ -140,6 +142,11 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
 bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
                  const unsigned char *end, const unsigned char **run_start,
                  const unsigned char **run_end);
+
+// Whether every word of the line starts with a capital: a name, such as
+// a place's (Spirit River), whose English words are transcribed, so that
+// they are no run.
+bool title_line(const unsigned char *p, const unsigned char *end);
 
 // Whether the bytes are a word of ASCII letters with a small one (perhaps
 // with an English clitic: don't) that is English and no Serbian form:

@@ -115,7 +115,7 @@ bool start_line(const scan *s, const unsigned char *p, line_view *line)
         return false;
     line->end = newline ? newline : s->end;
     line->english = english_line(s->lexicon, p, line->end);
-    line->more_runs = !line->english && !title_line(p, line->end);
+    line->more_runs = !line->english;
     return true;
 }
 
@@ -126,10 +126,14 @@ bool in_english_run(const scan *s, line_view *line, const unsigned char *p)
     if (p >= line->run_end) {
         if (!line->more_runs)
             return false;
+        // A line of names has no runs; few lines have one to ask.
         line->more_runs = english_run(s->lexicon, p, line->end,
-                                      &line->run_start, &line->run_end);
-        if (!line->more_runs)
+                                      &line->run_start, &line->run_end) &&
+                          !title_line(line->start, line->end);
+        if (!line->more_runs) {
+            line->run_start = line->run_end = line->end;
             return false;
+        }
     }
     return p >= line->run_start;
 }

@@ -21,16 +21,6 @@ const char lat2cyr_digraph_file[] = "lat2cyr-digraphs";
 const char lat2cyr_latin_file[] = "lat2cyr-latin";
 const char lat2cyr_word_sets_file[] = "lat2cyr-words.bin";
 
-uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed)
-{
-    uint32_t hash = 2166136261u ^ seed;
-    for (size_t i = 0; i < length; i++) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon)
 {
     *lexicon = lat2cyr_lexicon{};
@@ -324,6 +314,14 @@ lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
     bool valid =
         memcmp(bytes, word_set_file::magic, word_set_file::magic_length) == 0;
     lat2cyr_lexicon::word_set found[set_count] = {};
+    const unsigned char *filter_field =
+        bytes + word_set_file::magic_length +
+        4 * word_set_file::header_fields * word_set_file::filter_entry;
+    uint32_t filter_offset = little_endian(filter_field);
+    valid = valid && filter_offset % 4 == 0 && filter_offset >= header &&
+            filter_offset <= length &&
+            little_endian(filter_field + 4) == word_set_file::filter_words &&
+            word_set_file::filter_words <= (length - filter_offset) / 4;
     for (size_t i = 0; valid && i < set_count; i++) {
         const unsigned char *field = bytes + word_set_file::magic_length +
                                      4 * word_set_file::header_fields * i;
@@ -353,6 +351,7 @@ lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
                 break;
         }
     }
+    lexicon->english_filter = (const uint32_t *)(bytes + filter_offset);
     lexicon->map = map;
     lexicon->map_length = length;
     return LAT2CYR_LOADED;

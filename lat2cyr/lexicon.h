@@ -47,6 +47,9 @@ struct lat2cyr_lexicon {
         // found when the file is mapped: the start has the most edges.
         uint32_t first[256];
     } serbian, english, two_letter_forms;
+    // The English words' filter (word_set_file.h), null when none is
+    // mapped.
+    const uint32_t *english_filter;
     void *map;
     size_t map_length;
     // Words all in capitals (acronyms) stay Latin; else they are
@@ -62,7 +65,11 @@ struct lat2cyr_lexicon {
 void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon);
 void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon);
 
-uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed);
+inline uint32_t lexicon_hash(const unsigned char *bytes, size_t length,
+                             uint32_t seed)
+{
+    return word_set_file::fnv1a(bytes, length, seed);
+}
 
 // The bit of a word in the lexicon's word filter.
 inline size_t lexicon_word_bit(const unsigned char *word, size_t length)
@@ -175,11 +182,30 @@ enum lexicon_english_kind {
     english_and_serbian, // English, and a Serbian form as well
 };
 
+// Whether the English words' filter has the bit of a word's hash (the
+// filter's FNV-1a of the word in small letters): false says for sure that
+// the word is not English. True when no filter is mapped.
+inline bool lexicon_may_be_english(const lat2cyr_lexicon *lexicon,
+                                   uint32_t hash)
+{
+    if (!lexicon->english_filter)
+        return true;
+    uint32_t bit = hash >> (32 - word_set_file::filter_bits_log2);
+    uint32_t bits = lexicon->english_filter[bit >> 5];
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    bits = __builtin_bswap32(bits);
+#endif
+    return bits >> (bit & 31) & 1;
+}
+
 inline lexicon_english_kind lexicon_english(const lat2cyr_lexicon *lexicon,
                                             const unsigned char *word,
                                             size_t length)
 {
     uint32_t serbian_too;
+    if (!lexicon_may_be_english(
+            lexicon, lexicon_hash(word, length, word_set_file::filter_seed)))
+        return not_english;
     if (!lexicon_set_tag(&lexicon->english, word, length, &serbian_too))
         return not_english;
     return serbian_too ? english_and_serbian : english_alone;

@@ -273,31 +273,55 @@ TEST_P(WordSetFile, IsMappedOrRefused)
     lat2cyr_lexicon_free(&lexicon);
 }
 
-// The header alone: the magic and three empty sets (one unused edge).
-std::string header(uint32_t offset, uint32_t count, uint32_t start)
+// The header alone: the magic, three sets at offset with count edges from
+// start, and the English words' filter at filter of filter_words words.
+std::string header(uint32_t offset, uint32_t count, uint32_t start,
+                   uint32_t filter,
+                   uint32_t filter_words = word_set_file::filter_words)
 {
-    std::string bytes("LXLEX\0\0\2", 8);
-    for (int set = 0; set < 3; set++)
-        for (uint32_t value : {offset, count, start})
+    std::string bytes("LXLEX\0\0\3", 8);
+    for (int set = 0; set < 4; set++)
+        for (uint32_t value :
+             {set < 3 ? offset : filter, set < 3 ? count : filter_words,
+              set < 3 ? start : 0})
             for (int i = 0; i < 4; i++)
                 bytes += (char)(value >> (8 * i) & 0xFF);
     return bytes;
 }
 
+// The filter right after the header, and then the sets' edges.
+constexpr uint32_t filter_at = word_set_file::header_length;
+constexpr uint32_t edges_at = filter_at + 4 * word_set_file::filter_words;
+const std::string empty_filter(4 * word_set_file::filter_words, '\0');
+
 const map_case map_cases[] = {
     {"Missing", "", true, LAT2CYR_UNREADABLE},
     {"Empty", "", false, LAT2CYR_NOT_WORD_SETS},
     {"OtherVersion",
-     "LXLEX\0\0\1" + header(44, 1, 0).substr(8) + std::string(4, '\0'), false,
-     LAT2CYR_NOT_WORD_SETS},
-    {"EdgesPastTheEnd", header(44, 2, 0) + std::string(4, '\0'), false,
-     LAT2CYR_NOT_WORD_SETS},
-    {"StartPastTheEdges", header(44, 1, 1) + std::string(4, '\0'), false,
-     LAT2CYR_NOT_WORD_SETS},
-    {"UnalignedEdges", header(45, 1, 0) + std::string(5, '\0'), false,
-     LAT2CYR_NOT_WORD_SETS},
-    {"EmptySets", header(44, 1, 0) + std::string(4, '\0'), false,
-     LAT2CYR_LOADED},
+     "LXLEX\0\0\2" + header(edges_at, 1, 0, filter_at).substr(8) +
+         empty_filter + std::string(4, '\0'),
+     false, LAT2CYR_NOT_WORD_SETS},
+    {"EdgesPastTheEnd",
+     header(edges_at, 2, 0, filter_at) + empty_filter + std::string(4, '\0'),
+     false, LAT2CYR_NOT_WORD_SETS},
+    {"StartPastTheEdges",
+     header(edges_at, 1, 1, filter_at) + empty_filter + std::string(4, '\0'),
+     false, LAT2CYR_NOT_WORD_SETS},
+    {"UnalignedEdges",
+     header(edges_at + 1, 1, 0, filter_at) + empty_filter +
+         std::string(5, '\0'),
+     false, LAT2CYR_NOT_WORD_SETS},
+    {"FilterOfAnotherSize",
+     header(edges_at, 1, 0, filter_at, 16) + empty_filter +
+         std::string(4, '\0'),
+     false, LAT2CYR_NOT_WORD_SETS},
+    {"FilterPastTheEnd",
+     header(filter_at, 1, 0, filter_at + 4) + std::string(4, '\0') +
+         empty_filter.substr(4),
+     false, LAT2CYR_NOT_WORD_SETS},
+    {"EmptySets",
+     header(edges_at, 1, 0, filter_at) + empty_filter + std::string(4, '\0'),
+     false, LAT2CYR_LOADED},
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, WordSetFile, testing::ValuesIn(map_cases),
                          map_name);
@@ -321,6 +345,11 @@ TEST(WordSetFormat, GeneratorReadsTheReadersNumbers)
              {"digraph_set", f::digraph_set},
              {"set_count", f::set_count},
              {"header_fields", f::header_fields},
+             {"filter_entry", f::filter_entry},
+             {"header_entries", f::header_entries},
+             {"filter_bits_log2", f::filter_bits_log2},
+             {"filter_words", f::filter_words},
+             {"filter_seed", f::filter_seed},
              {"edge_byte_mask", f::edge_byte_mask},
              {"edge_final_bit", f::edge_final_bit},
              {"edge_last_bit", f::edge_last_bit},

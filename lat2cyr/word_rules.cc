@@ -67,10 +67,34 @@ constexpr const char *english_function_words[] = {
     nullptr,
 };
 
+// The function words by length (2 to 6) and first letter, as bits: most
+// words that are English and Serbian alike are ruled out without a
+// comparison.
+struct function_word_index {
+    uint32_t first[7];
+};
+constexpr function_word_index make_function_word_index()
+{
+    function_word_index index = {};
+    for (const char *const *w = english_function_words; *w; w++) {
+        size_t n = 0;
+        while ((*w)[n])
+            n++;
+        index.first[n] |= 1u << ((*w)[0] - 'a');
+    }
+    return index;
+}
+constexpr function_word_index function_words_by_length =
+    make_function_word_index();
+
 bool english_function_word(const unsigned char *lower, size_t length)
 {
+    if (length >= 7 || lower[0] < 'a' || lower[0] > 'z' ||
+        !(function_words_by_length.first[length] >> (lower[0] - 'a') & 1))
+        return false;
     for (const char *const *w = english_function_words; *w; w++)
-        if (strlen(*w) == length && memcmp(lower, *w, length) == 0)
+        if ((*w)[0] == lower[0] && strlen(*w) == length &&
+            memcmp(lower, *w, length) == 0)
             return true;
     return false;
 }
@@ -152,12 +176,25 @@ constexpr bool in_set(const byte_set &set, unsigned char b)
     return set.bits[b >> 6] >> (b & 63) & 1;
 }
 
+// Whether the mark ends the bytes before end (from start on): its last
+// byte is compared first, which rules most marks out.
+bool ends_with_mark(const unsigned char *start, const unsigned char *end,
+                    const char *mark)
+{
+    size_t n = 1;
+    while (mark[n])
+        n++;
+    return (unsigned char)mark[n - 1] == end[-1] &&
+           (size_t)(end - start) >= n && memcmp(end - n, mark, n) == 0;
+}
+
 void strip_marks(const unsigned char **start, const unsigned char **end)
 {
     for (bool again = in_set(leading_bytes, **start); again && *start < *end;) {
         again = false;
         for (const char *const *mark = leading_marks; *mark; mark++)
-            if (starts(*start, *end, *mark)) {
+            if ((unsigned char)**mark == **start &&
+                starts(*start, *end, *mark)) {
                 *start += strlen(*mark);
                 again = true;
                 break;
@@ -166,15 +203,12 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     for (bool again = *start < *end && in_set(trailing_bytes, (*end)[-1]);
          again && *start < *end;) {
         again = false;
-        for (const char *const *mark = trailing_marks; *mark; mark++) {
-            size_t n = strlen(*mark);
-            if ((size_t)(*end - *start) >= n &&
-                memcmp(*end - n, *mark, n) == 0) {
-                *end -= n;
+        for (const char *const *mark = trailing_marks; *mark; mark++)
+            if (ends_with_mark(*start, *end, *mark)) {
+                *end -= strlen(*mark);
                 again = true;
                 break;
             }
-        }
     }
 }
 
@@ -815,13 +849,27 @@ bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             continue;
         }
         const unsigned char *chunk = p;
+        // Most words of a Serbian line are no English, as the filter
+        // shows on the way to the chunk's end.
+        bool maybe = true;
+        if (is_ascii_letter(*p)) {
+            uint32_t hash =
+                word_set_file::fnv1a_start(word_set_file::filter_seed);
+            while (p < end && is_ascii_letter(*p))
+                hash = word_set_file::fnv1a_step(hash, *p++ | 0x20);
+            // Of single letters only "a" is English (english_kind_of_word).
+            maybe = p - chunk == 1 ? (*chunk | 0x20) == 'a'
+                                   : lexicon_may_be_english(lexicon, hash);
+        }
         while (p < end && !space_at(p))
             p++;
         const unsigned char *start = chunk, *word_end = p;
-        strip_marks(&start, &word_end);
-        lexicon_english_kind kind =
-            start < word_end ? english_kind_of_chunk(lexicon, start, word_end)
-                             : not_english;
+        lexicon_english_kind kind = not_english;
+        if (maybe) {
+            strip_marks(&start, &word_end);
+            if (start < word_end)
+                kind = english_kind_of_chunk(lexicon, start, word_end);
+        }
         // A mark before a word opens a new phrase.
         if (kind == not_english || (first && start > chunk)) {
             if (alone >= 2)

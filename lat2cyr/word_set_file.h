@@ -10,7 +10,13 @@
 //     (header_fields): the offset of its edges from the start of the file
 //     (a multiple of 4), their number, and the index of its start node's
 //     first edge;
-//   - the edges of each set. Edge 0 of a set is unused.
+//   - for the filter of the English words, three numbers too: its offset
+//     (a multiple of 4), its number of 32-bit words (filter_words) and 0;
+//   - the edges of each set, Edge 0 of a set unused, and the filter.
+// The filter has bit h >> (32 - filter_bits_log2) set (bit i of a word
+// is bit i % 32 of word i / 32) for the hash h of each English word: the
+// FNV-1a hash of its bytes from the offset basis XOR filter_seed. Most
+// words that are not English find their bit clear, without a walk.
 // A set is a minimal acyclic automaton over the bytes of words in small
 // letters (A-Z and Č Ć Đ Š Ž lowered); a node's edges lie side by side.
 // An edge is one number: the byte in its low bits (edge_byte_mask), a word
@@ -23,11 +29,12 @@
 // dž of the word is two letters.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace word_set_file {
 
-inline constexpr char magic[] = "LXLEX\0\0\2"; // and its NUL: 8 bytes
+inline constexpr char magic[] = "LXLEX\0\0\3"; // and its NUL: 8 bytes
 constexpr unsigned magic_length = 8;
 
 enum word_set_order : unsigned {
@@ -38,7 +45,34 @@ enum word_set_order : unsigned {
 };
 
 constexpr unsigned header_fields = 3;
-constexpr unsigned header_length = magic_length + 4 * header_fields * set_count;
+constexpr unsigned filter_entry = 3; // after the sets' entries
+constexpr unsigned header_entries = 4;
+constexpr unsigned header_length =
+    magic_length + 4 * header_fields * header_entries;
+
+constexpr unsigned filter_bits_log2 = 20;
+constexpr unsigned filter_words = 32768; // 1 << filter_bits_log2 bits
+constexpr unsigned filter_seed = 0x5EED;
+static_assert(filter_words * 32 == 1u << filter_bits_log2);
+
+// The FNV-1a hash of the bytes, from its offset basis XOR seed, a byte at
+// a time.
+constexpr uint32_t fnv1a_start(uint32_t seed)
+{
+    return 2166136261u ^ seed;
+}
+constexpr uint32_t fnv1a_step(uint32_t hash, unsigned char byte)
+{
+    return (hash ^ byte) * 16777619u;
+}
+constexpr uint32_t fnv1a(const unsigned char *bytes, size_t length,
+                         uint32_t seed)
+{
+    uint32_t hash = fnv1a_start(seed);
+    for (size_t i = 0; i < length; i++)
+        hash = fnv1a_step(hash, bytes[i]);
+    return hash;
+}
 
 constexpr unsigned edge_byte_mask = 0xFF;
 constexpr unsigned edge_final_bit = 8;

@@ -49,8 +49,9 @@ def file_format(path=FORMAT_HEADER):
     magic = magic.encode().decode('unicode_escape').encode('latin-1') + b'\0'
     fmt = {name: numbers[name] for name in (
         'magic_length', 'serbian_set', 'english_set', 'digraph_set',
-        'set_count', 'header_fields', 'edge_byte_mask', 'edge_final_bit',
-        'edge_last_bit', 'edge_target_shift')}
+        'set_count', 'header_fields', 'filter_entry', 'header_entries',
+        'filter_bits_log2', 'filter_words', 'filter_seed', 'edge_byte_mask',
+        'edge_final_bit', 'edge_last_bit', 'edge_target_shift')}
     fmt['magic'] = magic[:fmt['magic_length']]
     return fmt
 
@@ -176,14 +177,34 @@ def english_words(paths):
         yield from f.read().split()
 
 
+def fnv1a(data, seed):
+    """The FNV-1a hash of the bytes from the offset basis XOR seed, as
+    word_set_file.h computes it."""
+    h = 2166136261 ^ seed
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def english_filter(words):
+    """The filter of the English words: a bit for each word's hash."""
+    bits = [0] * FORMAT['filter_words']
+    shift = 32 - FORMAT['filter_bits_log2']
+    for word in words:
+        bit = fnv1a(word.encode(), FORMAT['filter_seed']) >> shift
+        bits[bit >> 5] |= 1 << (bit & 31)
+    return struct.pack(f'<{len(bits)}I', *bits)
+
+
 def describe_format(fmt):
     """The format's numbers, one per line, as lexicon_test prints the
     reader's."""
     lines = [f'magic {fmt["magic"].hex()}']
     lines += [f'{name} {fmt[name]}' for name in (
         'serbian_set', 'english_set', 'digraph_set', 'set_count',
-        'header_fields', 'edge_byte_mask', 'edge_final_bit', 'edge_last_bit',
-        'edge_target_shift')]
+        'header_fields', 'filter_entry', 'header_entries', 'filter_bits_log2',
+        'filter_words', 'filter_seed', 'edge_byte_mask', 'edge_final_bit',
+        'edge_last_bit', 'edge_target_shift')]
     return ''.join(line + '\n' for line in lines)
 
 
@@ -237,7 +258,7 @@ def main():
     sets[FORMAT['digraph_set']] = sorted(
         w.encode() + b'\0' + bytes([m]) for w, m in digraphs.items() if m)
     header_size = len(FORMAT['magic']) + \
-        4 * FORMAT['header_fields'] * len(sets)
+        4 * FORMAT['header_fields'] * FORMAT['header_entries']
     body = b''
     header = FORMAT['magic']
     for words in sets:
@@ -245,6 +266,10 @@ def main():
         offset = header_size + len(body)
         header += struct.pack('<3I', offset, len(edges), start)
         body += struct.pack(f'<{len(edges)}I', *edges)
+    assert FORMAT['filter_entry'] == len(sets)
+    header += struct.pack('<3I', header_size + len(body),
+                          FORMAT['filter_words'], 0)
+    body += english_filter(english)
     with open(args.output + '.new', 'wb') as f:
         f.write(header + body)
     os.replace(args.output + '.new', args.output)

@@ -387,6 +387,15 @@ TEST(WordSetFormat, GeneratedFileHasTheReadersHeader)
               english_alone);
     EXPECT_TRUE(
         lexicon_two_letters(&l, (const unsigned char *)"injekcija", 9, 1, 2));
+    // The English words' filter, hashed by the generator, passes each of
+    // them as the reader hashes it.
+    EXPECT_NE(l.english_filter, nullptr);
+    for (const char *word :
+         {"default", "free", "freeze", "local", "only", "the", "you"}) {
+        uint32_t hash = lexicon_hash((const unsigned char *)word, strlen(word),
+                                     word_set_file::filter_seed);
+        EXPECT_TRUE(lexicon_may_be_english(&l, hash)) << word;
+    }
 }
 
 } // namespace

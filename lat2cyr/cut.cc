@@ -138,6 +138,15 @@ bool in_english_run(const scan *s, line_view *line, const unsigned char *p)
     return p >= line->run_start;
 }
 
+// Whether the bytes are spaces and tabs alone.
+bool indent_only(const unsigned char *p, const unsigned char *end)
+{
+    for (; p < end; p++)
+        if (*p != ' ' && *p != '\t')
+            return false;
+    return true;
+}
+
 // Whether a block may end at p: at the start of a line, or in a long line
 // past the length of a short one, so that a block that ends inside a line
 // is itself too long to be read as a short line.
@@ -204,6 +213,15 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             continue;
         }
         bool in_run = !line.english && in_english_run(s, &line, p);
+        if (!in_run && !line.english && line.start && p > line.start &&
+            p < line.end && indent_only(line.start, p)) {
+            // The first chunk of an indented line: the name in a table?
+            const unsigned char *q = p;
+            while (q < line.end && !space_at(q))
+                q++;
+            in_run = line.end - q > 3 && q[0] == ' ' && q[1] == ' ' &&
+                     q[2] == ' ' && table_command(s->lexicon, p, q);
+        }
         const unsigned char *fast =
             line.english || in_run ? nullptr : fast_word(s, p, end);
         if (fast) {

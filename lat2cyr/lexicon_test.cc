@@ -160,6 +160,12 @@ const rule_case run_cases[] = {
      "стил фрее лоцал стил"},
     // Every word capitalised: a name, transcribed.
     {"NameLineIsNoRun", "Local Default\n", "Лоцал Дефаулт\n"},
+    // The names in a table of commands, and what is not one.
+    {"TableOfCommands", "  local     stil vremena\n  free   stil\n",
+     "  local     стил времена\n  free   стил\n"},
+    {"TwoSpacesAreJustifiedText", "  free  stil\n", "  фрее  стил\n"},
+    {"UnindentedIsNoTable", "local     stil\n", "лоцал     стил\n"},
+    {"SerbianWordIsNoCommand", "  stil     vremena\n", "  стил     времена\n"},
 };
 INSTANTIATE_TEST_SUITE_P(EnglishRuns, DictionaryRule,
                          testing::ValuesIn(run_cases), rule_name);

@@ -917,6 +917,17 @@ bool title_line(const unsigned char *p, const unsigned char *end)
     return true;
 }
 
+bool table_command(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                   const unsigned char *end)
+{
+    if (end - chunk < 3)
+        return false; // to, on: Serbian words as well
+    for (const unsigned char *p = chunk; p < end; p++)
+        if (!((*p >= 'a' && *p <= 'z') || *p == '-'))
+            return false;
+    return english_kind_of_chunk(lexicon, chunk, end) != not_english;
+}
+
 bool english_alone_word(const lat2cyr_lexicon *lexicon,
                         const unsigned char *word, const unsigned char *end)
 {

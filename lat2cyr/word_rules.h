@@ -148,6 +148,13 @@ bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
 // they are no run.
 bool title_line(const unsigned char *p, const unsigned char *end);
 
+// Whether the chunk, which starts an indented line and has three spaces
+// or more after it (two are justified text), is the name in a table of
+// commands (  list   Ispisuje resurse): an English word of three small
+// letters or more.
+bool table_command(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                   const unsigned char *end);
+
 // Whether the bytes are a word of ASCII letters with a small one (perhaps
 // with an English clitic: don't) that is English and no Serbian form:
 // what --keep-english keeps Latin.

@@ -224,6 +224,26 @@ bool listed_latin(scan *s, const unsigned char *start, const unsigned char *end)
     return slot && slot->value_length == 0;
 }
 
+// One to four small letters or digits, perhaps twice with a dot between
+// (img, tar.gz): the extension of a file name.
+bool file_extension(const unsigned char *p, const unsigned char *end)
+{
+    for (int piece = 0; piece < 2; piece++) {
+        const unsigned char *q = p;
+        while (q < end &&
+               ((*q >= 'a' && *q <= 'z') || (*q >= '0' && *q <= '9')))
+            q++;
+        if (q == p || q - p > 4)
+            return false;
+        if (q == end)
+            return true;
+        if (*q != '.')
+            return false;
+        p = q + 1;
+    }
+    return false;
+}
+
 // Letters with dots between them, one or two to a piece: t.j., d.o.o.,
 // n.pr. are Serbian abbreviations, not file or host names.
 bool abbreviated(const unsigned char *p, const unsigned char *end)
@@ -433,6 +453,11 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
         return whole;
     bool abbreviation = abbreviated(start, end);
     for (const unsigned char *p = start; p < end; p++) {
+        // The extension after a pattern or a placeholder in brackets:
+        // *.iso, (%s).img.
+        if (*p == '.' && p > start && (p[-1] == '*' || p[-1] == ')') &&
+            file_extension(p + 1, end))
+            return whole;
         // user@host, name.ext, org.example, .hidden, call()
         if ((*p == '@' || (*p == '.' && !abbreviation)) && p + 1 < end &&
             (*p == '@' ? is_ascii_word(p[1]) : is_ascii_letter(p[1])) &&

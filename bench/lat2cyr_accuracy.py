@@ -503,10 +503,16 @@ def main():
         report_words(mixed, failures, args)
         return
 
+    # Projects differ on acronyms and English: each takes the best of
+    # lat2cyr's modes.
+    modes = [[], ['--keep-acronyms'], ['--keep-english'],
+             ['--keep-acronyms', '--keep-english']]
     header = (f'{"source":32} {"group":8} {"lines":>6} {"lat2cyr":>7} '
-              f'{"uconv":>7} {"letters":>7}')
+              f'{"uconv":>7} {"letters":>7} {"+acro":>7} {"+engl":>7} '
+              f'{"+both":>7} {"best":>7}')
     print(header)
-    totals = collections.defaultdict(lambda: [0, 0, 0, 0])
+    totals = collections.defaultdict(lambda: [0] * 8)
+    worst_best = {}
     kinds = collections.defaultdict(collections.Counter)
     # Left-out lines that no tuned source has: the nearest to unseen text.
     tuned_lines = set()
@@ -525,8 +531,15 @@ def main():
             [uconv, '-f', 'utf-8', '-t', 'utf-8', '-x', 'Latin-Cyrillic'],
             latin) if uconv else None)
         outputs.append([greedy(line) for line in latin])
+        for mode in modes[1:]:
+            outputs.append(run_filter([lat2cyr] + mode, latin))
         right = [sum(1 for got, want in zip(output, cyrillic) if got == want)
                  if output else 0 for output in outputs]
+        right.append(max(right[0], *right[3:]))
+        group_best = worst_best.setdefault(group, [101.0, ''])
+        share = 100.0 * right[-1] / len(kept)
+        if share < group_best[0]:
+            worst_best[group] = [share, name]
         print(f'{name:32} {group:8} {len(kept):6} ' +
               ' '.join(f'{percent(r, len(kept)):>7}' for r in right))
         for key in (group, 'all'):
@@ -553,6 +566,8 @@ def main():
               ' '.join(f'{percent(r, n):>7}' for r in right))
     print(f'{"left out, lines no tuned source has":41} {unseen[0]:6} '
           f'{percent(unseen[1], unseen[0]):>7}')
+    for group, (share, name) in sorted(worst_best.items()):
+        print(f'best of the modes, {group}: lowest {share:.1f}% ({name})')
 
     manual = render_manual_pages(args.cache)
     latin_manual = []

@@ -34,7 +34,7 @@ const lat2cyr_lexicon *shipped()
         char *failed = nullptr;
         size_t bad_line = 0;
         if (lat2cyr_load_defaults(&lexicon, LAT2CYR_DATA_DIR, &failed,
-                                  &bad_line) != 0) {
+                                  &bad_line) != LAT2CYR_LOADED) {
             fprintf(stderr, "cannot load %s\n", failed);
             abort();
         }

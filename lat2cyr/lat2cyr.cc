@@ -114,7 +114,7 @@ static const program_frame lat2cyr_frame = {
 
 // What the conversion knows; it lives until the process ends, also
 // through die().
-static lat2cyr_lexicon lexicon;
+static lat2cyr_lexicon *lexicon;
 
 // The room that the engine wants before it converts, twice the input, what
 // most text needs: given less, it would replace the driver's buffer on
@@ -122,8 +122,8 @@ static lat2cyr_lexicon lexicon;
 // need more.
 static size_t conversion_capacity(size_t length)
 {
-    size_t capacity = 2 * length + 16;
-    if (capacity < length)
+    size_t capacity = lat2cyr_output_room(length);
+    if (capacity == SIZE_MAX)
         xalloc_die(); // the size does not even fit in a size_t
     return capacity;
 }
@@ -250,7 +250,7 @@ static filter_step convert_prefix(lat2cyr_state *conversion,
     return {.taken = taken,
             .unchanged = false,
             .output_length =
-                latin_to_cyrillic_into(&lexicon, conversion, text->bytes, taken,
+                latin_to_cyrillic_into(lexicon, conversion, text->bytes, taken,
                                        &output->data, &output->capacity)};
 }
 
@@ -262,7 +262,7 @@ static filter_step convert_safe_prefix(lat2cyr_state *conversion,
     lat2cyr_state after;
     size_t output_length = 0;
     size_t taken = lat2cyr_cut_converted(
-        &lexicon, conversion, &after, text->bytes, text->length, &output->data,
+        lexicon, conversion, &after, text->bytes, text->length, &output->data,
         &output->capacity, &output_length);
     if (taken != 0)
         *conversion = after;
@@ -317,8 +317,37 @@ static const stream_filter serial_conversion = {
     .split = nullptr,
 };
 
-// The directory of the installed word lists: where the install put them
-// beside the program, else where it was to put them.
+// Drops the "." and "dir/.." components of an absolute path in place, so
+// that a message names the file where it is installed
+// (/usr/share/lexora-tools, not /usr/bin/../share/lexora-tools). The
+// program's directory it starts from has no links to undo.
+static void drop_dot_components(char *path)
+{
+    char *out = path;
+    for (const char *p = path; *p;) {
+        while (*p == '/')
+            p++;
+        const char *end = strchrnul(p, '/');
+        size_t n = (size_t)(end - p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') {
+            while (out > path && out[-1] != '/')
+                out--;
+            if (out > path)
+                out--;
+        } else if (n > 0 && !(n == 1 && p[0] == '.')) {
+            *out++ = '/';
+            memmove(out, p, n);
+            out += n;
+        }
+        p = end;
+    }
+    if (out == path)
+        *out++ = '/';
+    *out = '\0';
+}
+
+// The directory of the installed word lists and word-set file: where the
+// install put them beside the program, else where it was to put them.
 static const char *data_directory(void)
 {
     static char path[PATH_MAX];
@@ -332,22 +361,35 @@ static const char *data_directory(void)
         return LAT2CYR_DATADIR;
     memcpy(slash + 1, LAT2CYR_DATA_FROM_PROGRAM,
            sizeof LAT2CYR_DATA_FROM_PROGRAM);
+    drop_dot_components(path);
     return path;
 }
 
-// Ends the process when a list could not be loaded: status is what
-// lat2cyr_load or lat2cyr_map returned, with errno set when it is -1;
-// unreadable_format is translated here.
-static void check_loaded(int status, const char *file_name, size_t bad_line,
-                         const char *unreadable_format)
+// Whether the file is the word-set file, not one of the lists.
+static bool word_set_file(const char *file_name)
 {
-    if (status == 0)
-        return;
+    size_t n = strlen(file_name), suffix = strlen(lat2cyr_word_sets_file);
+    return n > suffix && file_name[n - suffix - 1] == '/' &&
+           strcmp(file_name + n - suffix, lat2cyr_word_sets_file) == 0;
+}
+
+// Ends the process when a list, a dictionary or the word-set file could
+// not be loaded: status is what lat2cyr_load or lat2cyr_map returned, with
+// errno set for LAT2CYR_UNREADABLE; unreadable_format is translated here.
+static void check_loaded(lat2cyr_load_result status, const char *file_name,
+                         size_t bad_line, const char *unreadable_format)
+{
     int errnum = errno;
-    if (status == -1)
+    switch (status) {
+    case LAT2CYR_LOADED:
+        return;
+    case LAT2CYR_UNREADABLE:
         die(errnum, _(unreadable_format), file_name);
-    if (status == -3)
-        die(0, _("%s: not a word set file of this version"), file_name);
+    case LAT2CYR_NOT_WORD_SETS:
+        die(0, _("%s: not a word-set file of this version"), file_name);
+    case LAT2CYR_INVALID_ENTRY:
+        break;
+    }
     die(0, _("%s:%lu: not a valid entry"), file_name, (unsigned long)bad_line);
 }
 
@@ -356,14 +398,17 @@ static void load_lists(void)
     // Kept reachable for leak checkers when it ends the process.
     static char *failed_file;
     size_t bad_line;
-    int status = lat2cyr_load_defaults(&lexicon, data_directory(), &failed_file,
-                                       &bad_line);
+    lexicon = lat2cyr_lexicon_new();
+    lat2cyr_load_result status = lat2cyr_load_defaults(
+        lexicon, data_directory(), &failed_file, &bad_line);
     check_loaded(status, failed_file, bad_line,
-                 N_("cannot read the word list \"%s\""));
+                 failed_file && word_set_file(failed_file)
+                     ? N_("cannot read the word-set file \"%s\"")
+                     : N_("cannot read the word list \"%s\""));
     for (size_t i = 0; i < dictionaries.count; i++) {
         const char *file_name = dictionaries.items[i];
         status =
-            lat2cyr_load(&lexicon, lat2cyr_dictionary, file_name, &bad_line);
+            lat2cyr_load(lexicon, lat2cyr_dictionary, file_name, &bad_line);
         check_loaded(status, file_name, bad_line,
                      N_("cannot read the dictionary \"%s\""));
     }
@@ -403,8 +448,8 @@ int main(int argc, char **argv)
         die(0, "%s", _("too many arguments"));
     check_formats();
     load_lists();
-    lexicon.keep_acronyms = keep_acronyms;
-    lexicon.keep_english = keep_english;
+    lat2cyr_set_word_options(lexicon, {.keep_acronyms = (bool)keep_acronyms,
+                                       .keep_english = (bool)keep_english});
     lat2cyr_format input_format = format_po    ? LAT2CYR_PO
                                   : format_xml ? LAT2CYR_XML
                                   : format_man ? LAT2CYR_ROFF

@@ -50,7 +50,9 @@ bool roman(const std::string &word)
 // - a word that is Latin in the lists (ИД alone is "ID");
 // - a word with a small letter and a pair of letters that Serbian spelling
 //   never has but English does (цх "ch", ее "ee", лл "ll", нн "nn", ...);
-// - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV").
+// - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV");
+// - a word that is English and no Serbian form (ца "ca", Оут "Out"): two
+//   of them side by side are a run of English that stays Latin.
 bool cannot_come_back(const std::string &cyrillic_word)
 {
     static const char *const pairs[] = {"нј", "лј", "дж", "Нј", "Лј",
@@ -83,6 +85,9 @@ bool cannot_come_back(const std::string &cyrillic_word)
     for (const char *const *pair = english; small && *pair; pair++)
         if (lower.find(*pair) != std::string::npos)
             return true;
+    if (lat2cyr_engine::english_alone_word(&shipped(), word,
+                                           word + latin.size()))
+        return true;
     return latin.size() >= 2 && latin != "LI" && roman(latin);
 }
 

@@ -63,9 +63,21 @@ class Serbian : public testing::Test {
                              const std::string &locale = "sr_RS.UTF-8",
                              const std::string &input = "")
     {
+        return run_file(installed->path + "/usr/" + program.installed, program,
+                        std::move(args), language, locale, input);
+    }
+
+    // The same with the program at path, a copy of the installed one.
+    static run_result run_file(const std::string &path,
+                               const program_case &program,
+                               std::vector<std::string> args,
+                               const std::string &language,
+                               const std::string &locale = "sr_RS.UTF-8",
+                               const std::string &input = "")
+    {
         run_request request;
         request.input = input;
-        request.program = installed->path + "/usr/" + program.installed;
+        request.program = path;
         request.argv0 = program.name;
         request.args = std::move(args);
         std::vector<std::string> env = {"LC_ALL=" + locale,
@@ -193,6 +205,51 @@ TEST_F(Serbian, HelpAndErrorsComeOutInEachScript)
         }
         run_result r = run_in(programs[0], {"--bogus"}, script.language);
         EXPECT_TRUE(r.err.ends_with(script.try_line)) << r.err;
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// A copy of the installed lat2cyr whose word-set file is missing or
+// damaged names the file where it is installed, in either script.
+TEST_F(Serbian, Lat2cyrNamesTheWordSetFileInEachScript)
+{
+    const program_case &lat2cyr = programs[3];
+    temp_dir tree;
+    fs::path root = fs::canonical(tree.path);
+    fs::create_directories(root / "usr/bin");
+    fs::create_directories(root / "usr/share/lexora-tools");
+    fs::copy_file(installed->path + "/usr/bin/lat2cyr",
+                  root / "usr/bin/lat2cyr");
+    for (const char *list : {"lat2cyr-digraphs", "lat2cyr-latin"})
+        fs::copy_file(installed->path + "/usr/share/lexora-tools/" + list,
+                      root / "usr/share/lexora-tools" / list);
+    std::string file =
+        (root / "usr/share/lexora-tools/lat2cyr-words.bin").string();
+    std::string program = (root / "usr/bin/lat2cyr").string();
+    struct {
+        const char *language;
+        std::string missing, damaged;
+    } messages[] = {
+        {"",
+         "lat2cyr: није могуће прочитати датотеку скупова речи „" + file +
+             "“: ",
+         "lat2cyr: " + file + ": није датотека скупова речи ове верзије\n"},
+        {"sr@latin",
+         "lat2cyr: nije moguće pročitati datoteku skupova reči „" + file +
+             "“: ",
+         "lat2cyr: " + file + ": nije datoteka skupova reči ove verzije\n"},
+    };
+    for (const auto &script : messages) {
+        SCOPED_TRACE(script.language[0] ? script.language : "Cyrillic");
+        fs::remove(file);
+        run_result r = run_file(program, lat2cyr, {}, script.language);
+        // The system's own text for the error follows.
+        EXPECT_TRUE(r.err.starts_with(script.missing)) << r.err;
+        EXPECT_EQ(r.status, 1);
+        write_file(file, "LXLEX but not a lexicon");
+        r = run_file(program, lat2cyr, {}, script.language);
+        EXPECT_EQ(r.err, script.damaged);
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.status, 1);
     }
 }

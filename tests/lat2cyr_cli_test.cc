@@ -288,8 +288,26 @@ const cli_row text_rows[] = {
                 "ваннаставни\n"},
     {.name = "EnglishWordsInQuotes", .env = {utf8},
      .stdin_ = "„left“, \"root\" i left\n",
-     .stdout_ = "„left“, \"root\" и лефт\n"},    // Through a pipe in blocks of any size, and in either mode.
-    {.name = "MessagesKeepTheirSyntax", .env = {utf8},
+     .stdout_ = "„left“, \"root\" и лефт\n"},
+    {.name = "EnglishRun", .env = {utf8},
+     .stdin_ = "Izaberite saved presets ovde\n",
+     .stdout_ = "Изаберите saved presets овде\n"},
+    {.name = "ShortEnglishLine", .env = {utf8},
+     .stdin_ = "Open the file\nreka\n", .stdout_ = "Open the file\nрека\n"},
+    {.name = "EnglishNameAndCaseEndings", .env = {utf8},
+     .stdin_ = "Zaglavlje X-Frame-Options, Linux-u i %s-om\n",
+     .stdout_ = "Заглавље X-Frame-Options, Linux-у и %s-ом\n"},
+    {.name = "EnglishWordsConverted", .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "лефт и саве, топ и ХТМЛ\n"},
+    {.name = "KeepEnglish", .args = {"--keep-english"}, .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "left и саве, топ и ХТМЛ\n"},
+    {.name = "KeepEnglishAndAcronyms",
+     .args = {"--keep-english", "--keep-acronyms"}, .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "left и саве, топ и HTML\n"},
+         {.name = "MessagesKeepTheirSyntax", .env = {utf8},
      .stdin_ = "{n, plural, one {# datoteka} other {# datoteka}}\n"
                "{ $n ->\n    [one] jedna\n   *[other] { $n } stavki\n}\n",
      .stdout_ = "{n, plural, one {# датотека} other {# датотека}}\n"
@@ -618,9 +636,10 @@ TEST_P(WordSetFile, EndsTheProgram)
         "/share/lexora-tools/";
     for (const char *list : {"lat2cyr-digraphs", "lat2cyr-latin"})
         std::filesystem::copy_file(built + list, data + "/" + list);
-    // The program finds its data by the path from its own directory.
-    std::string file =
-        tree.path + "/bin/../share/lexora-tools/lat2cyr-words.bin";
+    // The program finds its data by the path from its own directory, and
+    // names the file by where it is installed.
+    std::string file = std::filesystem::canonical(tree.path).string() +
+                       "/share/lexora-tools/lat2cyr-words.bin";
     if (c.content)
         tree.file("share/lexora-tools/lat2cyr-words.bin", c.content);
     run_request request;
@@ -636,9 +655,9 @@ TEST_P(WordSetFile, EndsTheProgram)
 
 const word_set_case word_set_cases[] = {
     {"Missing", nullptr,
-     "cannot read the word list \"%F\": No such file or directory"},
+     "cannot read the word-set file \"%F\": No such file or directory"},
     {"Damaged", "LXLEX but not a lexicon",
-     "%F: not a word set file of this version"},
+     "%F: not a word-set file of this version"},
 };
 std::string word_set_name(const testing::TestParamInfo<word_set_case> &info)
 {

@@ -3,6 +3,7 @@
 
 #include "lat2cyr/spans.h"
 
+#include "lat2cyr/markup.h"
 #include "lat2cyr/word_rules.h"
 
 #include <string.h>
@@ -106,51 +107,12 @@ size_t directive(scan *s, const unsigned char *p)
     return q + 1 - p;
 }
 
-// &amp; &#123; &#x1F;
-size_t entity(scan *s, const unsigned char *p)
+// The result of the markup grammar as a span's length.
+size_t markup_length(scan *s, markup_result found)
 {
-    const unsigned char *q = p + 1;
-    for (; q - p < 40; q++) {
-        if (q == s->end)
-            return need_more(s);
-        if (*q == ';')
-            return q - p > 1 ? q + 1 - p : 0;
-        if (!is_ascii_word(*q) && !(*q == '#' && q == p + 1))
-            return 0;
-    }
-    return 0;
-}
-
-// Whether the tag of n bytes at p is markup rather than a placeholder
-// written in angle brackets (<name>, <новo име>), which is text: it has
-// attributes, or its name is a Latin word.
-bool markup(const scan *s, const unsigned char *p, size_t n)
-{
-    const unsigned char *name = p + 1, *end = p + n - 1;
-    if (*name == '/' || *name == '!' || *name == '?')
-        name++;
-    const unsigned char *name_end = name;
-    while (name_end < end &&
-           (is_ascii_word(*name_end) || *name_end == '-' || *name_end == ':'))
-        name_end++;
-    if (name_end == name)
-        return false;
-    if (memchr(name_end, '=', end - name_end))
-        return true;
-    if (name_end < end && *name_end != ' ' && *name_end != '/')
-        return false;
-    for (const unsigned char *q = name; q < name_end; q++)
-        if (is_foreign_ascii(*q) || *q == ':')
-            return true;
-    static const char *const markup_names[] = {
-        "a",   "b",    "big", "br", "em",    "i", "p",     "s",
-        "sub", "span", "sup", "tt", "small", "u", nullptr,
-    };
-    for (const char *const *known = markup_names; *known; known++)
-        if (strlen(*known) == (size_t)(name_end - name) &&
-            memcmp(*known, name, name_end - name) == 0)
-            return true;
-    return latin_part(s->lexicon, name, name_end);
+    if (found.found == markup_need_more)
+        return need_more(s);
+    return found.found == markup_span ? found.length : 0;
 }
 
 // Bytes copied as they are from p: placeholders, markup, entities,
@@ -180,17 +142,27 @@ size_t span_at(scan *s, const unsigned char *p)
             return q - p;
         }
         return 0;
-    case '<':
-        if (p + 1 == end)
+    case '<': {
+        tag_shape shape;
+        size_t n =
+            markup_length(s, tag_at(p, end, s->final, 512, false, &shape));
+        if (!n)
+            return 0;
+        // Where the element may close: the rest of the line, up to a bound
+        // that keeps the decision to the bytes a cut leaves in view.
+        const unsigned char *after = p + n;
+        size_t room = (size_t)(end - after);
+        const unsigned char *line_end = room < 256 ? end : after + 256;
+        const unsigned char *newline = (const unsigned char *)memchr(
+            after, '\n', (size_t)(line_end - after));
+        if (newline)
+            line_end = newline;
+        else if (line_end == end && !s->final)
             return need_more(s);
-        if (is_ascii_letter(p[1]) || p[1] == '/' || p[1] == '!' ||
-            p[1] == '?') {
-            size_t n = enclosed(s, p, '<', '>', 512);
-            return n && markup(s, p, n) ? n : 0;
-        }
-        return 0;
+        return markup_in_text(s->lexicon, &shape, after, line_end) ? n : 0;
+    }
     case '&':
-        return entity(s, p);
+        return markup_length(s, entity_at(p, end, s->final));
     case '\\':
         if (p + 1 == end)
             return need_more(s);

@@ -116,6 +116,14 @@ struct lat2cyr_state {
     bool in_string;   // PO: ... inside a string of a msgstr
     bool long_chunk;  // ... inside a chunk too long to convert
     bool long_line;   // ... inside a line too long to read whole
+    // XML: inside a comment, CDATA or instruction (not 0), whether the run
+    // of text is English (0: no word of it read yet), how deep inside
+    // elements whose content stays as it is, and whether the outermost of
+    // those names files, whose Serbian words are converted.
+    unsigned char xml_inside;
+    unsigned char xml_run;
+    unsigned char xml_kept;
+    bool xml_kept_names;
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so

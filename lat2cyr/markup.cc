@@ -299,9 +299,9 @@ bool named(const unsigned char *p, const unsigned char *end, const char *name)
     return true;
 }
 
-// Whether a word inside angle brackets is Serbian, and so the brackets
-// hold translated text: a Serbian form that is no English word.
-bool serbian_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+} // namespace
+
+bool serbian_name(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                   const unsigned char *end)
 {
     size_t n = (size_t)(end - word);
@@ -312,8 +312,6 @@ bool serbian_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     return lexicon_serbian_form(lexicon, lower, n) &&
            lexicon_english(lexicon, lower, n) == not_english;
 }
-
-} // namespace
 
 bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
                     const unsigned char *after, const unsigned char *end)
@@ -339,7 +337,7 @@ bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
     const unsigned char *word = name;
     for (const unsigned char *q = name; q <= name_end; q++)
         if (q == name_end || *q == '-' || *q == '_') {
-            if (serbian_word(lexicon, word, q))
+            if (serbian_name(lexicon, word, q))
                 return false;
             word = q + 1;
         }
@@ -347,7 +345,7 @@ bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
         const unsigned char *q = name_end;
         tag_attribute attribute;
         while (next_attribute(&q, after - 1, &attribute))
-            if (serbian_word(lexicon, attribute.name, attribute.name_end))
+            if (serbian_name(lexicon, attribute.name, attribute.name_end))
                 return false;
     }
     return true;

@@ -61,11 +61,15 @@ const char *markup_close(tag_kind kind);
 
 // Whether a tag found inside a line of text is markup, rather than
 // placeholder text in angle brackets that a translation translated
-// ("<ime datoteke>", "<nepoznato>"), which is converted. after is the
-// rest of the line, up to end, where the element's closing tag may
-// follow.
+// ("<ime datoteke>", "<nepoznato>"), which is converted. after is what
+// follows the tag, up to end, where the element's closing tag may be.
 bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
                     const unsigned char *after, const unsigned char *end);
+
+// Whether the word is a Serbian form and no English word: such a word in
+// angle brackets or in a file name is translated text.
+bool serbian_name(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                  const unsigned char *end);
 
 // Whether the attribute of that name holds human text: its value is
 // converted as text.

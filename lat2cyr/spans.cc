@@ -148,18 +148,14 @@ size_t span_at(scan *s, const unsigned char *p)
             markup_length(s, tag_at(p, end, s->final, 512, false, &shape));
         if (!n)
             return 0;
-        // Where the element may close: the rest of the line, up to a bound
-        // that keeps the decision to the bytes a cut leaves in view.
-        const unsigned char *after = p + n;
-        size_t room = (size_t)(end - after);
-        const unsigned char *line_end = room < 256 ? end : after + 256;
-        const unsigned char *newline = (const unsigned char *)memchr(
-            after, '\n', (size_t)(line_end - after));
-        if (newline)
-            line_end = newline;
-        else if (line_end == end && !s->final)
+        // Where the element may close: in the rest of the chunk, which a
+        // cut never splits.
+        const unsigned char *after = p + n, *chunk_end = after;
+        while (chunk_end < end && !space_at(chunk_end))
+            chunk_end++;
+        if (chunk_end == end && !s->final)
             return need_more(s);
-        return markup_in_text(s->lexicon, &shape, after, line_end) ? n : 0;
+        return markup_in_text(s->lexicon, &shape, after, chunk_end) ? n : 0;
     }
     case '&':
         return markup_length(s, entity_at(p, end, s->final));

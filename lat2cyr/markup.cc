@@ -302,15 +302,18 @@ bool named(const unsigned char *p, const unsigned char *end, const char *name)
 } // namespace
 
 bool serbian_name(const lat2cyr_lexicon *lexicon, const unsigned char *word,
-                  const unsigned char *end)
+                  const unsigned char *end, bool english_too)
 {
     size_t n = (size_t)(end - word);
     if (n == 0 || n > longest_word)
         return false;
     unsigned char lower[longest_word];
     lower_word(word, n, lower);
-    return lexicon_serbian_form(lexicon, lower, n) &&
-           lexicon_english(lexicon, lower, n) == not_english;
+    if (!lexicon_serbian_form(lexicon, lower, n))
+        return false;
+    lexicon_english_kind english = lexicon_english(lexicon, lower, n);
+    return english == not_english ||
+           (english_too && english == english_and_serbian);
 }
 
 bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
@@ -337,7 +340,7 @@ bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
     const unsigned char *word = name;
     for (const unsigned char *q = name; q <= name_end; q++)
         if (q == name_end || *q == '-' || *q == '_') {
-            if (serbian_name(lexicon, word, q))
+            if (serbian_name(lexicon, word, q, false))
                 return false;
             word = q + 1;
         }
@@ -345,7 +348,8 @@ bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
         const unsigned char *q = name_end;
         tag_attribute attribute;
         while (next_attribute(&q, after - 1, &attribute))
-            if (serbian_name(lexicon, attribute.name, attribute.name_end))
+            if (serbian_name(lexicon, attribute.name, attribute.name_end,
+                             false))
                 return false;
     }
     return true;

@@ -66,10 +66,11 @@ const char *markup_close(tag_kind kind);
 bool markup_in_text(const lat2cyr_lexicon *lexicon, const tag_shape *shape,
                     const unsigned char *after, const unsigned char *end);
 
-// Whether the word is a Serbian form and no English word: such a word in
-// angle brackets or in a file name is translated text.
+// Whether the word is a Serbian form and no English word (or, with
+// english_too, an English word that is a Serbian form as well): such a
+// word in angle brackets or in a file name is translated text.
 bool serbian_name(const lat2cyr_lexicon *lexicon, const unsigned char *word,
-                  const unsigned char *end);
+                  const unsigned char *end, bool english_too);
 
 // Whether the attribute of that name holds human text: its value is
 // converted as text.

@@ -168,14 +168,19 @@ const unsigned char *local_name(const unsigned char *name,
 
 // Mallard's elements of file names and of what a user types, whose
 // Serbian words translations translate (the folder Preuzimanja, the file
-// primer.txt): of their content, a word that is a Serbian form and no
-// English word is converted, the rest stays.
+// primer.txt): of their content, a word that is a Serbian form, English
+// as well or not, is converted, the rest stays.
 const char *const named_elements[] = {"file", "input", "sys", nullptr};
 
+// HTML's input is an empty element, with attributes; Mallard's holds
+// what a user types, and has none.
 bool kept_element(const tag_shape *shape)
 {
-    return in_names(kept_elements, local_name(shape->name, shape->name_end),
-                    shape->name_end);
+    const unsigned char *name = local_name(shape->name, shape->name_end);
+    if (shape->values && shape->name_end - name == 5 &&
+        memcmp(name, "input", 5) == 0)
+        return false;
+    return in_names(kept_elements, name, shape->name_end);
 }
 
 bool run_edge(const tag_shape *shape)
@@ -241,7 +246,7 @@ void convert_names(const lat2cyr_lexicon *lexicon, output *out,
         const unsigned char *word_end = p + n;
         while (word_end < end && (n = word_char(word_end, end)))
             word_end += n;
-        if (serbian_name(lexicon, p, word_end))
+        if (serbian_name(lexicon, p, word_end, true))
             convert_word(&s, p, word_end);
         else
             put(out, p, word_end - p);
@@ -448,7 +453,20 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                 MARK(p);
                 continue;
             }
-            // A '<' that opens no tag is text.
+            // A '<' that opens no tag is text; a name glued to it, as of a
+            // tag cut short, stays as it is.
+            const unsigned char *q = p + 1;
+            while (q < end && (is_ascii_word(*q) || *q == '/' || *q == ':'))
+                q++;
+            if (q == end && !final)
+                return;
+            if (q > p + 1 && !state->xml_kept &&
+                state->xml_run != run_english) {
+                put(out, p, q - p);
+                p = q;
+                MARK(p);
+                continue;
+            }
         }
         const unsigned char *node_end =
             (const unsigned char *)memchr(p + 1, '<', (size_t)(end - p - 1));

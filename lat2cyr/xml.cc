@@ -326,6 +326,25 @@ size_t open_close(const unsigned char *p, const unsigned char *end,
     return 0;
 }
 
+// Where a text node ends: at a '<' that may open markup or hold a name;
+// another '<' (before a blank, a digit, '=') is a byte of the text, and
+// so is one that the text ends with, which the node's text tokenizer
+// waits on.
+const unsigned char *text_end(const unsigned char *p, const unsigned char *end)
+{
+    while (p < end) {
+        const unsigned char *q =
+            (const unsigned char *)memchr(p, '<', (size_t)(end - p));
+        if (!q || q + 1 == end)
+            return end;
+        unsigned char b = q[1];
+        if (is_ascii_word(b) || b == ':' || b == '/' || b == '!' || b == '?')
+            return q;
+        p = q + 1;
+    }
+    return end;
+}
+
 // What the tokenizer is inside when a block ends: kept in xml_inside.
 enum inside_kind : unsigned char {
     inside_text,
@@ -373,7 +392,11 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
         if (cut && (at) >= hold)                                               \
             *cut = (size_t)((at)-base);                                        \
     } while (0)
+    // Whether the last block ended inside the text node this one starts
+    // with; the note holds only until anything else is read.
+    bool continuing = state->xml_mid_text;
     while (p < end) {
+        state->xml_mid_text = false;
         if (state->xml_inside != inside_text) {
             const char *close = inside_close(state->xml_inside);
             size_t n = strlen(close);
@@ -396,7 +419,10 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
             MARK(p);
             continue;
         }
-        if (*p == '<') {
+        // A text node that the last block ended inside goes on up to its
+        // end, even where that is a '<' that opens nothing.
+        bool in_node = continuing && p == base && text_end(p, end) != p;
+        if (*p == '<' && !in_node) {
             // Comments, CDATA and instructions are read on through blocks.
             const long_markup *long_one = long_markups;
             bool opened = false, waiting = false;
@@ -460,23 +486,24 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                 q++;
             if (q == end && !final)
                 return;
-            if (q > p + 1 && !state->xml_kept &&
-                state->xml_run != run_english) {
-                put(out, p, q - p);
-                p = q;
-                MARK(p);
-                continue;
-            }
+            put(out, p, q - p);
+            p = q;
+            MARK(p);
+            continue;
         }
-        const unsigned char *node_end =
-            (const unsigned char *)memchr(p + 1, '<', (size_t)(end - p - 1));
-        if (!node_end)
-            node_end = end;
+        // The node, whole when its end is in view; else it is taken up to
+        // the end of what is, but for a '<' there that may open a tag.
+        const unsigned char *node_end = text_end(in_node ? p : p + 1, end);
+        bool whole = node_end < end || final;
+        if (!whole && node_end[-1] == '<')
+            node_end--;
+        if (node_end == p)
+            return;
         if (state->xml_run == run_unknown && !state->xml_kept &&
             blank_text(p, node_end)) {
             // Blanks before a run's first word: whole, since the run may
             // start in the same node.
-            if (node_end == end && !final)
+            if (!whole)
                 return;
             put(out, p, node_end - p);
             p = node_end;
@@ -484,23 +511,21 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
             continue;
         }
         if (state->xml_kept) {
+            const unsigned char *copy_end = node_end;
             if (state->xml_kept_names && state->xml_kept == 1) {
                 // Not inside a word that may go on.
-                const unsigned char *upto = node_end;
-                if (node_end == end && !final)
-                    while (upto > p &&
-                           (is_ascii_word(upto[-1]) || upto[-1] >= 0x80))
-                        upto--;
-                convert_names(lexicon, out, p, upto);
-                if (upto < node_end) {
-                    MARK(upto);
-                    return;
-                }
+                if (!whole)
+                    while (copy_end > p && (is_ascii_word(copy_end[-1]) ||
+                                            copy_end[-1] >= 0x80))
+                        copy_end--;
+                convert_names(lexicon, out, p, copy_end);
             } else {
-                put(out, p, node_end - p);
+                put(out, p, copy_end - p);
             }
-            p = node_end;
+            p = copy_end;
             MARK(p);
+            if (!whole)
+                return;
             continue;
         }
         if (state->xml_run == run_unknown) {
@@ -513,10 +538,24 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
             put(out, p, node_end - p);
             p = node_end;
             MARK(p);
+            if (!whole)
+                return;
             continue;
         }
-        // The text node: whole when its end is in view.
-        bool whole = node_end < end || final;
+        // A text node goes on from the last block only where that one
+        // ended inside it; else it starts as a line of text does.
+        if (!in_node) {
+            state->long_line = false;
+            state->long_chunk = false;
+        }
+        if (whole && !out && node_end < end) {
+            // Nothing in a whole node decides anything after it.
+            p = node_end;
+            MARK(p);
+            continue;
+        }
+        // A block that ends here may end inside the node.
+        state->xml_mid_text = node_end == end;
         scan s = new_scan(lexicon, node_end, whole, out);
         size_t text_cut = 0;
         convert_text(&s, state, p, base, cut ? &text_cut : nullptr);

@@ -285,6 +285,8 @@ const format_case xml_cases[] = {
      "<p>а < б, ц <= д, <5 и <\"x\"</p>"},
     {"UnclosedTagKeepsEveryByte", LAT2CYR_XML, "<p>reč <a href=\"x reč",
      "<p>реч <a href=\"x реч"},
+    {"LessThanGluedToAWord", LAT2CYR_XML, "<p>x </reč <reč</p>",
+     "<p>x </реч <реч</p>"},
     {"UnclosedCommentKeepsEveryByte", LAT2CYR_XML, "reč <!-- reč",
      "реч <!-- reč"},
     {"EntitiesInText", LAT2CYR_XML, "<p>a&amp;b&nbsp;reč&#8230;</p>",

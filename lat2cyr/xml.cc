@@ -486,10 +486,14 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                 q++;
             if (q == end && !final)
                 return;
-            put(out, p, q - p);
-            p = q;
-            MARK(p);
-            continue;
+            // Unless the word goes on in letters beyond ASCII: it is text
+            // then, or it would be in two scripts.
+            if (q == end || *q < 0x80) {
+                put(out, p, q - p);
+                p = q;
+                MARK(p);
+                continue;
+            }
         }
         // The node, whole when its end is in view; else it is taken up to
         // the end of what is, but for a '<' there that may open a tag.

@@ -41,17 +41,6 @@ constexpr size_t longest_tag = 256 * 1024;
 // than the words english_line looks at.
 constexpr size_t run_sample = 1024;
 
-// Whether the bytes are one of the names, sentinel-terminated.
-bool in_names(const char *const *names, const unsigned char *name,
-              const unsigned char *end)
-{
-    size_t n = (size_t)(end - name);
-    for (; *names; names++)
-        if (strlen(*names) == n && memcmp(*names, name, n) == 0)
-            return true;
-    return false;
-}
-
 // The elements whose content is computer text, kept Latin: of HTML, of
 // DocBook and of Mallard. Mallard's app names an application, which
 // translations translate.
@@ -157,6 +146,63 @@ const char *const inline_elements[] = {
     nullptr,
 };
 
+// Mallard's elements of file names and of what a user types, whose
+// Serbian words translations translate (the folder Preuzimanja, the file
+// primer.txt): of their content, a word that is a Serbian form, English
+// as well or not, is converted, the rest stays.
+const char *const named_elements[] = {"file", "input", "sys", nullptr};
+
+// A set of names, hashed when compiled: each tag's name is looked up in
+// two sets, which a walk through the lists would make the most of the
+// time spent on a document.
+struct name_set {
+    const char *slots[256];
+};
+
+constexpr uint32_t name_hash(const char *name, size_t n)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; i++)
+        h = (h ^ (unsigned char)name[i]) * 16777619u;
+    return h;
+}
+
+constexpr size_t name_length(const char *name)
+{
+    size_t n = 0;
+    while (name[n])
+        n++;
+    return n;
+}
+
+constexpr name_set make_name_set(const char *const *names)
+{
+    name_set set = {};
+    for (; *names; names++) {
+        uint32_t i = name_hash(*names, name_length(*names)) & 255;
+        while (set.slots[i])
+            i = (i + 1) & 255;
+        set.slots[i] = *names;
+    }
+    return set;
+}
+
+constexpr name_set kept_set = make_name_set(kept_elements);
+constexpr name_set inline_set = make_name_set(inline_elements);
+constexpr name_set named_set = make_name_set(named_elements);
+
+bool in_set(const name_set *set, const unsigned char *name,
+            const unsigned char *end)
+{
+    size_t n = (size_t)(end - name);
+    for (uint32_t i = name_hash((const char *)name, n) & 255; set->slots[i];
+         i = (i + 1) & 255)
+        if (strncmp(set->slots[i], (const char *)name, n) == 0 &&
+            set->slots[i][n] == 0)
+            return true;
+    return false;
+}
+
 // The name without a namespace prefix (ui:expanded is expanded).
 const unsigned char *local_name(const unsigned char *name,
                                 const unsigned char *end)
@@ -166,12 +212,6 @@ const unsigned char *local_name(const unsigned char *name,
     return colon ? colon + 1 : name;
 }
 
-// Mallard's elements of file names and of what a user types, whose
-// Serbian words translations translate (the folder Preuzimanja, the file
-// primer.txt): of their content, a word that is a Serbian form, English
-// as well or not, is converted, the rest stays.
-const char *const named_elements[] = {"file", "input", "sys", nullptr};
-
 // HTML's input is an empty element, with attributes; Mallard's holds
 // what a user types, and has none.
 bool kept_element(const tag_shape *shape)
@@ -180,14 +220,14 @@ bool kept_element(const tag_shape *shape)
     if (shape->values && shape->name_end - name == 5 &&
         memcmp(name, "input", 5) == 0)
         return false;
-    return in_names(kept_elements, name, shape->name_end);
+    return in_set(&kept_set, name, shape->name_end);
 }
 
 bool run_edge(const tag_shape *shape)
 {
     return (shape->kind == tag_open || shape->kind == tag_close) &&
-           !in_names(inline_elements, local_name(shape->name, shape->name_end),
-                     shape->name_end);
+           !in_set(&inline_set, local_name(shape->name, shape->name_end),
+                   shape->name_end);
 }
 
 // The text of an attribute's value, converted with a state of its own.
@@ -469,8 +509,8 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
                     if (shape.kind == tag_open && !shape.empty &&
                         kept_element(&shape)) {
                         state->xml_kept = 1;
-                        state->xml_kept_names = in_names(
-                            named_elements, shape.name, shape.name_end);
+                        state->xml_kept_names =
+                            in_set(&named_set, shape.name, shape.name_end);
                     }
                 }
                 if (run_edge(&shape))

@@ -272,6 +272,9 @@ const format_case xml_cases[] = {
     {"NestedKeptElements", LAT2CYR_XML,
      "<pre><code>reč</code> reč</pre> reč",
      "<pre><code>reč</code> reč</pre> реч"},
+    {"MarkupOfOtherKindsInKeptContent", LAT2CYR_XML,
+     "<pre><!-- x --><?p x?><![CDATA[x]]><!DOCTYPE x></pre>reč",
+     "<pre><!-- x --><?p x?><![CDATA[x]]><!DOCTYPE x></pre>реч"},
     {"KeptElementEmpty", LAT2CYR_XML, "<code/>reč", "<code/>реч"},
     {"EnglishParagraphOverLines", LAT2CYR_XML,
      "<p>Right-click and select <gui>Copy</gui>, or press\n"

@@ -44,7 +44,7 @@ constexpr size_t run_sample = 1024;
 // The elements whose content is computer text, kept Latin: of HTML, of
 // DocBook and of Mallard. Mallard's app names an application, which
 // translations translate.
-const char *const kept_elements[] = {
+constexpr const char *kept_elements[] = {
     "code",      "kbd",
     "samp",      "pre",
     "tt",        "script",
@@ -63,7 +63,7 @@ const char *const kept_elements[] = {
 
 // The elements that sit inside a run of text rather than start or end
 // one; a tag of any other name is the edge of a run.
-const char *const inline_elements[] = {
+constexpr const char *inline_elements[] = {
     // HTML
     "a",
     "abbr",
@@ -150,7 +150,7 @@ const char *const inline_elements[] = {
 // Serbian words translations translate (the folder Preuzimanja, the file
 // primer.txt): of their content, a word that is a Serbian form, English
 // as well or not, is converted, the rest stays.
-const char *const named_elements[] = {"file", "input", "sys", nullptr};
+constexpr const char *named_elements[] = {"file", "input", "sys", nullptr};
 
 // A set of names, hashed when compiled: each tag's name is looked up in
 // two sets, which a walk through the lists would make the most of the
@@ -212,10 +212,13 @@ const unsigned char *local_name(const unsigned char *name,
     return colon ? colon + 1 : name;
 }
 
-// HTML's input is an empty element, with attributes; Mallard's holds
-// what a user types, and has none.
+// Whether a tag opens or closes an element whose content is kept. HTML's
+// input is an empty element, with attributes; Mallard's holds what a user
+// types, and has none.
 bool kept_element(const tag_shape *shape)
 {
+    if (shape->kind != tag_open && shape->kind != tag_close)
+        return false;
     const unsigned char *name = local_name(shape->name, shape->name_end);
     if (shape->values && shape->name_end - name == 5 &&
         memcmp(name, "input", 5) == 0)

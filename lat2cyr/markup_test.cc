@@ -319,6 +319,13 @@ TEST(XmlCut, LongPartsAreCut)
         {"Cdata", "<![CDATA[" + words},
         {"Instruction", "<?php " + words},
         {"KeptElement", "<pre>" + words},
+        {"RunOfTagsAlone", "<p>" +
+                               [] {
+                                   std::string tags;
+                                   while (tags.size() < 200000)
+                                       tags += "<b></b>";
+                                   return tags;
+                               }()},
         {"EnglishRun", "<p>" + std::string(20000, ' ') +
                            [] {
                                std::string english;

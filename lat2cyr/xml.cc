@@ -41,6 +41,9 @@ constexpr size_t longest_tag = 256 * 1024;
 // than the words english_line looks at.
 constexpr size_t run_sample = 1024;
 
+// How far the first words of a run are looked for, markup included.
+constexpr size_t run_reach = 64 * 1024;
+
 // The elements whose content is computer text, kept Latin: of HTML, of
 // DocBook and of Mallard. Mallard's app names an application, which
 // translations translate.
@@ -315,7 +318,13 @@ run_kind english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
 {
     unsigned char sample[run_sample];
     size_t length = 0;
+    // Markup between the words counts too, so that a run of tags alone is
+    // not read on without bound.
+    const unsigned char *bound =
+        (size_t)(end - p) > run_reach ? p + run_reach : end;
     while (length < run_sample) {
+        if (p == bound && bound < end)
+            break;
         if (p == end) {
             if (!final)
                 return run_need_more;

@@ -319,6 +319,8 @@ TEST(XmlCut, LongPartsAreCut)
         {"Cdata", "<![CDATA[" + words},
         {"Instruction", "<?php " + words},
         {"KeptElement", "<pre>" + words},
+        {"BlanksBeforeTheFirstWord",
+         "<p>" + std::string(100000, ' ') + "\n" + std::string(100000, ' ')},
         {"RunOfTagsAlone", "<p>" +
                                [] {
                                    std::string tags;

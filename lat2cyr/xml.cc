@@ -357,15 +357,6 @@ run_kind english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
                                                           : run_translated;
 }
 
-// Whether the bytes are white space alone.
-bool blank_text(const unsigned char *p, const unsigned char *end)
-{
-    for (; p < end; p++)
-        if (!space_at(p))
-            return false;
-    return true;
-}
-
 // How many bytes at the end of text [p, end) may begin close: they must
 // wait for what follows.
 size_t open_close(const unsigned char *p, const unsigned char *end,
@@ -555,15 +546,17 @@ void convert_xml(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
             node_end--;
         if (node_end == p)
             return;
-        if (state->xml_run == run_unknown && !state->xml_kept &&
-            blank_text(p, node_end)) {
-            // Blanks before a run's first word: whole, since the run may
-            // start in the same node.
-            if (!whole)
-                return;
-            put(out, p, node_end - p);
-            p = node_end;
+        if (state->xml_run == run_unknown && !state->xml_kept && space_at(p)) {
+            // Blanks before a run's first word are copied, and the node
+            // starts after them, so that blanks are never held.
+            const unsigned char *q = p;
+            while (q < node_end && space_at(q))
+                q++;
+            put(out, p, q - p);
+            p = q;
             MARK(p);
+            if (q == node_end && !whole)
+                return;
             continue;
         }
         if (state->xml_kept) {

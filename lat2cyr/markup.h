@@ -51,7 +51,7 @@ markup_result entity_at(const unsigned char *p, const unsigned char *end,
 // The tag at p (which holds '<') of at most limit bytes, across line ends
 // when lines is set; *shape says what it is. A comment, CDATA or
 // instruction that does not end within limit is none (the XML tokenizer
-// reads those with markup_end instead).
+// reads those on through blocks, up to their markup_close).
 markup_result tag_at(const unsigned char *p, const unsigned char *end,
                      bool final, size_t limit, bool lines, tag_shape *shape);
 

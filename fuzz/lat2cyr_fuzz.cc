@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -151,9 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     // A language attribute rewritten (sr-Latn to sr) drops a word, and the
-    // check pairs the words of input and output in order.
-    bool words_paired =
-        format != LAT2CYR_XML || !memmem(text, length, "lang", 4);
+    // check pairs the words of input and output in order. (HTML's
+    // attribute names are in either case.)
+    bool words_paired = true;
+    if (format == LAT2CYR_XML)
+        for (size_t i = 0; words_paired && i + 4 <= length; i++)
+            words_paired = strncasecmp(text + i, "lang", 4) != 0;
     if (!po) {
         if (words_paired && lat2cyr_engine::first_mixed_word(
                                 text, length, whole.data(), whole.size()) !=

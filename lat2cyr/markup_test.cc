@@ -275,6 +275,11 @@ const format_case xml_cases[] = {
     {"MarkupOfOtherKindsInKeptContent", LAT2CYR_XML,
      "<pre><!-- x --><?p x?><![CDATA[x]]><!DOCTYPE x></pre>reč",
      "<pre><!-- x --><?p x?><![CDATA[x]]><!DOCTYPE x></pre>реч"},
+    {"HtmlInputAndOptionHoldText", LAT2CYR_XML,
+     "<input disabled>reč <select><option value=\"1\">Srbija</option>"
+     "</select> <option>-v</option>",
+     "<input disabled>реч <select><option value=\"1\">Србија</option>"
+     "</select> <option>-v</option>"},
     {"KeptElementEmpty", LAT2CYR_XML, "<code/>reč", "<code/>реч"},
     {"EnglishParagraphOverLines", LAT2CYR_XML,
      "<p>Right-click and select <gui>Copy</gui>, or press\n"

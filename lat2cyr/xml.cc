@@ -215,16 +215,18 @@ const unsigned char *local_name(const unsigned char *name,
     return colon ? colon + 1 : name;
 }
 
-// Whether a tag opens or closes an element whose content is kept. HTML's
-// input is an empty element, with attributes; Mallard's holds what a user
-// types, and has none.
+// Whether a tag opens or closes an element whose content is kept. HTML
+// has an input and an option too, which hold no computer text and come
+// with attributes; Mallard's input and DocBook's option have none.
 bool kept_element(const tag_shape *shape)
 {
     if (shape->kind != tag_open && shape->kind != tag_close)
         return false;
     const unsigned char *name = local_name(shape->name, shape->name_end);
-    if (shape->values && shape->name_end - name == 5 &&
-        memcmp(name, "input", 5) == 0)
+    size_t n = (size_t)(shape->name_end - name);
+    if ((shape->values || shape->bare) &&
+        ((n == 5 && memcmp(name, "input", 5) == 0) ||
+         (n == 6 && memcmp(name, "option", 6) == 0)))
         return false;
     return in_set(&kept_set, name, shape->name_end);
 }

@@ -31,9 +31,14 @@ Layout, all numbers 32-bit little-endian:
 its Cyrillic, one per line, for people to read."""
 
 import argparse
+import bisect
+import gc
+import multiprocessing
 import os
+import re
 import struct
 import sys
+import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -46,15 +51,14 @@ CYRILLIC_TO_LATIN = dict(zip(
      'm', 'n', 'nj', 'o', 'p', 'r', 's', 't', 'ć', 'u', 'f', 'h', 'c', 'č',
      'dž', 'š']))
 DIGRAPHS = ('lj', 'nj', 'dž')
+SMALL_LETTERS = re.compile('[a-zčćđšž]*')
 
 
 def small(word):
     """The word in small letters, as lat2cyr lowers it (A-Z and the five
     Serbian capitals), or None when it holds another character."""
     lowered = word.lower()
-    if all('a' <= c <= 'z' or c in 'čćđšž' for c in lowered):
-        return lowered
-    return None
+    return lowered if SMALL_LETTERS.fullmatch(lowered) else None
 
 
 def digraph_mask(latin, cyrillic):
@@ -78,13 +82,11 @@ def digraph_mask(latin, cyrillic):
     return mask
 
 
-def automaton(words):
-    """Edges of the minimal automaton of the sorted, distinct byte
-    strings, and the index of the first edge of its start."""
-    # A node is (final, ((byte, child id), ...)); equal nodes are one.
-    register = {}
-    nodes = []
-
+def add_nodes(words, nodes, register, skip=0):
+    """Adds the nodes of the minimal automaton of the sorted, distinct byte
+    strings, less their first skip bytes, to nodes and register, and gives
+    its start. A node is (final, ((byte, child), ...)), equal nodes are one,
+    and a node's children come before it in nodes."""
     def freeze(final, edges):
         key = (final, tuple(edges))
         node = register.get(key)
@@ -104,9 +106,10 @@ def automaton(words):
             path[-1][1][-1] = (path[-1][1][-1][0], freeze(final, edges))
 
     for word in words:
+        word = word[skip:]
+        end = min(len(word), len(last))
         common = 0
-        while common < min(len(word), len(last)) and \
-                word[common] == last[common]:
+        while common < end and word[common] == last[common]:
             common += 1
         shrink(common)
         for byte in word[common:]:
@@ -115,8 +118,27 @@ def automaton(words):
         path[-1][0] = True
         last = word
     shrink(0)
-    start = freeze(path[0][0], path[0][1])
+    return freeze(path[0][0], path[0][1])
 
+
+def adopt(part, nodes, register):
+    """Adds the nodes of another list, children first as add_nodes() leaves
+    them, and gives for each its node here."""
+    here = []
+    for final, edges in part:
+        key = (final, tuple((byte, here[child]) for byte, child in edges))
+        node = register.get(key)
+        if node is None:
+            node = len(nodes)
+            nodes.append(key)
+            register[key] = node
+        here.append(node)
+    return here
+
+
+def layout(nodes, start):
+    """Edges of the automaton, and the index of the first edge of its
+    start."""
     # Lay the nodes out children first, so each edge knows its target.
     first_edge = {}
     edges = [0]
@@ -150,6 +172,107 @@ def automaton(words):
     return edges, first_edge[start]
 
 
+def automaton(words):
+    """Edges of the minimal automaton of the sorted, distinct byte
+    strings, and the index of the first edge of its start."""
+    nodes = []
+    return layout(nodes, add_nodes(words, nodes, {}))
+
+
+# What the worker processes read: they fork with it, rather than receive
+# a copy of the dictionaries or the word sets with each task.
+shared = {}
+
+
+def serbian_part(bounds):
+    """Entries start to end of the Serbian dictionaries: their Latin forms
+    in small letters; for those with lj, nj or dž, in order, the form and
+    which of them are two letters; the lines of --digraph-forms; and the
+    first fault, or None."""
+    keys, masks, listed = set(), [], []
+    for latin_forms, cyrillic_forms in zip(
+            hunspell_forms.forms_of_lines(shared['latin'], *bounds),
+            hunspell_forms.forms_of_lines(shared['cyrillic'], *bounds)):
+        if len(latin_forms) != len(cyrillic_forms):
+            return keys, masks, listed, ('the Latin and Cyrillic '
+                                         'dictionaries do not match')
+        for latin, cyrillic in zip(latin_forms, cyrillic_forms):
+            key = small(latin)
+            if key is None:
+                continue
+            keys.add(key)
+            if not any(d in key for d in DIGRAPHS):
+                continue
+            mask = digraph_mask(latin, cyrillic)
+            if mask is None:
+                return keys, masks, listed, f'{latin} and {cyrillic} do ' \
+                    'not align'
+            if mask:
+                listed.append(f'{latin}\t{cyrillic}')
+            masks.append((key, mask))
+    return keys, masks, listed, None
+
+
+def english_part(paths):
+    english = set()
+    for word in english_words(paths):
+        key = small(word)
+        if key is not None and key == word:
+            english.add(key)
+    return english
+
+
+def automaton_part(task):
+    """The nodes of the automaton of a run of the words of one set that
+    begin with the same bytes, less those bytes, and its start."""
+    which, start, end, skip = task
+    nodes = []
+    first = add_nodes(shared['sets'][which][start:end], nodes, {}, skip)
+    return task, nodes, first
+
+
+def split(words, start, end, depth, limit, tasks):
+    """Cuts the sorted words start to end, which begin with the same depth
+    bytes, into runs of at most limit words with a longer common start,
+    each a task of automaton_part(); gives the tree that joins them: the
+    index of a task, or (final, ((byte, tree), ...))."""
+    if end - start <= limit:
+        tasks.append((start, end, depth))
+        return len(tasks) - 1
+    prefix = words[start][:depth]
+    final = len(words[start]) == depth
+    edges = []
+    begin = start + final
+    while begin < end:
+        byte = words[begin][depth]
+        stop = end if byte == 255 else bisect.bisect_left(
+            words, prefix + bytes([byte + 1]), begin, end)
+        edges.append((byte, split(words, begin, stop, depth + 1, limit,
+                                  tasks)))
+        begin = stop
+    return final, tuple(edges)
+
+
+def join(tree, starts, nodes, register):
+    """The node of a tree of split(), from the nodes of its tasks."""
+    if isinstance(tree, int):
+        return starts[tree]
+    final, edges = tree
+    key = (final, tuple((byte, join(child, starts, nodes, register))
+                        for byte, child in edges))
+    node = register.get(key)
+    if node is None:
+        node = len(nodes)
+        nodes.append(key)
+        register[key] = node
+    return node
+
+
+def progress(began, text):
+    print(f'lat2cyr_lexicon.py: {time.monotonic() - began:4.1f} s: {text}',
+          flush=True)
+
+
 def english_words(paths):
     if len(paths) == 2:
         for forms in hunspell_forms.forms_of_entries(*paths):
@@ -168,36 +291,44 @@ def main():
     parser.add_argument('--digraph-forms')
     args = parser.parse_args()
 
+    began = time.monotonic()
+    # Millions of small objects, none of them in a cycle: the collector's
+    # passes over them would only cost time.
+    gc.disable()
+    processes = len(os.sched_getaffinity(0))
+    shared['latin'] = hunspell_forms.read_dictionary(*args.serbian_latin)
+    shared['cyrillic'] = hunspell_forms.read_dictionary(
+        *args.serbian_cyrillic)
+    entries = min(len(shared['latin'][3]), len(shared['cyrillic'][3]))
+    # Small parts keep every process busy to the end; their results are
+    # taken in order, so that the first form listed wins as before.
+    step = max(1, -(-entries // (processes * 8)))
+    bounds = [(i, min(i + step, entries)) for i in range(0, entries, step)]
     serbian = set()
     digraphs = {}
     listed = []
-    for latin_forms, cyrillic_forms in zip(
-            hunspell_forms.forms_of_entries(*args.serbian_latin),
-            hunspell_forms.forms_of_entries(*args.serbian_cyrillic)):
-        if len(latin_forms) != len(cyrillic_forms):
-            sys.exit('lat2cyr_lexicon.py: the Latin and Cyrillic '
-                     'dictionaries do not match')
-        for latin, cyrillic in zip(latin_forms, cyrillic_forms):
-            key = small(latin)
-            if key is None:
-                continue
-            serbian.add(key)
-            if not any(d in key for d in DIGRAPHS):
-                continue
-            mask = digraph_mask(latin, cyrillic)
-            if mask is None:
-                sys.exit(f'lat2cyr_lexicon.py: {latin} and {cyrillic} do '
-                         'not align')
-            if mask:
-                listed.append(f'{latin}\t{cyrillic}')
-            # Forms that differ only in case and disagree: the letters
-            # of the first one listed win.
-            digraphs.setdefault(key, mask)
-    english = set()
-    for word in english_words(args.english):
-        key = small(word)
-        if key is not None and key == word:
-            english.add(key)
+    fork = multiprocessing.get_context('fork')
+    with fork.Pool(processes) as pool:
+        english_result = pool.apply_async(english_part, (args.english,))
+        progress(began, f'forms of {entries} Serbian entries, on '
+                 f'{processes} processes')
+        done = 0
+        for keys, masks, lines, fault in pool.imap(serbian_part, bounds):
+            if fault:
+                sys.exit(f'lat2cyr_lexicon.py: {fault}')
+            serbian |= keys
+            for key, mask in masks:
+                # Forms that differ only in case and disagree: the
+                # letters of the first one listed win.
+                digraphs.setdefault(key, mask)
+            listed += lines
+            done += 1
+            if done % (len(bounds) // 4 or 1) == 0 or done == len(bounds):
+                progress(began, f'{100 * done // len(bounds)}% of the '
+                         'Serbian entries')
+        english = english_result.get()
+    progress(began, f'{len(serbian)} Serbian forms, {len(english)} English '
+             'words')
 
     sets = [
         sorted(w.encode() for w in serbian),
@@ -205,11 +336,33 @@ def main():
         sorted(w.encode() + b'\0' + bytes([m])
                for w, m in digraphs.items() if m),
     ]
+    progress(began, 'word sets sorted')
+    # Each set's automaton is made from the automata of runs of its words
+    # that begin alike, made side by side, the largest first, and joined.
+    shared['sets'] = sets
+    limit = max(1000, len(sets[0]) // (processes * 4))
+    trees, tasks = [], []
+    for which, words in enumerate(sets):
+        runs = []
+        trees.append(split(words, 0, len(words), 0, limit, runs))
+        tasks.append([(which, start, end, skip) for start, end, skip in runs])
+    every = sorted((task for runs in tasks for task in runs),
+                   key=lambda task: task[1] - task[2])
+    with fork.Pool(processes) as pool:
+        made = {task: (nodes, first) for task, nodes, first in
+                pool.imap_unordered(automaton_part, every)}
+    progress(began, f'automata of {len(every)} runs of words')
+    automata = []
+    for tree, runs in zip(trees, tasks):
+        nodes, register = [], {}
+        starts = [adopt(made[task][0], nodes, register)[made[task][1]]
+                  for task in runs]
+        automata.append(layout(nodes, join(tree, starts, nodes, register)))
+    progress(began, 'automata joined')
     header_size = len(MAGIC) + 12 * len(sets)
     body = b''
     header = MAGIC
-    for words in sets:
-        edges, start = automaton(words)
+    for edges, start in automata:
         offset = header_size + len(body)
         header += struct.pack('<3I', offset, len(edges), start)
         body += struct.pack(f'<{len(edges)}I', *edges)

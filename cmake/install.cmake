@@ -74,6 +74,14 @@ foreach(language ${LEXORA_LINGUAS})
 endforeach()
 install(FILES completions/translitor completions/lat2cyr completions/pagefetch
         DESTINATION ${LEXORA_INSTALL_COMPLETIONSDIR})
+# zsh and fish look in these directories for the completions that packages
+# bring; the hostname ones are bound to the program's full path.
+install(FILES completions/zsh/_translitor completions/zsh/_lat2cyr
+              completions/zsh/_pagefetch completions/zsh/_lexora-tools-hostname
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES completions/fish/translitor.fish completions/fish/lat2cyr.fish
+              completions/fish/pagefetch.fish completions/fish/hostname.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 # The documents, compressed as Debian's policy asks. The change log is
 # NEWS in Debian's format, made below from the package's identity.
 # NEWS itself stands beside it, as users look for it.

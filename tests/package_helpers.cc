@@ -26,6 +26,10 @@ const std::vector<std::string> installed_files = {
     "share/doc/lexora-tools/README.md.gz",
     "share/doc/lexora-tools/changelog.gz",
     "share/doc/lexora-tools/copyright",
+    "share/fish/vendor_completions.d/hostname.fish",
+    "share/fish/vendor_completions.d/lat2cyr.fish",
+    "share/fish/vendor_completions.d/pagefetch.fish",
+    "share/fish/vendor_completions.d/translitor.fish",
     "share/lexora-tools/lat2cyr-digraphs",
     "share/lexora-tools/lat2cyr-latin",
     "share/lexora-tools/lat2cyr-words.bin",
@@ -43,6 +47,10 @@ const std::vector<std::string> installed_files = {
     "share/man/sr@latin/man1/lexora-tools-hostname.1.gz",
     "share/man/sr@latin/man1/pagefetch.1.gz",
     "share/man/sr@latin/man1/translitor.1.gz",
+    "share/zsh/vendor-completions/_lat2cyr",
+    "share/zsh/vendor-completions/_lexora-tools-hostname",
+    "share/zsh/vendor-completions/_pagefetch",
+    "share/zsh/vendor-completions/_translitor",
 };
 
 std::vector<std::string> with_prefix(const std::string &prefix)

@@ -167,6 +167,36 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # print the local file.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wget | curl | lynx")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# lat2cyr's word sets are data made from the dictionaries of other
+# packages, whose source packages and versions Built-Using names. They are
+# read from dpkg when the dictionaries are a package's, and read again
+# when the dictionaries change.
+find_program(LEXORA_DPKG_QUERY dpkg-query)
+set(built_using)
+foreach(name sr_Latn_RS sr_RS en_US)
+    set(dictionary ${LEXORA_HUNSPELL_DIR}/${name}.dic)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${dictionary})
+    if(NOT LEXORA_DPKG_QUERY)
+        continue()
+    endif()
+    file(REAL_PATH ${dictionary} dictionary)
+    execute_process(COMMAND ${LEXORA_DPKG_QUERY} --search ${dictionary}
+                    OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:, ]+)(:[^:, ]+)?: ")
+        continue()
+    endif()
+    execute_process(COMMAND ${LEXORA_DPKG_QUERY} --show
+                            "--showformat=\${source:Package} (= \${source:Version})"
+                            ${CMAKE_MATCH_1}
+                    OUTPUT_VARIABLE source ERROR_QUIET RESULT_VARIABLE status)
+    if(status EQUAL 0 AND source MATCHES "^[a-z0-9][a-z0-9.+-]* \\(= [^)]+\\)$")
+        list(APPEND built_using "${source}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES built_using)
+list(SORT built_using)
+list(JOIN built_using ", " CPACK_LEXORA_BUILT_USING)
 # The programs serve a package of any architecture, as dos2unix and
 # moreutils do; CPack has no variable for the field, so the repacking below
 # writes it.

@@ -222,6 +222,21 @@ TEST(DebianPackage, ExtractsAndItsProgramsRun)
     EXPECT_EQ(packages.size(), 1u) << depends;
 #endif
 
+    // lat2cyr's word sets are made from the dictionaries of these two.
+    run_result sources = run_tool(
+        tool("dpkg-query"),
+        {"--show", "--showformat=${source:Package} (= ${source:Version})\n",
+         "hunspell-sr", "hunspell-en-us"});
+    if (sources.status == 0) {
+        std::vector<std::string> used = lines_of(sources.out);
+        std::sort(used.begin(), used.end());
+        ASSERT_EQ(used.size(), 2u) << sources.out;
+        EXPECT_EQ(deb_field(deb, "Built-Using"), used[0] + ", " + used[1]);
+    } else {
+        ADD_FAILURE() << "hunspell-sr and hunspell-en-us are not installed: "
+                      << sources.err;
+    }
+
     temp_dir root;
     run_result r = run_tool(tool("dpkg-deb"), {"-x", deb, root.path});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -274,6 +289,58 @@ TEST(Tarball, UnpacksAndItsProgramsRun)
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> members = lines_of(r.out);
     EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
+}
+
+// The members of a listing of `tar -tv` or `dpkg-deb -c` whose mode is
+// neither drwxr-xr-x, -rwxr-xr-x nor -rw-r--r--.
+std::vector<std::string> odd_modes(const std::string &listing)
+{
+    std::vector<std::string> odd;
+    for (const std::string &line : lines_of(listing)) {
+        std::string mode = line.substr(0, line.find(' '));
+        if (!line.empty() && mode != "drwxr-xr-x" && mode != "-rwxr-xr-x" &&
+            mode != "-rw-r--r--")
+            odd.push_back(line);
+    }
+    return odd;
+}
+
+// Under umask 077 the packages still give every user the programs and
+// their data: directories and programs 0755, other files 0644.
+TEST(Packages, ModesWhateverTheUmask)
+{
+    for (const char *needed : {"tar", "dpkg-deb", "dpkg-shlibdeps"})
+        if (tool(needed).empty())
+            GTEST_SKIP() << needed << " is not installed";
+    // Each test runs in a process of its own: the umask is this test's.
+    umask(077);
+    temp_dir out;
+    std::string why;
+    std::string deb = make_package("DEB", out.path, &why);
+    ASSERT_FALSE(deb.empty()) << why;
+    run_result r = run_tool(tool("dpkg-deb"), {"--contents", deb});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(odd_modes(r.out), std::vector<std::string>{}) << deb;
+
+    std::string tarball = make_package("TGZ", out.path, &why);
+    ASSERT_FALSE(tarball.empty()) << why;
+    r = run_tool(tool("tar"), {"-tvzf", tarball});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(odd_modes(r.out), std::vector<std::string>{}) << tarball;
+
+    {
+        build_lock lock;
+        r = run_tool(CPACK_PROGRAM,
+                     {"-B", out.path, "--config",
+                      build_dir + "/CPackSourceConfig.cmake"},
+                     {}, build_dir);
+    }
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_tool(tool("tar"),
+                 {"-tvzf", out.path + "/lexora-tools-0.21.tar.gz"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(odd_modes(r.out), std::vector<std::string>{})
+        << "the source tarball";
 }
 
 // The files git tracks in the sources that exist, or an empty list with

@@ -160,3 +160,21 @@ bool has_cyrillic(const std::string &text)
             return true;
     return false;
 }
+
+std::vector<std::string> tracked_files(std::string *why)
+{
+    std::vector<std::string> files;
+    if (tool("git").empty()) {
+        *why = "git is not installed";
+        return files;
+    }
+    run_result listed = run_tool(tool("git"), {"-C", source_dir, "ls-files"});
+    if (listed.status != 0) {
+        *why = "the sources are not a git work tree: " + listed.err;
+        return files;
+    }
+    for (const std::string &file : lines_of(listed.out))
+        if (fs::is_regular_file(source_dir + "/" + file))
+            files.push_back(file);
+    return files;
+}

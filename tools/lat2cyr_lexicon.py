@@ -223,11 +223,18 @@ def english_part(paths):
 
 
 def automaton_part(task):
-    """The nodes of the automaton of a run of the words of one set that
-    begin with the same bytes, less those bytes, and its start."""
-    which, start, end, skip = task
+    """The nodes of the automaton of words that begin with the same bytes,
+    less those bytes, and its start: ('run', set, start, end, bytes) is a
+    run of a sorted set, ('group', byte) the Serbian forms whose first
+    byte is byte, sorted here."""
+    if task[0] == 'group':
+        words = sorted(w.encode() for w in shared['groups'][task[1]])
+        skip = 1
+    else:
+        _, which, start, end, skip = task
+        words = shared['sets'][which][start:end]
     nodes = []
-    first = add_nodes(shared['sets'][which][start:end], nodes, {}, skip)
+    first = add_nodes(words, nodes, {}, skip)
     return task, nodes, first
 
 
@@ -330,24 +337,37 @@ def main():
     progress(began, f'{len(serbian)} Serbian forms, {len(english)} English '
              'words')
 
-    sets = [
-        sorted(w.encode() for w in serbian),
+    # The Serbian forms are sorted and made into automata by their first
+    # byte, side by side; the other sets, far smaller, are sorted here and
+    # cut into runs of words that begin alike. The automata are made the
+    # largest first, and joined.
+    groups = {}
+    for word in serbian:
+        if word:
+            groups.setdefault(word[0].encode()[0], []).append(word)
+    shared['groups'] = groups
+    shared['sets'] = sets = [
+        None,
         sorted(w.encode() + b'\0' + bytes([w in serbian]) for w in english),
         sorted(w.encode() + b'\0' + bytes([m])
                for w, m in digraphs.items() if m),
     ]
-    progress(began, 'word sets sorted')
-    # Each set's automaton is made from the automata of runs of its words
-    # that begin alike, made side by side, the largest first, and joined.
-    shared['sets'] = sets
-    limit = max(1000, len(sets[0]) // (processes * 4))
-    trees, tasks = [], []
-    for which, words in enumerate(sets):
+    firsts = sorted(groups)
+    trees = [('' in serbian, tuple((byte, i) for i, byte in enumerate(firsts)))]
+    tasks = [[('group', byte) for byte in firsts]]
+    limit = max(1000, len(serbian) // (processes * 4))
+    for which, words in enumerate(sets[1:], 1):
         runs = []
         trees.append(split(words, 0, len(words), 0, limit, runs))
-        tasks.append([(which, start, end, skip) for start, end, skip in runs])
-    every = sorted((task for runs in tasks for task in runs),
-                   key=lambda task: task[1] - task[2])
+        tasks.append([('run', which, start, end, skip)
+                      for start, end, skip in runs])
+
+    def size(task):
+        return len(groups[task[1]]) if task[0] == 'group' else \
+            task[3] - task[2]
+
+    every = sorted((task for runs in tasks for task in runs), key=size,
+                   reverse=True)
     with fork.Pool(processes) as pool:
         made = {task: (nodes, first) for task, nodes, first in
                 pool.imap_unordered(automaton_part, every)}
@@ -359,7 +379,7 @@ def main():
                   for task in runs]
         automata.append(layout(nodes, join(tree, starts, nodes, register)))
     progress(began, 'automata joined')
-    header_size = len(MAGIC) + 12 * len(sets)
+    header_size = len(MAGIC) + 12 * len(automata)
     body = b''
     header = MAGIC
     for edges, start in automata:

@@ -85,6 +85,26 @@ TEST(InstalledPages, NameTheInstalledFiles)
 
 // The change log holds the lines of NEWS's entries as they stand, in
 // order, letters outside ASCII (Serbian examples) included.
+// A user who is not root is told which packages are missing and the
+// command that installs them, and nothing is installed.
+TEST(Install, PackagesMissingNamedWithTheCommand)
+{
+    if (tool("setpriv").empty() || tool("dpkg-query").empty())
+        GTEST_SKIP() << "setpriv (Debian: util-linux) and dpkg-query are "
+                        "needed";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the script as another user";
+    run_result r = run_tool(tool("setpriv"),
+                            {"--reuid=65534", "--regid=65534", "--clear-groups",
+                             source_dir + "/tests/install_packages.sh", "bash",
+                             "lexora-no-such-package", "lexora-nor-this"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "not installed: lexora-no-such-package lexora-nor-this; "
+                     "install them as root with: apt-get install "
+                     "lexora-no-such-package lexora-nor-this\n");
+}
+
 TEST(Install, ChangelogHoldsTheNews)
 {
     std::string gzip = tool("gzip");

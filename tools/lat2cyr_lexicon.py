@@ -275,6 +275,49 @@ def join(tree, starts, nodes, register):
     return node
 
 
+def make_automata(serbian, sets, processes, report=lambda text: None):
+    """(edges, start) of the automaton of the Serbian forms, a set of
+    strings, then of each sorted set of byte strings, as automaton() makes
+    them, on a pool of processes."""
+    # The Serbian forms are sorted and made into automata by their first
+    # byte, side by side; the other sets, far smaller, are sorted already
+    # and cut into runs of words that begin alike. The automata are made
+    # the largest first, and joined.
+    groups = {}
+    for word in serbian:
+        if word:
+            groups.setdefault(word[0].encode()[0], []).append(word)
+    shared['groups'] = groups
+    shared['sets'] = [None] + sets
+    firsts = sorted(groups)
+    trees = [('' in serbian, tuple((byte, i) for i, byte in enumerate(firsts)))]
+    tasks = [[('group', byte) for byte in firsts]]
+    limit = max(1000, len(serbian) // (processes * 4))
+    for which, words in enumerate(sets, 1):
+        runs = []
+        trees.append(split(words, 0, len(words), 0, limit, runs))
+        tasks.append([('run', which, start, end, skip)
+                      for start, end, skip in runs])
+
+    def size(task):
+        return len(groups[task[1]]) if task[0] == 'group' else \
+            task[3] - task[2]
+
+    every = sorted((task for runs in tasks for task in runs), key=size,
+                   reverse=True)
+    with multiprocessing.get_context('fork').Pool(processes) as pool:
+        made = {task: (nodes, first) for task, nodes, first in
+                pool.imap_unordered(automaton_part, every)}
+    report(f'automata of {len(every)} runs of words')
+    automata = []
+    for tree, runs in zip(trees, tasks):
+        nodes, register = [], {}
+        starts = [adopt(made[task][0], nodes, register)[made[task][1]]
+                  for task in runs]
+        automata.append(layout(nodes, join(tree, starts, nodes, register)))
+    return automata
+
+
 def progress(began, text):
     print(f'lat2cyr_lexicon.py: {time.monotonic() - began:4.1f} s: {text}',
           flush=True)
@@ -337,47 +380,13 @@ def main():
     progress(began, f'{len(serbian)} Serbian forms, {len(english)} English '
              'words')
 
-    # The Serbian forms are sorted and made into automata by their first
-    # byte, side by side; the other sets, far smaller, are sorted here and
-    # cut into runs of words that begin alike. The automata are made the
-    # largest first, and joined.
-    groups = {}
-    for word in serbian:
-        if word:
-            groups.setdefault(word[0].encode()[0], []).append(word)
-    shared['groups'] = groups
-    shared['sets'] = sets = [
-        None,
+    sets = [
         sorted(w.encode() + b'\0' + bytes([w in serbian]) for w in english),
         sorted(w.encode() + b'\0' + bytes([m])
                for w, m in digraphs.items() if m),
     ]
-    firsts = sorted(groups)
-    trees = [('' in serbian, tuple((byte, i) for i, byte in enumerate(firsts)))]
-    tasks = [[('group', byte) for byte in firsts]]
-    limit = max(1000, len(serbian) // (processes * 4))
-    for which, words in enumerate(sets[1:], 1):
-        runs = []
-        trees.append(split(words, 0, len(words), 0, limit, runs))
-        tasks.append([('run', which, start, end, skip)
-                      for start, end, skip in runs])
-
-    def size(task):
-        return len(groups[task[1]]) if task[0] == 'group' else \
-            task[3] - task[2]
-
-    every = sorted((task for runs in tasks for task in runs), key=size,
-                   reverse=True)
-    with fork.Pool(processes) as pool:
-        made = {task: (nodes, first) for task, nodes, first in
-                pool.imap_unordered(automaton_part, every)}
-    progress(began, f'automata of {len(every)} runs of words')
-    automata = []
-    for tree, runs in zip(trees, tasks):
-        nodes, register = [], {}
-        starts = [adopt(made[task][0], nodes, register)[made[task][1]]
-                  for task in runs]
-        automata.append(layout(nodes, join(tree, starts, nodes, register)))
+    automata = make_automata(serbian, sets, processes,
+                             lambda text: progress(began, text))
     progress(began, 'automata joined')
     header_size = len(MAGIC) + 12 * len(automata)
     body = b''

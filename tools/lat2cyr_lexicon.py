@@ -290,7 +290,8 @@ def make_automata(serbian, sets, processes, report=lambda text: None):
     shared['groups'] = groups
     shared['sets'] = [None] + sets
     firsts = sorted(groups)
-    trees = [('' in serbian, tuple((byte, i) for i, byte in enumerate(firsts)))]
+    trees = [('' in serbian,
+              tuple((byte, i) for i, byte in enumerate(firsts)))]
     tasks = [[('group', byte) for byte in firsts]]
     limit = max(1000, len(serbian) // (processes * 4))
     for which, words in enumerate(sets, 1):

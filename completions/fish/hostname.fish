@@ -6,10 +6,11 @@
 set -l program /usr/libexec/lexora-tools/hostname
 complete -p $program -f
 set -l forms '__fish_contains_opt -s s -s f -s i short fqdn long ip-address'
-complete -p $program -n "not $forms" -s s -l short -d 'Print the name up to its first dot'
-complete -p $program -n "not $forms" -s f -l fqdn -d 'Print the canonical name and aliases'
-complete -p $program -n "not $forms" -l long -d 'Print the canonical name and aliases'
-complete -p $program -n "not $forms" -s i -l ip-address -d 'Print the addresses of the name'
+set -l one "not $forms"
+complete -p $program -n $one -s s -l short -d 'Print the name up to its dot'
+complete -p $program -n $one -s f -l fqdn -d 'Print the canonical name'
+complete -p $program -n $one -l long -d 'Print the canonical name'
+complete -p $program -n $one -s i -l ip-address -d 'Print its IPv4 addresses'
 complete -p $program -s h -l help -d 'Print the help and exit'
 complete -p $program -s V -l version -d 'Print the version and exit'
 

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,11 @@ struct engine_case {
     std::string input;
     std::string output;
 };
+
+inline void PrintTo(const engine_case &c, std::ostream *os)
+{
+    *os << c.name << ": " << c.input;
+}
 
 inline std::string
 engine_case_name(const testing::TestParamInfo<engine_case> &info)

@@ -422,14 +422,14 @@ msgstr ""
 #~ msgstr "Staro"
 )";
 
-TEST(PoMode, ConvertsOnlyTranslations)
+TEST(ConversionInPoMode, ConvertsOnlyTranslations)
 {
     lat2cyr_state state = {};
     state.format = LAT2CYR_PO;
     EXPECT_EQ(convert(po_latin, &state), po_cyrillic);
 }
 
-TEST(PoMode, SameWhenFedLineByLine)
+TEST(ConversionInPoMode, SameWhenFedLineByLine)
 {
     lat2cyr_state state = {};
     state.format = LAT2CYR_PO;
@@ -486,7 +486,7 @@ std::string read_file(const std::string &path)
 
 // The package's own catalogue in Latin script, as the build derives it,
 // comes back as the Cyrillic catalogue, which po/check.py accepts.
-TEST(PoMode, PackageCatalogueComesBack)
+TEST(ConversionInPoMode, PackageCatalogueComesBack)
 {
     std::string cyrillic = read_file(PACKAGE_PO_DIR "/sr.po");
     ASSERT_FALSE(cyrillic.empty());

@@ -497,7 +497,7 @@ std::string cyrillic_lines_of_catalogue(const std::string &path)
     return lines;
 }
 
-TEST(RoundTrip, PackageCatalogueThroughBothPrograms)
+TEST(Lat2cyrRoundTrip, PackageCatalogueThroughBothPrograms)
 {
     std::string lines = cyrillic_lines_of_catalogue(PACKAGE_PO_DIR "/sr.po");
     ASSERT_NE(lines.find("Употреба: %s [ОПЦИЈА]\n"), std::string::npos)
@@ -518,9 +518,9 @@ struct word_set_case {
     const char *message; // after "PROGRAM: "; %F is the file
 };
 
-class WordSetFile : public testing::TestWithParam<word_set_case> {};
+class Lat2cyrWordSetFile : public testing::TestWithParam<word_set_case> {};
 
-TEST_P(WordSetFile, EndsTheProgram)
+TEST_P(Lat2cyrWordSetFile, EndsTheProgram)
 {
     const word_set_case &c = GetParam();
     temp_dir tree;
@@ -561,7 +561,7 @@ std::string word_set_name(const testing::TestParamInfo<word_set_case> &info)
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, WordSetFile,
+INSTANTIATE_TEST_SUITE_P(Lat2cyr, Lat2cyrWordSetFile,
                          testing::ValuesIn(word_set_cases), word_set_name);
 
 } // namespace

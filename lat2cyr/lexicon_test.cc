@@ -30,30 +30,14 @@ const lat2cyr_lexicon &small_lexicon()
     return lexicon;
 }
 
-struct rule_case {
-    const char *name;
-    std::string input;
-    std::string output;
-};
-
-void PrintTo(const rule_case &c, std::ostream *os)
-{
-    *os << c.name << ": " << c.input;
-}
-
-std::string rule_name(const testing::TestParamInfo<rule_case> &info)
-{
-    return info.param.name;
-}
-
-class DictionaryRule : public testing::TestWithParam<rule_case> {};
+class DictionaryRule : public testing::TestWithParam<engine_case> {};
 
 TEST_P(DictionaryRule, Converts)
 {
     EXPECT_EQ(convert(GetParam().input, small_lexicon()), GetParam().output);
 }
 
-const rule_case dictionary_cases[] = {
+const engine_case dictionary_cases[] = {
     // The English letter pair ee yields to the dictionary.
     {"SerbianFormWithEnglishPair", "višeetažni", "вишеетажни"},
     {"SuffixFormWithEnglishPair", "freeom", "фрееом"},
@@ -97,11 +81,11 @@ const rule_case dictionary_cases[] = {
     {"CopyrightSign", "(C) 2026, (c), C i (C++)", "(C) 2026, (c), Ц и (Ц++)"},
 };
 INSTANTIATE_TEST_SUITE_P(SmallLexicon, DictionaryRule,
-                         testing::ValuesIn(dictionary_cases), rule_name);
+                         testing::ValuesIn(dictionary_cases), engine_case_name);
 
 // Lines that a translation left in English keep their Latin, judged by
 // their first eight words.
-const rule_case line_cases[] = {
+const engine_case line_cases[] = {
     {"EnglishLine", "the local only default.\n", "the local only default.\n"},
     {"EnglishLineWithoutLineEnd", "The local, default", "The local, default"},
     {"TwoEnglishWordsAreNotEnough", "the local stil\n", "тхе лоцал стил\n"},
@@ -125,7 +109,7 @@ const rule_case line_cases[] = {
      "д\n"},
 };
 INSTANTIATE_TEST_SUITE_P(EnglishLines, DictionaryRule,
-                         testing::ValuesIn(line_cases), rule_name);
+                         testing::ValuesIn(line_cases), engine_case_name);
 
 TEST(EnglishLines, LongLineIsNeverEnglish)
 {

@@ -15,7 +15,13 @@ Measures on the development data alone:
     --cache names one); nothing is written inside the source tree;
   * the manual pages of manpages-sr whose names begin with a to l, from
     the same cache, rendered, written in Latin by translitor and back in
-    Cyrillic by lat2cyr.
+    Cyrillic by lat2cyr; and their roff sources, each line written in
+    Latin by translitor and the whole Latin source back in Cyrillic by
+    lat2cyr --man, compared line by line with the Cyrillic source, the
+    pages a to f (tuned on) apart from g to l (left out);
+  * the Mallard help pages of gnome-user-docs in sr and sr@latin, unpacked
+    beside the cache (lexora-tools/gnome-user-docs/tree), whole files
+    through lat2cyr --xml.
 Catalogue messages are paired by msgid, and the lines kept where
 translitor's transliteration of the Cyrillic is exactly the Latin: there
 the right Cyrillic is known. Each source reports the share of those lines
@@ -26,7 +32,8 @@ were never looked at while the rules were tuned: their figure predicts
 text nobody has seen. The words lat2cyr gets wrong are counted by kind,
 and every output word is checked for a mix of Latin and Cyrillic
 letters that its input did not have. --speed times lat2cyr on the
-Latin lines of all of it, repeated to the size given."""
+Latin lines of all of it, repeated to the size given, and lat2cyr --man beside plain lat2cyr on
+the Latin manual sources. --man-sources measures the sources alone."""
 
 import argparse
 import collections
@@ -39,6 +46,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -58,6 +66,8 @@ PACKAGES = ['nautilus-data', 'gnome-control-center-data',
 LEFT_OUT = ['network-manager-gnome', 'gnome-software-common', 'file-roller',
             'gnome-terminal-data']
 MANUAL_PACKAGE = 'manpages-sr'
+HELP_PACKAGE = 'gnome-user-docs'
+HELP_PAGES = 'usr/share/help/{}/gnome-help'
 MANUAL_PAGES = re.compile(r'^\./usr/share/man/sr/man\d/[a-l][^/]*$')
 CATALOGUES = re.compile(
     r'^\./usr/share/locale/sr(@latin)?/LC_MESSAGES/[^/]+\.mo$')
@@ -294,6 +304,210 @@ def render_manual_pages(cache):
     return lines
 
 
+# What roff reads as syntax in a line: the request name of a control line,
+# and every escape. Lines where these differ from the source's changed a
+# request or an escape.
+ROFF_SYNTAX = re.compile(
+    rb'^[.\'][ \t]*[^ \t\n\\]*'
+    rb'|\\(?:[fFgkmMnYV*$](?:\[[^\]\n]*\]|\([^\n]{0,2}|[+-]?.)'
+    rb'|\[[^\]\n]*\]|\([^\n]{0,2}'
+    rb"|[sS][+-]?(?:\(..|\[[^\]\n]*\]|'[^'\n]*'|\d+)"
+    rb"|[hvwlLoDxbXZACNRHB](?P<d>[^\n])(?:(?!(?P=d)).)*(?P=d)?"
+    rb'|.)')
+
+
+def roff_syntax(line):
+    return [m.group() for m in ROFF_SYNTAX.finditer(line)]
+
+
+def manual_sources(cache):
+    """The roff sources of the manual pages a to l, each as its lines,
+    with the group its name falls in; a page under several names counts
+    once."""
+    pages = sorted(glob.glob(os.path.join(cache, MANUAL_PACKAGE,
+                                          'usr/share/man/sr/man*/*')))
+    found = []
+    seen = set()
+    for page in pages:
+        if not MANUAL_PAGES.match('./' + os.path.relpath(
+                page, os.path.join(cache, MANUAL_PACKAGE))):
+            continue
+        source = subprocess.run(['zcat', '-f', page], stdout=subprocess.PIPE,
+                                check=True).stdout
+        if source in seen:
+            continue
+        seen.add(source)
+        group = 'a-f' if os.path.basename(page)[0] <= 'f' else 'g-l'
+        found.append((os.path.basename(page), group,
+                      source.rstrip(b'\n').split(b'\n')))
+    return found
+
+
+def measure_manual_sources(cache, translitor, lat2cyr, args, mixed, failures):
+    """The sources through translitor line by line and lat2cyr --man page
+    by page. Returns the Latin sources, for the speed."""
+    pages = manual_sources(cache)
+    if not pages:
+        print(f'{MANUAL_PACKAGE}: not in {args.cache} (run with --fetch)')
+        return []
+    # [lines without Latin, right], [lines with Latin, right], syntax changed
+    counts = collections.defaultdict(lambda: [0, 0, 0, 0, 0])
+    latin_pages = []
+    for name, group, lines in pages:
+        latin = run_filter([translitor], lines)
+        latin_pages.append(latin)
+        back = run_filter([lat2cyr, '--man'], latin)
+        for original, source, got in zip(lines, latin, back):
+            has_latin = bool(re.search(rb'[A-Za-z]', re.sub(
+                b'|'.join(re.escape(t) for t in roff_syntax(original))
+                or b'^$', b'', original)))
+            for key in (group, 'a-l'):
+                c = counts[key]
+                c[2 * has_latin] += 1
+                c[2 * has_latin + 1] += got == original
+                c[4] += roff_syntax(got) != roff_syntax(original)
+            # An escape glued to a word (\fIDATOTEKA) is no part of it.
+            text, want = (re.sub(ROFF_SYNTAX, b' ', line).decode(
+                'utf-8', 'replace') for line in (got, original))
+            if set(mixed_words(text)) - set(mixed_words(want)):
+                mixed.append(('manual sources', source, got))
+            if got != original and args.only in (
+                    None, 'manual sources', 'manual sources ' + group, name):
+                failures.append((name, source, got, original))
+    for key, label in (('a-f', 'tuned'), ('g-l', 'left out'), ('a-l', 'all')):
+        n0, r0, n1, r1, changed = counts[key]
+        print(f'manual sources {key} ({label}): lines without Latin '
+              f'{r0} of {n0}, {percent(r0, n0).strip()}; with Latin {r1} of '
+              f'{n1}, {percent(r1, n1).strip()}; requests or escapes '
+              f'changed: {changed}')
+    return latin_pages
+
+
+def manual_speed(lat2cyr, pages, megabytes):
+    """Times lat2cyr --man beside plain lat2cyr, best of three, on one
+    CPU, on the Latin sources repeated to the size, and counts their
+    instructions with callgrind where valgrind is installed."""
+    block = b''.join(b'\n'.join(page) + b'\n' for page in pages)
+    size = megabytes * 1000000
+    directory = '/dev/shm' if os.path.isdir('/dev/shm') else None
+    prefix = ['taskset', '-c', '0'] if shutil.which('taskset') else []
+    with tempfile.NamedTemporaryFile(dir=directory) as sample:
+        sample.write(block * (size // len(block) + 1))
+        sample.flush()
+        size = os.path.getsize(sample.name)
+        env = dict(os.environ, LC_ALL='C.UTF-8')
+        times = {}
+        for mode in ([], ['--man']):
+            best = None
+            for _ in range(3):
+                with open(sample.name, 'rb') as f:
+                    start = time.monotonic()
+                    # (Plain mode notes that the input is a manual page.)
+                    subprocess.run(prefix + [lat2cyr] + mode, stdin=f,
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=env,
+                                   check=True)
+                    elapsed = time.monotonic() - start
+                best = elapsed if best is None else min(best, elapsed)
+            times[bool(mode)] = best
+            print(f'lat2cyr {" ".join(mode) or "(plain)":7} on {size / 1e6:.0f}'
+                  f' MB of manual sources, {"one CPU" if prefix else "free"}:'
+                  f' {best:.2f} s, {size / best / 1e6:.0f} MB/s')
+        print(f'--man takes {times[True] / times[False]:.2f}x plain mode\'s '
+              'time')
+    # The instructions that callgrind counts, which the load of a shared
+    # machine leaves as they are, on the first 4 MB.
+    if not shutil.which('valgrind'):
+        return
+    counts = {}
+    for mode in ([], ['--man']):
+        run = subprocess.run(
+            ['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null',
+             lat2cyr] + mode, input=(block * (4000000 // len(block) + 1))[
+                 :4000000], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            env=dict(os.environ, LC_ALL='C.UTF-8'), check=True)
+        found = re.search(rb'Collected : (\d+)', run.stderr)
+        if found:
+            counts[bool(mode)] = int(found.group(1))
+    if len(counts) == 2:
+        print(f'instructions on 4 MB: plain {counts[False] / 1e6:.0f} million,'
+              f' --man {counts[True] / 1e6:.0f} million, '
+              f'{counts[True] / counts[False]:.2f}x')
+
+
+def help_group(name):
+    """The fixed half a help page belongs to, by its name's CRC-32: the
+    pages of the left-out half were never read while tuning --xml."""
+    return 'left out' if zlib.crc32(name.encode()) % 2 else 'tuned'
+
+
+def help_pages(cache):
+    """(name, group, Cyrillic lines, Latin file) of the help pages whose
+    sr and sr@latin files have as many lines."""
+    root = os.path.join(os.path.dirname(cache), HELP_PACKAGE, 'tree')
+    pages = []
+    for cyrillic in sorted(glob.glob(os.path.join(
+            root, HELP_PAGES.format('sr'), '*'))):
+        name = os.path.basename(cyrillic)
+        latin = os.path.join(root, HELP_PAGES.format('sr@latin'), name)
+        if not os.path.isfile(cyrillic) or not os.path.isfile(latin):
+            continue
+        with open(cyrillic, 'rb') as f:
+            c_lines = f.read().split(b'\n')
+        with open(latin, 'rb') as f:
+            l_lines = f.read().split(b'\n')
+        if len(c_lines) == len(l_lines):
+            pages.append((name, help_group(name), c_lines, latin))
+    return pages
+
+
+TAG = re.compile(rb'<[^<>]*>|&[#\w]+;')
+
+
+def measure_help_pages(cache, translitor, lat2cyr, only, failures, mixed):
+    """Per half: the lines where translitor's Latin of the sr line is the
+    sr@latin line, and of those, the ones lat2cyr --xml on the sr@latin
+    file gives exactly as the sr line; lines whose markup changed."""
+    pages = help_pages(cache)
+    if not pages:
+        print(f'{HELP_PACKAGE}: not unpacked beside {cache}')
+        return
+    env = dict(os.environ, LC_ALL='C.UTF-8')
+    counts = collections.defaultdict(lambda: [0, 0, 0, 0])
+    for name, group, cyrillic, latin_file in pages:
+        transliterated = subprocess.run(
+            [translitor], input=b'\n'.join(cyrillic), stdout=subprocess.PIPE,
+            env=env, check=True).stdout.split(b'\n')
+        with open(latin_file, 'rb') as f:
+            latin = f.read()
+        got = subprocess.run([lat2cyr, '--xml'], input=latin,
+                             stdout=subprocess.PIPE, env=env,
+                             check=True).stdout.split(b'\n')
+        latin = latin.split(b'\n')
+        if len(got) != len(latin):
+            sys.exit(f'{name}: lat2cyr --xml changed the line count')
+        count = counts[group]
+        count[0] += 1
+        for want, source, translit, out in zip(cyrillic, latin,
+                                               transliterated, got):
+            if translit != source or not want.strip():
+                continue
+            count[1] += 1
+            count[2] += out == want
+            count[3] += TAG.findall(out) != TAG.findall(want)
+            text = out.decode('utf-8', 'replace')
+            if mixed_words(text) and not mixed_words(
+                    source.decode('utf-8', 'replace')):
+                mixed.append((f'help {name}', source, out))
+            if out != want and only in (f'help {group}', name):
+                failures.append((name, source, out, want))
+    for group in ('tuned', 'left out'):
+        pages_n, n, right, markup = counts[group]
+        print(f'help pages --xml, {group}: {pages_n} pages, {right} of {n} '
+              f'lines, {percent(right, n).strip()}; markup changed in '
+              f'{markup}')
+
+
 def speed(lat2cyr, lines, megabytes):
     """Times lat2cyr, best of three, on the lines repeated to the size,
     from a file in memory to /dev/null: pinned to one CPU, then free."""
@@ -340,7 +554,11 @@ def main():
                         'development Latin lines, on one CPU and on all')
     parser.add_argument('--only', metavar='NAME',
                         help='show failures of this source alone ("tuned", '
-                        '"left out", "manual pages" or a name)')
+                        '"left out", "manual pages", "manual sources", '
+                        '"manual sources a-f", "manual sources g-l", "help tuned", '
+                        '"help left out" or a name)')
+    parser.add_argument('--man-sources', action='store_true',
+                        help='measure the manual sources alone')
     args = parser.parse_args()
     translitor = os.path.join(args.build, 'translitor', 'translitor')
     # The build keeps lat2cyr where it finds the build's word lists.
@@ -354,14 +572,27 @@ def main():
     if not uconv:
         print('uconv not installed (Debian: icu-devtools)')
     english = english_words()
-
-    header = (f'{"source":32} {"group":8} {"lines":>6} {"lat2cyr":>7} '
-              f'{"uconv":>7} {"letters":>7}')
-    print(header)
-    totals = collections.defaultdict(lambda: [0, 0, 0, 0])
-    kinds = collections.defaultdict(collections.Counter)
     mixed = []
     failures = []
+    if args.man_sources:
+        pages = measure_manual_sources(args.cache, translitor, lat2cyr, args,
+                                       mixed, failures)
+        if args.speed and pages:
+            manual_speed(lat2cyr, pages, args.speed)
+        report_words(mixed, failures, args)
+        return
+
+    # Projects differ on acronyms and English: each takes the best of
+    # lat2cyr's modes.
+    modes = [[], ['--keep-acronyms'], ['--keep-english'],
+             ['--keep-acronyms', '--keep-english']]
+    header = (f'{"source":32} {"group":8} {"lines":>6} {"lat2cyr":>7} '
+              f'{"uconv":>7} {"letters":>7} {"+acro":>7} {"+engl":>7} '
+              f'{"+both":>7} {"best":>7}')
+    print(header)
+    totals = collections.defaultdict(lambda: [0] * 8)
+    worst_best = {}
+    kinds = collections.defaultdict(collections.Counter)
     # Left-out lines that no tuned source has: the nearest to unseen text.
     tuned_lines = set()
     all_latin = []
@@ -379,8 +610,15 @@ def main():
             [uconv, '-f', 'utf-8', '-t', 'utf-8', '-x', 'Latin-Cyrillic'],
             latin) if uconv else None)
         outputs.append([greedy(line) for line in latin])
+        for mode in modes[1:]:
+            outputs.append(run_filter([lat2cyr] + mode, latin))
         right = [sum(1 for got, want in zip(output, cyrillic) if got == want)
                  if output else 0 for output in outputs]
+        right.append(max(right[0], *right[3:]))
+        group_best = worst_best.setdefault(group, [101.0, ''])
+        share = 100.0 * right[-1] / len(kept)
+        if share < group_best[0]:
+            worst_best[group] = [share, name]
         print(f'{name:32} {group:8} {len(kept):6} ' +
               ' '.join(f'{percent(r, len(kept)):>7}' for r in right))
         for key in (group, 'all'):
@@ -407,6 +645,8 @@ def main():
               ' '.join(f'{percent(r, n):>7}' for r in right))
     print(f'{"left out, lines no tuned source has":41} {unseen[0]:6} '
           f'{percent(unseen[1], unseen[0]):>7}')
+    for group, (share, name) in sorted(worst_best.items()):
+        print(f'best of the modes, {group}: lowest {share:.1f}% ({name})')
 
     manual = render_manual_pages(args.cache)
     latin_manual = []
@@ -434,8 +674,15 @@ def main():
     else:
         print(f'{MANUAL_PACKAGE}: not in {args.cache} (run with --fetch)')
 
+    source_pages = measure_manual_sources(args.cache, translitor, lat2cyr,
+                                          args, mixed, failures)
+    measure_help_pages(args.cache, translitor, lat2cyr, args.only, failures,
+                       mixed)
+
     if args.speed:
         speed(lat2cyr, all_latin + latin_manual, args.speed)
+        if source_pages:
+            manual_speed(lat2cyr, source_pages, args.speed)
 
     print('\nwords lat2cyr gets wrong, by kind:')
     names = ['letters with digits', 'single letters', 'acronyms',
@@ -444,6 +691,10 @@ def main():
     print(f'{"kind":22}' + ''.join(f'{g:>14}' for g in groups))
     for kind in names:
         print(f'{kind:22}' + ''.join(f'{kinds[g][kind]:14}' for g in groups))
+    report_words(mixed, failures, args)
+
+
+def report_words(mixed, failures, args):
     print(f'\nwords in mixed scripts: {len(mixed)}')
     for name, source, got in mixed[:10]:
         print(f'  {name}: {source.decode(errors="replace")}\n'

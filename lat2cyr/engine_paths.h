@@ -6,6 +6,7 @@
 
 #include "lat2cyr/fast_path.h"
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/lexicon.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -16,7 +17,7 @@
 // how the loading went.
 struct shipped_lists {
     lat2cyr_lexicon lexicon;
-    int status = 0;     // what lat2cyr_load_defaults returned
+    lat2cyr_load_result status = LAT2CYR_LOADED;
     std::string failed; // the file it could not load
     size_t bad_line = 0;
 };

@@ -24,7 +24,8 @@ inline const lat2cyr_lexicon &shipped()
 {
     const shipped_lists &lists = load_shipped();
     static bool checked = [&] {
-        EXPECT_EQ(lists.status, 0) << lists.failed << ":" << lists.bad_line;
+        EXPECT_EQ(lists.status, LAT2CYR_LOADED)
+            << lists.failed << ":" << lists.bad_line;
         return true;
     }();
     (void)checked;
@@ -87,7 +88,8 @@ inline lat2cyr_lexicon small_lexicon(
     lat2cyr_lexicon lexicon;
     lat2cyr_lexicon_init(&lexicon);
     for (const auto &[list, line] : lines)
-        EXPECT_EQ(lat2cyr_add_line(&lexicon, list, line, strlen(line)), 0)
+        EXPECT_EQ(lat2cyr_add_line(&lexicon, list, line, strlen(line)),
+                  LAT2CYR_LOADED)
             << line;
     return lexicon;
 }

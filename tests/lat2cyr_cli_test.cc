@@ -57,6 +57,15 @@ void expect_lat2cyr_row(const cli_row &row, run_request request = {})
     expect_row(program, expanded, request);
 }
 
+std::string repeated(const std::string &text, size_t times)
+{
+    std::string all;
+    all.reserve(text.size() * times);
+    for (size_t i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
 const std::string help_text = expected_help(
     "Usage: %P [OPTION]...\n",
     "Recode Serbian text from Latin to Cyrillic script.\n"
@@ -65,6 +74,9 @@ const std::string help_text = expected_help(
     "standard output.\n"
     "\n"
     "Conversion:\n"
+    "  -i, --in-place              convert each file named after the options "
+    "in\n"
+    "                                place, instead of standard input\n"
     "      --po                    the input is a PO file: convert only the\n"
     "                                translations\n"
     "      --xml                   the input is an XML or HTML document: "
@@ -149,6 +161,76 @@ const cli_row command_rows[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Lat2cyrCommandLine,
                          testing::ValuesIn(command_rows), case_name<cli_row>);
 
+// The input's format: one mode at a time, and a note when plain input
+// starts like a format that has a mode of its own. The note changes no
+// byte of the output.
+const std::string po_start =
+    "# Serbian translation\n#\nmsgid \"\"\nmsgstr \"\"\n\nmsgid \"a\"\n"
+    "msgstr \"reč\"\n";
+const std::string po_as_text =
+    "# Сербиан транслатион\n#\nмсгид \"\"\nмсгстр \"\"\n\nмсгид \"a\"\n"
+    "мсгстр \"реч\"\n";
+const std::string page = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP ispisuje\n";
+const std::string po_note = "%P: the input looks like a PO file; --po "
+                            "converts only its translations\n";
+const std::string xml_note = "%P: the input looks like an XML document; "
+                             "--xml converts only its text\n";
+const std::string man_note = "%P: the input looks like a manual page; --man "
+                             "keeps its requests and escapes\n";
+
+// clang-format off
+const cli_row format_rows[] = {
+    {.name = "PoInPlainMode", .env = {utf8}, .stdin_ = po_start,
+     .stdout_ = po_as_text, .stderr_ = po_note},
+    {.name = "PoInPoMode", .args = {"--po"}, .env = {utf8}, .stdin_ = po_start,
+     .stdout_ = "# Serbian translation\n#\nmsgid \"\"\nmsgstr \"\"\n\n"
+                "msgid \"a\"\nmsgstr \"реч\"\n"},
+    // Once, from the start of the input, also when the threads convert it.
+    {.name = "PoInPlainModeLong", .env = {utf8},
+     .stdin_ = repeated(po_start, 100000),
+     .stdout_ = repeated(po_as_text, 100000), .stderr_ = po_note},
+    {.name = "XmlDeclaration", .env = {utf8},
+     .stdin_ = "<?xml version=\"1.0\"?>\n<p>reč</p>\n",
+     .stdout_ = "<?xml version=\"1.0\"?>\n<p>реч</p>\n", .stderr_ = xml_note},
+    {.name = "HtmlDocumentType", .env = {utf8},
+     .stdin_ = "\xEF\xBB\xBF\n<!DOCTYPE html>\n<p>reč</p>\n",
+     .stdout_ = "\xEF\xBB\xBF\n<!DOCTYPE html>\n<p>реч</p>\n",
+     .stderr_ = xml_note},
+    {.name = "ManualPage", .env = {utf8}, .stdin_ = page,
+     .stdout_ = ".\\\" коментар\n.TH ЛС 1\n\\fBls\\фП исписује\n",
+     .stderr_ = man_note},
+    {.name = "ManualPageInManMode", .args = {"--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stdout_ = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP исписује\n"},
+    // Text that only mentions the formats.
+    {.name = "TextBeforeMsgid", .env = {utf8}, .stdin_ = "Tekst\nmsgid \"\"\n",
+     .stdout_ = "Текст\nмсгид \"\"\n"},
+    {.name = "MarkupInText", .env = {utf8}, .stdin_ = "<b>reč</b>\n",
+     .stdout_ = "<b>реч</b>\n"},
+    {.name = "TextBeforeTitle", .env = {utf8}, .stdin_ = "reč\n.TH LS 1\n",
+     .stdout_ = "реч\n.TH ЛС 1\n"},
+    {.name = "PoAndMan", .args = {"--po", "--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stderr_ = "%P: the options '--po' and '--man' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "ManAndXml", .args = {"--man", "--xml"}, .env = {utf8},
+     .stderr_ = "%P: the options '--xml' and '--man' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "AllThree", .args = {"--man", "--xml", "--po"}, .env = {utf8},
+     .stderr_ = "%P: the options '--po' and '--xml' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "OneModeTwice", .args = {"--man", "--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stdout_ = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP исписује\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Formats, Lat2cyrCommandLine,
+                         testing::ValuesIn(format_rows), case_name<cli_row>);
+
 // The shipped lists at work, and text that is no Serbian word.
 // clang-format off
 const cli_row text_rows[] = {
@@ -206,8 +288,26 @@ const cli_row text_rows[] = {
                 "ваннаставни\n"},
     {.name = "EnglishWordsInQuotes", .env = {utf8},
      .stdin_ = "„left“, \"root\" i left\n",
-     .stdout_ = "„left“, \"root\" и лефт\n"},    // Through a pipe in blocks of any size, and in either mode.
-    {.name = "MessagesKeepTheirSyntax", .env = {utf8},
+     .stdout_ = "„left“, \"root\" и лефт\n"},
+    {.name = "EnglishRun", .env = {utf8},
+     .stdin_ = "Izaberite saved presets ovde\n",
+     .stdout_ = "Изаберите saved presets овде\n"},
+    {.name = "ShortEnglishLine", .env = {utf8},
+     .stdin_ = "Open the file\nreka\n", .stdout_ = "Open the file\nрека\n"},
+    {.name = "EnglishNameAndCaseEndings", .env = {utf8},
+     .stdin_ = "Zaglavlje X-Frame-Options, Linux-u i %s-om\n",
+     .stdout_ = "Заглавље X-Frame-Options, Linux-у и %s-ом\n"},
+    {.name = "EnglishWordsConverted", .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "лефт и саве, топ и ХТМЛ\n"},
+    {.name = "KeepEnglish", .args = {"--keep-english"}, .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "left и саве, топ и ХТМЛ\n"},
+    {.name = "KeepEnglishAndAcronyms",
+     .args = {"--keep-english", "--keep-acronyms"}, .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "left и саве, топ и HTML\n"},
+         {.name = "MessagesKeepTheirSyntax", .env = {utf8},
      .stdin_ = "{n, plural, one {# datoteka} other {# datoteka}}\n"
                "{ $n ->\n    [one] jedna\n   *[other] { $n } stavki\n}\n",
      .stdout_ = "{n, plural, one {# датотека} other {# датотека}}\n"
@@ -360,6 +460,52 @@ const cli_row po_rows[] = {
 INSTANTIATE_TEST_SUITE_P(PoFile, Lat2cyrCommandLine, testing::ValuesIn(po_rows),
                          case_name<cli_row>);
 
+// A Mallard page: its markup, the language it names and the content of its
+// elements of computer text stay; its text is converted; the same input
+// without the option is text, whose tag names stay too.
+const std::string mallard_latin =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<page xmlns=\"http://projectmallard.org/1.0/\" type=\"topic\"\n"
+    "      id=\"files-copy\" xml:lang=\"sr-Latn\">\n"
+    "<!-- Napomena: ne prevoditi -->\n"
+    "<title>Umnožite datoteke</title>\n"
+    "<p>Pritisnite <key>Ctrl</key> ili\n"
+    "pokrenite <cmd>cp izvor odredište</cmd> u <app>Terminalu</app>.</p>\n"
+    "<p>Right-click and select <gui>Copy</gui>, or press\n"
+    " the keys.</p>\n"
+    "</page>\n";
+const std::string mallard_cyrillic =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<page xmlns=\"http://projectmallard.org/1.0/\" type=\"topic\"\n"
+    "      id=\"files-copy\" xml:lang=\"sr\">\n"
+    "<!-- Napomena: ne prevoditi -->\n"
+    "<title>Умножите датотеке</title>\n"
+    "<p>Притисните <key>Ctrl</key> или\n"
+    "покрените <cmd>cp izvor odredište</cmd> у <app>Терминалу</app>.</p>\n"
+    "<p>Right-click and select <gui>Copy</gui>, or press\n"
+    " the keys.</p>\n"
+    "</page>\n";
+
+// clang-format off
+const cli_row xml_rows[] = {
+    {.name = "MallardPage", .args = {"--xml"}, .env = {utf8},
+     .stdin_ = mallard_latin, .stdout_ = mallard_cyrillic},
+    {.name = "MarkupInText", .env = {utf8},
+     .stdin_ = "<para>Kliknite <guibutton>Sačuvaj</guibutton></para> "
+               "<ime datoteke>\n",
+     .stdout_ = "<para>Кликните <guibutton>Сачувај</guibutton></para> "
+                "<име датотеке>\n"},
+    {.name = "MalformedKeepsEveryByte", .args = {"--xml"}, .env = {utf8},
+     .stdin_ = "<p>a < b</p><!-- reč", .stdout_ = "<p>а < б</p><!-- reč"},
+    {.name = "XmlTakesNoArgument", .args = {"--xml=yes"}, .env = {utf8},
+     .stderr_ = "%P: option '--xml' doesn't allow an argument\n" + try_help,
+     .status = 1},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(XmlDocument, Lat2cyrCommandLine,
+                         testing::ValuesIn(xml_rows), case_name<cli_row>);
+
 // Locales whose encoding is not UTF-8: the text goes to UTF-8 and back.
 using translitor_test::encode;
 
@@ -393,7 +539,9 @@ const cli_row locale_rows[] = {
      .stdout_ = "x86_64\n",
      .stderr_ = "%P: error while converting from \"UTF-8\" encoding to "
                 "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete "
-                "multibyte or wide character\n",
+                "multibyte or wide character\n"
+                "%P: the locale's encoding is ASCII; for UTF-8 text, run it "
+                "with LC_ALL=C.UTF-8\n",
      .status = 1},
 };
 // clang-format on
@@ -459,9 +607,10 @@ TEST_P(Lat2cyrWordSetFile, EndsTheProgram)
         "/share/lexora-tools/";
     for (const char *list : {"lat2cyr-digraphs", "lat2cyr-latin"})
         std::filesystem::copy_file(built + list, data + "/" + list);
-    // The program finds its data by the path from its own directory.
-    std::string file =
-        tree.path + "/bin/../share/lexora-tools/lat2cyr-words.bin";
+    // The program finds its data by the path from its own directory, and
+    // names the file by where it is installed.
+    std::string file = std::filesystem::canonical(tree.path).string() +
+                       "/share/lexora-tools/lat2cyr-words.bin";
     if (c.content)
         tree.file("share/lexora-tools/lat2cyr-words.bin", c.content);
     run_request request;
@@ -477,9 +626,9 @@ TEST_P(Lat2cyrWordSetFile, EndsTheProgram)
 
 const word_set_case word_set_cases[] = {
     {"Missing", nullptr,
-     "cannot read the word list \"%F\": No such file or directory"},
+     "cannot read the word-set file \"%F\": No such file or directory"},
     {"Damaged", "LXLEX but not a lexicon",
-     "%F: not a word set file of this version"},
+     "%F: not a word-set file of this version"},
 };
 std::string word_set_name(const testing::TestParamInfo<word_set_case> &info)
 {

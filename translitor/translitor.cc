@@ -20,12 +20,16 @@ static int po_mode = false;
 
 static const struct option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
+    {"in-place", no_argument, nullptr, 'i'},
     {"po", no_argument, nullptr, OPTION_PO},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
+static int in_place = false;
+
 static const own_option own_options[] = {
+    {'i', &in_place, true},
     {OPTION_PO, &po_mode, true},
     {0, nullptr, 0},
 };
@@ -37,6 +41,9 @@ static const help_item help_body[] = {
         "standard output.\n")},
     HELP_BLANK,
     {N_("Conversion:\n")},
+    {N_("  -i, --in-place              convert each file named after the "
+        "options in\n"
+        "                                place, instead of standard input\n")},
     {N_("      --po                    the input is a PO file: convert only "
         "the\n"
         "                                translations, and name the "
@@ -51,7 +58,7 @@ static const help_item help_body[] = {
 };
 
 static const program_frame translitor_frame = {
-    .short_options = "hV",
+    .short_options = "hiV",
     .long_options = long_options,
     .own_options = own_options,
     .progname_prefix = false,
@@ -117,7 +124,13 @@ int main(int argc, char **argv)
         print_version(&translitor_frame);
     if (flags.help_requested)
         print_help(&translitor_frame);
+    const stream_filter *filter =
+        po_mode ? &po_transliteration : &transliteration;
+    if (in_place) {
+        require_file_operands(argc);
+        filter_files_in_place(filter, argv + optind, (size_t)(argc - optind));
+    }
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
-    filter_stream(po_mode ? &po_transliteration : &transliteration);
+    filter_stream(filter);
 }

@@ -4,63 +4,17 @@
 // empty, output that cannot be written, small and large, endless input
 // into output that fails, and input invalid in the locale's encoding.
 
+#include "tests/filter_rows.h"
 #include "tests/translitor_support.h"
 
 #include <signal.h>
 
-#include <ostream>
-
 namespace {
 
+using namespace filter_test;
 using translitor_test::encode;
 using translitor_test::in_locale;
 using translitor_test::prose;
-
-enum filter_program { translitor, lat2cyr };
-
-const char *const program_names[] = {"Translitor", "Lat2cyr"};
-const std::string program_paths[] = {TRANSLITOR_BIN, LAT2CYR_BIN};
-
-// A row and the program it runs; "%P" in the row's arguments and expected
-// output stands for the program's path.
-struct filter_row {
-    filter_program program;
-    cli_row row;
-};
-
-void PrintTo(const filter_row &r, std::ostream *os)
-{
-    *os << program_names[r.program] << " ";
-    PrintTo(r.row, os);
-}
-
-std::string filter_row_name(const testing::TestParamInfo<filter_row> &info)
-{
-    return std::string(program_names[info.param.program]) + info.param.row.name;
-}
-
-// The row with "%P" expanded.
-cli_row expanded(const filter_row &r)
-{
-    const std::string &path = program_paths[r.program];
-    cli_row row = r.row;
-    for (std::string &arg : row.args)
-        arg = replaced(arg, {{"%P", path}});
-    row.stdout_ = replaced(row.stdout_, {{"%P", path}});
-    row.stderr_ = replaced(row.stderr_, {{"%P", path}});
-    return row;
-}
-
-// Rows whose locale cannot be made here are skipped.
-class filter_table : public testing::TestWithParam<filter_row> {
-  protected:
-    void SetUp() override
-    {
-        std::string locale = translitor_test::row_locale(GetParam().row);
-        if (locale != "C" && locale != "POSIX")
-            NEED_LOCALE(locale);
-    }
-};
 
 const std::vector<std::string> utf8 = {"LC_ALL=C.UTF-8"};
 const std::vector<std::string> gb18030 = in_locale("translitor.GB18030");

@@ -12,12 +12,13 @@
 // dictionary does not know, they lie inside a fragment of the digraph
 // list. A line that a translation left in English keeps its Latin.
 //
-// The units: letters.h (the letters and UTF-8), spans (what is copied as
-// it is inside a chunk), word_rules (what stays Latin and how a word is
-// written), fast_path.h (the common word in one pass), cut (the scan of a
-// line of text by chunks, and where it may be cut), and the tokenizers of
-// the other formats over it: po, xml and roff. This file holds the
-// conversion of whole blocks, and chooses the format's tokenizer.
+// The units: letters.h (the letters and UTF-8), scan (the output that
+// every unit writes to), markup (the grammar of tags and entities), spans
+// (what is copied as it is inside a chunk), word_rules (what stays Latin and
+// how a word is written), fast_path.h (the common word in one pass), cut (the
+// scan of a line of text by chunks, and where it may be cut), and the
+// tokenizers of the other formats over it: po, xml and roff. This file holds
+// the conversion of whole blocks, and chooses the format's tokenizer.
 
 #include "lat2cyr/latin_to_cyrillic.h"
 
@@ -25,39 +26,10 @@
 #include "lat2cyr/po.h"
 #include "lat2cyr/roff.h"
 #include "lat2cyr/xml.h"
-#include "support/support.h"
 
 #include <stdlib.h>
 
 namespace lat2cyr_engine {
-
-void grow(output *out, size_t n)
-{
-    size_t capacity = out->capacity * 2;
-    if (capacity < out->length + n)
-        capacity = out->length + n;
-    if (out->length == 0) {
-        // Nothing to keep: no copy.
-        free(out->data);
-        out->data = (char *)xmalloc(capacity);
-    } else {
-        out->data = (char *)xrealloc(out->data, capacity);
-    }
-    out->capacity = capacity;
-}
-
-// The output in the caller's buffer, made larger when it has no room for
-// twice the input, what most text needs.
-output reused_output(char *buffer, size_t capacity, size_t input_length)
-{
-    output out = {
-        .data = buffer,
-        .length = 0,
-        .capacity = capacity,
-    };
-    reserve(&out, lat2cyr_output_room(input_length));
-    return out;
-}
 
 namespace {
 

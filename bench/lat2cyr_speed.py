@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Speed of lat2cyr on catalogue text, side by side with translitor.
+
+    bench/lat2cyr_speed.py [BUILD-DIR] [--cache DIR] [--size MB]
+                           [--runs N] [--group tuned|left-out|all]
+                           [--keep DIR]
+
+The text is the Latin lines of the development catalogues that
+bench/lat2cyr_accuracy.py pairs with their Cyrillic (the lines where
+translitor's Latin for the Cyrillic is exactly the Latin), repeated to
+--size MB (default 64) on tmpfs. In one run, each best of --runs (3),
+once pinned to one CPU (taskset -c 0, where the driver keeps to one
+thread) and once with the driver's workers, it times and takes the peak
+resident memory of:
+  * translitor on the Cyrillic of that text: the yardstick;
+  * lat2cyr on its Latin, plain text;
+  * lat2cyr --po on a catalogue made of the same lines, each line the
+    msgstr of a message of its own, with a reference comment;
+  * lat2cyr --xml on the lines wrapped as paragraphs of an XML page, with
+    &, < and > as entities;
+  * lat2cyr --man on the lines as roff source: a macro line (.PP, .TP,
+    .B, .I) every few lines, backslashes escaped, a line that would begin
+    with a dot or an apostrophe behind \\&.
+Each command reads a file and writes a file on the same tmpfs. It prints
+the times, MB/s of the input, the ratio to translitor's time on the same
+CPUs and the ratio of each format's time to plain mode. --keep DIR writes
+the inputs there instead of a temporary directory, for a profiler."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lat2cyr_accuracy as accuracy  # noqa: E402
+
+
+def catalogue_pairs(cache, group):
+    """(Cyrillic line, Latin line) of the catalogue sources of the group."""
+    rows = []
+    for _, source_group, pairs in accuracy.sources(cache):
+        if group in ('all', source_group.replace(' ', '-')):
+            rows += pairs
+    return rows
+
+
+def kept_lines(translitor, pairs):
+    transliterated = accuracy.run_filter([translitor], [c for c, _ in pairs])
+    return [(c, l) for (c, l), t in zip(pairs, transliterated) if t == l]
+
+
+def po_string(line):
+    return (line.replace(b'\\', b'\\\\').replace(b'"', b'\\"')
+            .replace(b'\t', b'\\t'))
+
+
+def xml_text(line):
+    return (line.replace(b'&', b'&amp;').replace(b'<', b'&lt;')
+            .replace(b'>', b'&gt;'))
+
+
+def roff_text(line):
+    line = line.replace(b'\\', b'\\e')
+    if line[:1] in (b'.', b"'"):
+        line = b'\\&' + line
+    return line
+
+
+MACROS = [b'.PP', b'.TP', b'.B', b'.I']
+
+
+def shapes(lines):
+    """The plain, PO, XML and roff forms of the Latin lines."""
+    plain = b'\n'.join(lines) + b'\n'
+    po = [b'msgid ""\nmsgstr ""\n'
+          b'"Content-Type: text/plain; charset=UTF-8\\n"\n\n']
+    for number, line in enumerate(lines):
+        po.append(b'#: src/file.c:%d\nmsgid "message %d"\nmsgstr "%s"\n\n'
+                  % (number, number, po_string(line)))
+    xml = [b'<page xmlns="http://projectmallard.org/1.0/">\n']
+    xml += [b'<p>' + xml_text(line) + b'</p>\n' for line in lines]
+    xml.append(b'</page>\n')
+    roff = [b'.TH PAGE 1\n']
+    for number, line in enumerate(lines):
+        if number % 4 == 0:
+            macro = MACROS[number // 4 % len(MACROS)]
+            if macro in (b'.B', b'.I'):
+                roff.append(macro + b' ' + roff_text(line).lstrip(b'\\&')
+                            + b'\n')
+                continue
+            roff.append(macro + b'\n')
+        roff.append(roff_text(line) + b'\n')
+    return {'plain': plain, 'po': b''.join(po), 'xml': b''.join(xml),
+            'roff': b''.join(roff)}
+
+
+def repeated(block, size):
+    return block * (size // len(block) + 1)
+
+
+def run_once(command, input_path, output_path, env):
+    """Wall time and peak resident KiB of one run. GNU time takes the
+    peak: a child of this process would start with its peak."""
+    report = output_path + '.time'
+    with open(input_path, 'rb') as stdin, open(output_path, 'wb') as stdout:
+        start = time.monotonic()
+        subprocess.run(['/usr/bin/time', '-f', '%M', '-o', report] + command,
+                       stdin=stdin, stdout=stdout, env=env, check=True)
+        elapsed = time.monotonic() - start
+    with open(report) as f:
+        peak = int(f.read().split()[-1])
+    os.remove(report)
+    return elapsed, peak
+
+
+def best_of(command, input_path, output_path, env, runs):
+    results = [run_once(command, input_path, output_path, env)
+               for _ in range(runs)]
+    return min(results)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('build', nargs='?', default='build')
+    parser.add_argument('--cache', default=accuracy.default_cache())
+    parser.add_argument('--size', type=int, default=64, metavar='MB')
+    parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('--group', default='all',
+                        choices=['tuned', 'left-out', 'all'])
+    parser.add_argument('--keep', metavar='DIR')
+    args = parser.parse_args()
+    translitor = os.path.join(args.build, 'translitor', 'translitor')
+    # The build keeps lat2cyr where it finds the build's word lists.
+    lat2cyr = os.path.join(args.build, 'tree', 'bin', 'lat2cyr')
+    for program in (translitor, lat2cyr):
+        if not os.access(program, os.X_OK):
+            sys.exit(f'{program} is not built')
+    if not shutil.which('taskset'):
+        sys.exit('taskset is not installed (Debian: util-linux)')
+
+    kept = kept_lines(translitor, catalogue_pairs(args.cache, args.group))
+    if not kept:
+        sys.exit(f'no catalogue lines in {args.cache} '
+                 '(bench/lat2cyr_accuracy.py --fetch)')
+    size = args.size * 1000000
+    lines = len(kept)
+    latin_lines = [l for _, l in kept]
+    texts = shapes(latin_lines)
+    texts['cyrillic'] = b'\n'.join(c for c, _ in kept) + b'\n'
+
+    directory = args.keep
+    temporary = None
+    if not directory:
+        temporary = tempfile.TemporaryDirectory(
+            dir='/dev/shm' if os.path.isdir('/dev/shm') else None)
+        directory = temporary.name
+    os.makedirs(directory, exist_ok=True)
+    paths = {}
+    for name, block in texts.items():
+        paths[name] = os.path.join(directory, name + '.txt')
+        with open(paths[name], 'wb') as f:
+            f.write(repeated(block, size))
+    # Free the text before the runs: the machine is shared.
+    texts = kept = latin_lines = block = None
+    output_path = os.path.join(directory, 'output')
+
+    commands = [
+        ('translitor, Cyrillic', [translitor], 'cyrillic'),
+        ('lat2cyr, plain', [lat2cyr], 'plain'),
+        ('lat2cyr --po', [lat2cyr, '--po'], 'po'),
+        ('lat2cyr --xml', [lat2cyr, '--xml'], 'xml'),
+        ('lat2cyr --man', [lat2cyr, '--man'], 'roff'),
+    ]
+    env = dict(os.environ, LC_ALL='C.UTF-8')
+    print(f'{lines} catalogue lines ({args.group}), repeated; '
+          f'best of {args.runs}; load average '
+          + ' '.join(f'{x:.1f}' for x in os.getloadavg()))
+    print(f'{"what":22} {"CPUs":>5} {"MB":>6} {"time":>8} {"MB/s":>7} '
+          f'{"peak":>9} {"x translitor":>12} {"x plain":>8}')
+    for label, prefix in (('1', ['taskset', '-c', '0']), ('all', [])):
+        yardstick = plain = None
+        for name, command, text in commands:
+            input_size = os.path.getsize(paths[text])
+            seconds, peak = best_of(prefix + command, paths[text],
+                                    output_path, env, args.runs)
+            if yardstick is None:
+                yardstick = seconds
+            if text == 'plain':
+                plain = seconds
+            ratio = f'{seconds / yardstick:12.2f}'
+            to_plain = (f'{seconds / plain:8.2f}'
+                        if plain and text not in ('plain', 'cyrillic')
+                        else f'{"":8}')
+            print(f'{name:22} {label:>5} {input_size / 1e6:6.1f} '
+                  f'{seconds:7.3f}s {input_size / seconds / 1e6:7.0f} '
+                  f'{peak / 1024:7.1f}MB {ratio} {to_plain}')
+    os.remove(output_path)
+    if temporary:
+        temporary.cleanup()
+
+
+if __name__ == '__main__':
+    main()

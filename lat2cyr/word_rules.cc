@@ -247,15 +247,23 @@ size_t setting_kept(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
 }
 
 // Whether one of the quotation marks lies in the bytes.
+constexpr const char *quotes[] = {
+    "\"",       "'",        "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
+    "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98", "\xE2\x80\x99",
+    nullptr,
+};
+constexpr byte_set quote_bytes = make_mark_bytes(quotes, false);
 bool has_quote(const unsigned char *p, const unsigned char *end)
 {
-    static const char *const quotes[] = {
-        "\"",       "'",        "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
-        "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98", "\xE2\x80\x99",
-        nullptr,
-    };
+    // Most of the bytes asked about hold none of the marks' first bytes;
+    // the search for each mark is for the others.
+    const unsigned char *q = p;
+    while (q < end && !in_set(quote_bytes, *q))
+        q++;
+    if (q == end)
+        return false;
     for (const char *const *quote = quotes; *quote; quote++)
-        if (contains(p, end, *quote))
+        if (contains(q, end, *quote))
             return true;
     return false;
 }
@@ -334,8 +342,12 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
     // Regular expression syntax: (*MARK), (?P<name>...)
     if (starts(chunk, chunk_end, "(*") || starts(chunk, chunk_end, "(?"))
         return whole;
-    if (contains(start, end, "://") || starts(start, end, "www.") ||
-        starts(start, end, "mailto:") || contains(start, end, "::"))
+    // Three of the four need a colon, which few chunks have.
+    bool colon = memchr(start, ':', end - start) != nullptr;
+    if ((colon &&
+         (contains(start, end, "://") || starts(start, end, "mailto:") ||
+          contains(start, end, "::"))) ||
+        starts(start, end, "www."))
         return whole;
     if ((start[0] == '/' && end - start > 1 && is_ascii_word(start[1])) ||
         starts(start, end, "~/") || starts(start, end, "./") ||

@@ -4,7 +4,7 @@
 
     bench/lat2cyr_speed.py [BUILD-DIR] [--cache DIR] [--size MB]
                            [--runs N] [--group tuned|left-out|all]
-                           [--keep DIR]
+                           [--before PROGRAM] [--keep DIR]
 
 The text is the Latin lines of the development catalogues that
 bench/lat2cyr_accuracy.py pairs with their Cyrillic (the lines where
@@ -24,8 +24,12 @@ resident memory of:
     with a dot or an apostrophe behind \\&.
 Each command reads a file and writes a file on the same tmpfs. It prints
 the times, MB/s of the input, the ratio to translitor's time on the same
-CPUs and the ratio of each format's time to plain mode. --keep DIR writes
-the inputs there instead of a temporary directory, for a profiler."""
+CPUs and the ratio of each format's time to plain mode. --before PROGRAM
+times an earlier lat2cyr (in a copy of an earlier build's tree, where it
+finds its word lists) on the same inputs, each mode next to this build's,
+so that two builds are compared in the same minute of a loaded machine.
+--keep DIR writes the inputs there instead of a temporary directory, for
+a profiler."""
 
 import argparse
 import os
@@ -132,6 +136,7 @@ def main():
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--group', default='all',
                         choices=['tuned', 'left-out', 'all'])
+    parser.add_argument('--before', metavar='PROGRAM')
     parser.add_argument('--keep', metavar='DIR')
     args = parser.parse_args()
     translitor = os.path.join(args.build, 'translitor', 'translitor')
@@ -169,13 +174,14 @@ def main():
     texts = kept = latin_lines = block = None
     output_path = os.path.join(directory, 'output')
 
-    commands = [
-        ('translitor, Cyrillic', [translitor], 'cyrillic'),
-        ('lat2cyr, plain', [lat2cyr], 'plain'),
-        ('lat2cyr --po', [lat2cyr, '--po'], 'po'),
-        ('lat2cyr --xml', [lat2cyr, '--xml'], 'xml'),
-        ('lat2cyr --man', [lat2cyr, '--man'], 'roff'),
-    ]
+    commands = [('translitor, Cyrillic', [translitor], 'cyrillic')]
+    for option, text in (('', 'plain'), ('--po', 'po'), ('--xml', 'xml'),
+                         ('--man', 'roff')):
+        options = [option] if option else []
+        label = f'lat2cyr {option}' if option else 'lat2cyr, plain'
+        commands.append((label, [lat2cyr] + options, text))
+        if args.before:
+            commands.append(('  before', [args.before] + options, text))
     env = dict(os.environ, LC_ALL='C.UTF-8')
     print(f'{lines} catalogue lines ({args.group}), repeated; '
           f'best of {args.runs}; load average '
@@ -183,7 +189,8 @@ def main():
     print(f'{"what":22} {"CPUs":>5} {"MB":>6} {"time":>8} {"MB/s":>7} '
           f'{"peak":>9} {"x translitor":>12} {"x plain":>8}')
     for label, prefix in (('1', ['taskset', '-c', '0']), ('all', [])):
-        yardstick = plain = None
+        yardstick = None
+        plain = {}  # each program's time in plain mode
         for name, command, text in commands:
             input_size = os.path.getsize(paths[text])
             seconds, peak = best_of(prefix + command, paths[text],
@@ -191,14 +198,13 @@ def main():
             if yardstick is None:
                 yardstick = seconds
             if text == 'plain':
-                plain = seconds
-            ratio = f'{seconds / yardstick:12.2f}'
-            to_plain = (f'{seconds / plain:8.2f}'
-                        if plain and text not in ('plain', 'cyrillic')
-                        else f'{"":8}')
+                plain[command[0]] = seconds
+            to_plain = (f'{seconds / plain[command[0]]:8.2f}'
+                        if text not in ('plain', 'cyrillic') else f'{"":8}')
             print(f'{name:22} {label:>5} {input_size / 1e6:6.1f} '
                   f'{seconds:7.3f}s {input_size / seconds / 1e6:7.0f} '
-                  f'{peak / 1024:7.1f}MB {ratio} {to_plain}')
+                  f'{peak / 1024:7.1f}MB {seconds / yardstick:12.2f} '
+                  f'{to_plain}')
     os.remove(output_path)
     if temporary:
         temporary.cleanup()

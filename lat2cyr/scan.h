@@ -89,9 +89,6 @@ inline size_t need_more(scan *s)
 inline bool starts(const unsigned char *p, const unsigned char *end,
                    const char *text)
 {
-    // Most calls are told no by the first byte, without a length.
-    if (text[0] && (p == end || *p != (unsigned char)text[0]))
-        return false;
     size_t n = strlen(text);
     return (size_t)(end - p) >= n && memcmp(p, text, n) == 0;
 }

@@ -154,7 +154,8 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     for (bool again = in_set(leading_bytes, **start); again && *start < *end;) {
         again = false;
         for (const char *const *mark = leading_marks; *mark; mark++)
-            if (starts(*start, *end, *mark)) {
+            if (**start == (unsigned char)**mark &&
+                starts(*start, *end, *mark)) {
                 *start += strlen(*mark);
                 again = true;
                 break;

@@ -4,15 +4,16 @@
 
     bench/lat2cyr_speed.py [BUILD-DIR] [--cache DIR] [--size MB]
                            [--runs N] [--group tuned|left-out|all]
-                           [--before PROGRAM] [--keep DIR]
+                           [--cpu N] [--before PROGRAM]
+                           [--instructions MB] [--keep DIR]
 
 The text is the Latin lines of the development catalogues that
 bench/lat2cyr_accuracy.py pairs with their Cyrillic (the lines where
 translitor's Latin for the Cyrillic is exactly the Latin), repeated to
---size MB (default 64) on tmpfs. In one run, each best of --runs (3),
-once pinned to one CPU (taskset -c 0, where the driver keeps to one
-thread) and once with the driver's workers, it times and takes the peak
-resident memory of:
+--size MB (default 64) on tmpfs. In one run, each best of --runs (3)
+taken in rounds of every command, once pinned to one CPU (taskset -c 0,
+or --cpu, where the driver keeps to one thread) and once with the
+driver's workers, it times and takes the peak resident memory of:
   * translitor on the Cyrillic of that text: the yardstick;
   * lat2cyr on its Latin, plain text;
   * lat2cyr --po on a catalogue made of the same lines, each line the
@@ -28,7 +29,9 @@ CPUs and the ratio of each format's time to plain mode. --before PROGRAM
 times an earlier lat2cyr (in a copy of an earlier build's tree, where it
 finds its word lists) on the same inputs, each mode next to this build's,
 so that two builds are compared in the same minute of a loaded machine.
---keep DIR writes the inputs there instead of a temporary directory, for
+--instructions MB counts, with valgrind's callgrind, the instructions of
+each command on the first MB of its input: the measure to compare builds
+by on a loaded machine. --keep DIR writes the inputs there instead of a temporary directory, for
 a profiler."""
 
 import argparse
@@ -122,10 +125,30 @@ def run_once(command, input_path, output_path, env):
     return elapsed, peak
 
 
-def best_of(command, input_path, output_path, env, runs):
-    results = [run_once(command, input_path, output_path, env)
-               for _ in range(runs)]
-    return min(results)
+def count_instructions(commands, paths, directory, megabytes, env, cpu):
+    """Instructions per input byte of each command, on one CPU, from
+    callgrind on the first megabytes of its input."""
+    if not shutil.which('valgrind'):
+        print('valgrind not installed (Debian: valgrind)')
+        return
+    print(f'instructions (callgrind) on the first {megabytes} MB:')
+    for name, command, text in commands:
+        sample = os.path.join(directory, text + '.sample')
+        with open(paths[text], 'rb') as f:
+            data = f.read(megabytes * 1000000)
+        with open(sample, 'wb') as f:
+            f.write(data)
+        with open(sample, 'rb') as stdin:
+            result = subprocess.run(
+                ['taskset', '-c', cpu, 'valgrind', '--tool=callgrind',
+                 '--callgrind-out-file=/dev/null', '--'] + command, stdin=stdin, stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE, env=env, check=True)
+        os.remove(sample)
+        refs = [line for line in result.stderr.decode().splitlines()
+                if 'refs:' in line]
+        count = int(refs[-1].split()[-1].replace(',', ''))
+        print(f'{name:22} {count / 1e6:9.1f} million, '
+              f'{count / len(data):6.1f} per byte')
 
 
 def main():
@@ -136,7 +159,10 @@ def main():
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--group', default='all',
                         choices=['tuned', 'left-out', 'all'])
+    parser.add_argument('--cpu', default='0',
+                        help='the CPU of the pinned runs (default 0)')
     parser.add_argument('--before', metavar='PROGRAM')
+    parser.add_argument('--instructions', type=int, default=0, metavar='MB')
     parser.add_argument('--keep', metavar='DIR')
     args = parser.parse_args()
     translitor = os.path.join(args.build, 'translitor', 'translitor')
@@ -188,13 +214,21 @@ def main():
           + ' '.join(f'{x:.1f}' for x in os.getloadavg()))
     print(f'{"what":22} {"CPUs":>5} {"MB":>6} {"time":>8} {"MB/s":>7} '
           f'{"peak":>9} {"x translitor":>12} {"x plain":>8}')
-    for label, prefix in (('1', ['taskset', '-c', '0']), ('all', [])):
+    for label, prefix in ((args.cpu, ['taskset', '-c', args.cpu]),
+                          ('all', [])):
+        # Round by round, so that a burst of load falls on every command.
+        best = {}
+        for _ in range(args.runs):
+            for name, command, text in commands:
+                result = run_once(prefix + command, paths[text], output_path,
+                                  env)
+                key = (name, text)
+                best[key] = min(best.get(key, result), result)
         yardstick = None
         plain = {}  # each program's time in plain mode
         for name, command, text in commands:
+            seconds, peak = best[(name, text)]
             input_size = os.path.getsize(paths[text])
-            seconds, peak = best_of(prefix + command, paths[text],
-                                    output_path, env, args.runs)
             if yardstick is None:
                 yardstick = seconds
             if text == 'plain':
@@ -205,6 +239,9 @@ def main():
                   f'{seconds:7.3f}s {input_size / seconds / 1e6:7.0f} '
                   f'{peak / 1024:7.1f}MB {seconds / yardstick:12.2f} '
                   f'{to_plain}')
+    if args.instructions:
+        count_instructions(commands, paths, directory, args.instructions,
+                           env, args.cpu)
     os.remove(output_path)
     if temporary:
         temporary.cleanup()

@@ -98,3 +98,11 @@ void usage_error(void)
     fprintf(stderr, _("Try '%s --help' for more information.\n"), program_name);
     exit(1);
 }
+
+void require_file_operands(int argc)
+{
+    if (optind < argc)
+        return;
+    error(0, 0, "%s", _("missing file operand"));
+    usage_error();
+}

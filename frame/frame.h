@@ -75,3 +75,6 @@ frame_flags read_options(int argc, char **argv, const program_frame *frame);
 [[noreturn]] void print_version(const program_frame *frame);
 [[noreturn]] void print_help(const program_frame *frame);
 [[noreturn]] void usage_error(void);
+// A usage error when no operand follows the options, for a mode that
+// works on the files named.
+void require_file_operands(int argc);

@@ -116,8 +116,15 @@ void write_output(const char *text, size_t length);
 [[noreturn]] void stop(reading_end end, int read_errno);
 
 // Reading in a locale that needs a conversion: takes the whole lines of
-// pending through both conversions and writes them.
+// pending, or a long line's first whole characters, through both
+// conversions and writes what the steps give.
 bool take_lines(pending_text *pending, bool ends);
+// At the end of the input: ends the text that the steps of take_lines left
+// and writes its output.
+void finish_lines(void);
+// When reading fails: the same, but a failure to convert it is not
+// reported, and nothing of it is written then.
+void leave_lines(void);
 
 // With a filter in parts, hands the rest of the input, pending first, to
 // a reader thread and workers, when the process may run on more than one

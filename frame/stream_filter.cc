@@ -23,6 +23,7 @@
 #include <errno.h>
 #include <error.h>
 #include <iconv.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -193,23 +194,34 @@ static bool is_ascii_charset(const char *charset)
            c_strcasecmp(charset, "US-ASCII") == 0;
 }
 
-void invalid_input(int errnum)
+// The message, and in an ASCII locale the usual cause: UTF-8 text read,
+// or Cyrillic or accented Latin written, in the C locale.
+[[noreturn]] static void encoding_error(int errnum, const char *message)
 {
-    const char *format = _("input is not valid in \"%s\" encoding");
     if (!is_ascii_charset(stream.charset))
-        die(errnum, format, stream.charset);
-    error(0, errnum, format, stream.charset);
-    // The usual trap: UTF-8 text read in the C locale.
+        die(errnum, "%s", message);
+    error(0, errnum, "%s", message);
     die(0, "%s",
         _("the locale's encoding is ASCII; for UTF-8 text, run it with "
           "LC_ALL=C.UTF-8"));
 }
 
+void invalid_input(int errnum)
+{
+    char message[256];
+    snprintf(message, sizeof message,
+             _("input is not valid in \"%s\" encoding"), stream.charset);
+    encoding_error(errnum, message);
+}
+
 void unconvertible_output(int errnum)
 {
-    die(errnum,
-        _("error while converting from \"%s\" encoding to \"%s\" encoding"),
-        "UTF-8", stream.charset);
+    char message[256];
+    snprintf(message, sizeof message,
+             _("error while converting from \"%s\" encoding to \"%s\" "
+               "encoding"),
+             "UTF-8", stream.charset);
+    encoding_error(errnum, message);
 }
 
 [[noreturn]] static void read_failed(int errnum)
@@ -221,6 +233,7 @@ void unconvertible_output(int errnum)
 [[noreturn]] static void finish(void)
 {
     if (stream.conversion_needed) {
+        finish_lines();
         iconv_close(stream.from_utf8);
         iconv_close(stream.to_utf8);
     }
@@ -235,6 +248,9 @@ void stop(reading_end end, int read_errno)
     case INPUT_ENDED:
         finish();
     case READ_FAILED:
+        // The lines before the failure are whole, and are written.
+        if (stream.conversion_needed)
+            leave_lines();
         read_failed(read_errno);
     case MEMORY_EXHAUSTED:
         xalloc_die();

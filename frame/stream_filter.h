@@ -84,3 +84,11 @@ struct stream_filter {
 // then exits with 0; every failure ends the process with its message. A
 // malformed filter is a programming error: it aborts at once.
 [[noreturn]] void filter_stream(const stream_filter *filter);
+// Filters each of the count files named in place, as filter_stream would
+// with the file as standard input, replacing it with its output only when
+// all of it was converted. Every file that fails gets a message naming it,
+// and the rest are still converted; then exits with 0, or 1 when any
+// failed.
+[[noreturn]] void filter_files_in_place(const stream_filter *filter,
+                                        const char *const *file_names,
+                                        size_t count);

@@ -6,7 +6,8 @@
 // their sum. The main thread alone writes, prints and ends the process, so
 // a failed write still stops the output at once with one message; a read
 // error, and memory exhausted, are reported after the blocks before them
-// are written, as on one thread.
+// are written, as on one thread. A step that runs out of memory on the
+// reader or a worker hands that to the main thread and waits for the end.
 //
 // Blocks are numbered in the order of the input; block n lies in slot
 // n % slot_count. A slot's state says who owns it:
@@ -38,6 +39,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 // The most workers that step parts, and the slots of the ring beyond one
 // per worker: the block being read, the one being written and one waiting
@@ -63,6 +65,9 @@ struct block_slot {
     // no memory of their own.
     scratch_buffer output;
     filter_step step;
+    // The step ran out of memory: the block has no output, and nothing
+    // after it is written.
+    bool exhausted;
 };
 
 // Everything here is guarded by lock, apart from the slots' contents,
@@ -107,6 +112,15 @@ static struct {
     .reader_end = INPUT_ENDED,
     .read_errno = 0,
 };
+
+// What the thread is to the ring, and on a worker the slot it steps.
+enum thread_role {
+    MAIN_THREAD,
+    READER_THREAD,
+    WORKER_THREAD,
+};
+static thread_local thread_role role = MAIN_THREAD;
+static thread_local struct block_slot *stepped_slot;
 
 static block_slot *slot_of(size_t block)
 {
@@ -214,10 +228,32 @@ static bool take_part(pending_text *pending, bool ends)
            publish(pending, step.taken, &step, ends && closes);
 }
 
+// A step that runs out of memory on the reader or a worker: the main
+// thread writes the blocks before and reports it.
+static void hand_over_exhaustion(void)
+{
+    if (role == MAIN_THREAD)
+        return;
+    pthread_mutex_lock(&ring.lock);
+    if (role == WORKER_THREAD) {
+        stepped_slot->exhausted = true;
+        change_state(stepped_slot, SLOT_READ, SLOT_TRANSFORMED);
+    } else {
+        ring.reader_done = true;
+        ring.reader_end = MEMORY_EXHAUSTED;
+    }
+    pthread_cond_signal(&ring.transformed_one);
+    pthread_mutex_unlock(&ring.lock);
+    // Until the main thread ends the process.
+    for (;;)
+        pause();
+}
+
 // The reader thread: reads and splits the input, from the text in the
 // first slot on.
 static void *read_parts(void *)
 {
+    role = READER_THREAD;
     int read_errno = 0;
     reading_end end = read_and_cut(&ring.pending, take_part, &read_errno);
     pthread_mutex_lock(&ring.lock);
@@ -233,6 +269,7 @@ static void *read_parts(void *)
 // from the initial state.
 static void *step_parts(void *state)
 {
+    role = WORKER_THREAD;
     pthread_mutex_lock(&ring.lock);
     for (;;) {
         while (ring.taken == ring.published)
@@ -243,6 +280,7 @@ static void *step_parts(void *state)
         if (slot->block != block || slot->state != SLOT_READ)
             continue;
         pthread_mutex_unlock(&ring.lock);
+        stepped_slot = slot;
         restart_state(state);
         pending_text part = block_of(slot);
         filter_step step =
@@ -280,6 +318,7 @@ ring_start start_ring(pending_text *pending)
     ring.slots[0].input = *pending->buffer;
     ring.pending = *pending;
     ring.pending.buffer = &ring.slots[0].input;
+    memory_exhausted_hook = hand_over_exhaustion;
     // Nobody waits for the threads: the process ends with them.
     pthread_attr_t detached;
     pthread_attr_init(&detached);
@@ -313,6 +352,10 @@ void write_ring(void)
             pthread_cond_wait(&ring.transformed_one, &ring.lock);
         if (ring.written == ring.published)
             break;
+        if (slot->exhausted) {
+            pthread_mutex_unlock(&ring.lock);
+            stop(MEMORY_EXHAUSTED, 0);
+        }
         pthread_mutex_unlock(&ring.lock);
         pending_text block = block_of(slot);
         step_bytes result = step_result(&slot->step, &block, &slot->output);

@@ -13,34 +13,70 @@ namespace lat2cyr_engine {
 
 namespace {
 
+const unsigned char *convert_chunk(scan *s, const unsigned char *p,
+                                   const unsigned char *chunk_end);
+
+// Converts the texts of a message (a plural or select argument) of n
+// bytes at p, and copies its syntax.
+void convert_message(scan *s, const unsigned char *p, size_t n)
+{
+    const unsigned char *texts[max_texts][2];
+    size_t count = s->out ? message_texts(p, n, texts) : 0;
+    const unsigned char *q = p;
+    for (size_t i = 0; i < count; i++) {
+        put(s->out, q, texts[i][0] - q);
+        // A text is whole: nothing after it is needed to convert it.
+        scan text = new_scan(s->lexicon, texts[i][1], true, s->out);
+        for (q = texts[i][0]; q < texts[i][1];) {
+            if (space_at(q)) {
+                put(s->out, q, 1);
+                q++;
+                continue;
+            }
+            const unsigned char *chunk_end = q;
+            while (chunk_end < texts[i][1] && !space_at(chunk_end))
+                chunk_end++;
+            q = convert_chunk(&text, q, chunk_end);
+        }
+    }
+    put(s->out, q, p + n - q);
+}
+
 // Converts, or only walks over, the chunk from p to chunk_end. Returns
 // where the next chunk starts: chunk_end, or later when a span of markup
-// reached past it.
+// reached past it; null when more of the line is needed to decide.
 const unsigned char *convert_chunk(scan *s, const unsigned char *p,
                                    const unsigned char *chunk_end)
 {
-    size_t prefix = latin_prefix(s, p, chunk_end);
-    put(s->out, p, prefix);
-    p += prefix;
+    const unsigned char *chunk = p;
+    chunk_prefix prefix = latin_prefix(s, p, chunk_end);
+    put(s->out, p, prefix.kept);
+    p += prefix.kept;
     while (p < chunk_end) {
-        size_t n = span_at(s, p);
-        if (s->incomplete)
-            return p;
-        if (n) {
+        span found = span_at(s, chunk, p);
+        if (found.kind == span_kind::need_more)
+            return nullptr;
+        if (found.kind == span_kind::message) {
+            convert_message(s, p, found.length);
+            p += found.length;
+            if (p > chunk_end)
+                return p;
+            continue;
+        }
+        if (found.kind == span_kind::span) {
+            size_t n = found.length;
             put(s->out, p, n);
             p += n;
             // A word glued to a span that ends in a letter (%dana, \NNN)
             // would be one word of two scripts: it stays as it is, unless
             // the span is an escape that ends a word (\n, \t).
-            if (is_ascii_letter(p[-1]) && !(n == 2 && word_escape(p - 2))) {
+            if (is_ascii_letter(p[-1]) && !ends_word(p - n, n)) {
                 const unsigned char *word_end = p;
                 size_t k;
                 while (word_end < s->end && (k = word_char(word_end, s->end)))
                     word_end += k;
-                if (word_end == s->end && word_end > p && !s->final) {
-                    need_more(s); // the word may go on
-                    return p;
-                }
+                if (word_end == s->end && word_end > p && !s->final)
+                    return nullptr; // the word may go on
                 put(s->out, p, word_end - p);
                 p = word_end;
             }
@@ -53,12 +89,12 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
             }
             continue;
         }
-        n = word_char(p, chunk_end);
+        size_t n = word_char(p, chunk_end);
         if (n) {
             const unsigned char *word_end = p + n;
             while (word_end < chunk_end && (n = word_char(word_end, chunk_end)))
                 word_end += n;
-            convert_word(s, p, word_end);
+            convert_word(s, p, word_end, &prefix.lookup);
             p = word_end;
             continue;
         }
@@ -69,6 +105,18 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
         p += n;
     }
     return p;
+}
+
+// The placeholder or message syntax at q in the line from p to end, which
+// the English test does not count as words.
+size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *q, const unsigned char *end)
+{
+    scan line = new_scan(lexicon, end, true, nullptr);
+    span found = span_at(&line, p, q);
+    return found.kind == span_kind::span || found.kind == span_kind::message
+               ? found.length
+               : 0;
 }
 
 // Notes a cut point at offset, and how much output lies before it.
@@ -105,7 +153,8 @@ bool start_line(const scan *s, const unsigned char *p, line_view *line)
         return true;
     if (!newline && !s->final)
         return false;
-    line->english = english_line(s->lexicon, p, newline ? newline : s->end);
+    line->english =
+        english_line(s->lexicon, p, newline ? newline : s->end, syntax_at);
     return true;
 }
 
@@ -195,7 +244,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
             continue;
         }
         const unsigned char *next = convert_chunk(s, p, chunk_end);
-        if (s->incomplete)
+        if (!next)
             return;
         // Markup that reached past a line end: the next line starts in it.
         const unsigned char *newline =

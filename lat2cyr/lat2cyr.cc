@@ -29,11 +29,13 @@ enum {
 static int input_format = LAT2CYR_TEXT;
 static int keep_acronyms = false;
 static int keep_english = false;
+static int in_place = false;
 static option_arguments dictionaries;
 
 static const struct option long_options[] = {
     {"dictionary", required_argument, nullptr, OPTION_DICTIONARY},
     {"help", no_argument, nullptr, 'h'},
+    {"in-place", no_argument, nullptr, 'i'},
     {"keep-acronyms", no_argument, nullptr, OPTION_KEEP_ACRONYMS},
     {"keep-english", no_argument, nullptr, OPTION_KEEP_ENGLISH},
     {"man", no_argument, nullptr, OPTION_MAN},
@@ -44,6 +46,7 @@ static const struct option long_options[] = {
 };
 
 static const own_option own_options[] = {
+    {'i', &in_place, true},
     {OPTION_PO, &input_format, LAT2CYR_PO},
     {OPTION_XML, &input_format, LAT2CYR_XML},
     {OPTION_MAN, &input_format, LAT2CYR_ROFF},
@@ -60,6 +63,9 @@ static const help_item help_body[] = {
         "standard output.\n")},
     HELP_BLANK,
     {N_("Conversion:\n")},
+    {N_("  -i, --in-place              convert each file named after the "
+        "options in\n"
+        "                                place, instead of standard input\n")},
     {N_("      --po                    the input is a PO file: convert only "
         "the\n"
         "                                translations\n")},
@@ -90,7 +96,7 @@ static const help_item help_body[] = {
 };
 
 static const program_frame lat2cyr_frame = {
-    .short_options = "hV",
+    .short_options = "hiV",
     .long_options = long_options,
     .own_options = own_options,
     .progname_prefix = false,
@@ -262,7 +268,9 @@ int main(int argc, char **argv)
         print_version(&lat2cyr_frame);
     if (flags.help_requested)
         print_help(&lat2cyr_frame);
-    if (optind < argc)
+    if (in_place)
+        require_file_operands(argc);
+    else if (optind < argc)
         die(0, "%s", _("too many arguments"));
     load_lists();
     lexicon.keep_acronyms = keep_acronyms;
@@ -270,6 +278,9 @@ int main(int argc, char **argv)
     initial_state.format = (lat2cyr_format)input_format;
     // Plain text falls into parts at its line ends; the other formats'
     // lines depend on the syntax before them.
-    filter_stream(input_format == LAT2CYR_TEXT ? &plain_conversion
-                                               : &serial_conversion);
+    const stream_filter *filter =
+        input_format == LAT2CYR_TEXT ? &plain_conversion : &serial_conversion;
+    if (in_place)
+        filter_files_in_place(filter, argv + optind, (size_t)(argc - optind));
+    filter_stream(filter);
 }

@@ -3,6 +3,8 @@
 // which tokens stay Latin and where lj, nj and dž are two letters.
 #pragma once
 
+#include "frame/po_catalogue.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -107,15 +109,10 @@ enum lat2cyr_format : unsigned char {
 // the first block, then set the format.
 struct lat2cyr_state {
     lat2cyr_format format;
-    bool in_msgid;    // PO: the last keyword was msgid
-    bool msgid_empty; // PO: ... and its text is empty so far
-    bool context;     // PO: the entry has a msgctxt
-    bool in_msgstr;   // PO: the last keyword was msgstr or msgstr[N]
-    bool header;      // PO: ... of the header entry
-    bool mid_line;    // the last block ended inside a line, at a cut
-    bool in_string;   // PO: ... inside a string of a msgstr
-    bool long_chunk;  // ... inside a chunk too long to convert
-    bool long_line;   // ... inside a line too long to read whole
+    po_state po;     // PO: where the reading of the catalogue is
+    bool mid_line;   // the last block ended inside a line, at a cut
+    bool long_chunk; // ... inside a chunk too long to convert
+    bool long_line;  // ... inside a line too long to read whole
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so

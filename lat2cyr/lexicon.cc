@@ -435,7 +435,14 @@ int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
         number++;
         if (length && line[length - 1] == '\n')
             length--;
-        if (lat2cyr_add_line(lexicon, list, line, (size_t)length) != 0) {
+        // A byte-order mark, which some editors write, is no part of the
+        // first entry.
+        size_t mark =
+            number == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0
+                ? 3
+                : 0;
+        if (lat2cyr_add_line(lexicon, list, line + mark,
+                             (size_t)length - mark) != 0) {
             *bad_line = number;
             status = -2;
             break;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -112,6 +114,10 @@ const rule_case line_cases[] = {
     {"WordsPastTheEighthAreNotJudged",
      "the local default the local default the local i stil\n",
      "the local default the local default the local i stil\n"},
+    {"PlaceableIsNoWords", "{ default($the, local: \"only\") } abc dabc\n",
+     "{ default($the, local: \"only\") } абц дабц\n"},
+    {"DefaultVariantKeyIsNoWord", "*[only] the local abc\n",
+     "*[only] тхе лоцал абц\n"},
     {"ChunksWithOtherLettersConvert",
      "the local default the only ko\xCC\x82"
      "d\n",
@@ -228,5 +234,29 @@ const map_case map_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, WordSetFile, testing::ValuesIn(map_cases),
                          map_name);
+
+} // namespace
+
+namespace {
+
+// A byte-order mark, which some editors write at the start of a file, is
+// no part of the first entry of a dictionary.
+TEST(DictionaryFile, ByteOrderMarkBeforeTheFirstEntry)
+{
+    char path[] = "/tmp/lat2cyr-dictionary-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string text = "\xEF\xBB\xBF"
+                       "foo\tбар\nkuc\tкуц\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+    close(fd);
+    lat2cyr_lexicon lexicon;
+    lat2cyr_lexicon_init(&lexicon);
+    size_t bad_line = 0;
+    EXPECT_EQ(lat2cyr_load(&lexicon, lat2cyr_dictionary, path, &bad_line), 0);
+    unlink(path);
+    EXPECT_EQ(convert("foo i kuc", lexicon), "бар и куц");
+    lat2cyr_lexicon_free(&lexicon);
+}
 
 } // namespace

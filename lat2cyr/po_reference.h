@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A reference reading of the translations of a PO file, for the tests and
 // the fuzz target: each message of a msgstr (the header excepted) with its
-// quoted pieces as written and its text as msgfmt reads it. --po must give
+// quoted pieces as written (several may share a line) and its text as
+// msgfmt reads it. --po must give
 // for a message's text what plain conversion gives for it, and keep the
 // number of pieces.
 #pragma once
@@ -66,6 +67,24 @@ inline std::string po_piece(const std::string &line, size_t open)
     return line.substr(open + 1, std::min(i, line.size()) - open - 1);
 }
 
+// The quoted pieces of a line from its first quote at open: that one and
+// each one that follows it after blanks.
+inline std::vector<std::string> po_line_pieces(const std::string &line,
+                                               size_t open)
+{
+    std::vector<std::string> pieces;
+    for (;;) {
+        pieces.push_back(po_piece(line, open));
+        size_t close = open + 1 + pieces.back().size();
+        if (close >= line.size())
+            return pieces;
+        size_t next = line.find_first_not_of(" \t", close + 1);
+        if (next == std::string::npos || line[next] != '"')
+            return pieces;
+        open = next;
+    }
+}
+
 inline std::vector<po_message> po_messages(const std::string &po)
 {
     std::vector<po_message> messages;
@@ -97,7 +116,7 @@ inline std::vector<po_message> po_messages(const std::string &po)
             bool header = msgid_empty && !context;
             open = quote != std::string::npos && !header;
             if (open)
-                messages.push_back({{po_piece(line, quote)}, ""});
+                messages.push_back({po_line_pieces(line, quote), ""});
         } else if (keyword("msgid_plural")) {
             in_msgstr = in_msgid = open = false;
         } else if (keyword("msgid")) {
@@ -111,9 +130,10 @@ inline std::vector<po_message> po_messages(const std::string &po)
             if (in_msgid && !empty)
                 msgid_empty = false;
             if (open)
-                messages.back().pieces.push_back(po_piece(line, t));
+                for (const std::string &piece : po_line_pieces(line, t))
+                    messages.back().pieces.push_back(piece);
             else if (in_msgstr && !(msgid_empty && !context)) {
-                messages.push_back({{po_piece(line, t)}, ""});
+                messages.push_back({po_line_pieces(line, t), ""});
                 open = true;
             }
         } else {

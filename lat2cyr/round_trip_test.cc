@@ -414,6 +414,27 @@ std::string random_latin_line(std::mt19937 &random)
         "IV",
         "snap_edge",
         "_Datoteka",
+        "%L1",
+        "%I:%M",
+        "$(NAME)",
+        "`make install`",
+        "`",
+        "{n, plural, one {# reč} other {# reči}}",
+        "{pol, select, male {on} other {{n, plural, other {ono}}}}",
+        "{n, plural,",
+        "other {",
+        "{ $n ->",
+        "[one]",
+        "*[other]",
+        "[opcije]",
+        "}",
+        "Ctrl+S",
+        "Alt-F2",
+        "Shift+Tab",
+        "Ctrl+",
+        "Ctrl",
+        "F10",
+        "DOMEN\\vaše",
     };
     std::string line;
     size_t count = random() % 60;
@@ -466,6 +487,42 @@ TEST(CutRule, PiecesOfPoLinesGiveTheSameBytes)
         whole.format = LAT2CYR_PO;
         ASSERT_EQ(convert_in_pieces(text, true, random), convert(text, &whole))
             << "case " << i;
+    }
+}
+
+// The PO syntax's own edges, cut wherever a read ends: several strings on
+// a line, empty strings, a keyword right before its quote or after blanks,
+// escapes of numbers that a read may end inside, the header's names.
+TEST(CutRule, PiecesOfPoSyntaxGiveTheSameBytes)
+{
+    std::mt19937 random(1814);
+    static const char *const keywords[] = {
+        "msgstr \"", "msgstr\"", "msgstr   \t \"", "msgstr[0]\"",
+        "\"",        "msgid \"", "msgctxt \"",     "# ",
+    };
+    static const char *const texts[] = {
+        "ljubav", "Nj",         "\\x41", "\\x4a", "\\101", "\\1",
+        "\\3033", "\\303\\251", "\\\"",  "\\n",   "\" \"", "\"\n\"",
+        "\"\"",   " ",          "reč",   "dž",    "\\",    "x86",
+    };
+    static const char *const languages[] = {
+        "sr@latin", "sr_RS@latin", "sr_ME@latin", "sr@ijekavianlatin", "sr",
+    };
+    for (int i = 0; i < 1500; i++) {
+        std::string text = "msgid \"\"\nmsgstr \"\" \"Project: x\\nLang\"\n"
+                           "\"uage: ";
+        text += languages[random() % 5];
+        text += "\\n\"\n\n";
+        for (size_t j = 1 + random() % 8; j > 0; j--) {
+            text += keywords[random() % 8];
+            for (size_t k = random() % 10; k > 0; k--)
+                text += texts[random() % (sizeof texts / sizeof *texts)];
+            text += random() % 4 ? "\"\n" : "\"   \n";
+        }
+        lat2cyr_state whole = {};
+        whole.format = LAT2CYR_PO;
+        ASSERT_EQ(convert_in_pieces(text, true, random), convert(text, &whole))
+            << "case " << i << ": " << text;
     }
 }
 

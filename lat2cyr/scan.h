@@ -53,10 +53,6 @@ struct scan {
     bool final;
     output *out;       // null when only finding cut points
     size_t cut_output; // the output's length at the last cut point
-    bool incomplete;
-    // The last lookup of the lexicon and its result.
-    const unsigned char *looked_up, *looked_up_end;
-    const lat2cyr_lexicon::word_slot *looked_up_slot;
 };
 
 // A scan of text up to end.
@@ -69,21 +65,7 @@ inline scan new_scan(const lat2cyr_lexicon *lexicon, const unsigned char *end,
         .final = final,
         .out = out,
         .cut_output = 0,
-        .incomplete = false,
-        .looked_up = nullptr,
-        .looked_up_end = nullptr,
-        .looked_up_slot = nullptr,
     };
-}
-
-// Hit the end of what may be read before a decision: notes that more of
-// the line is needed, unless none follows. Returns 0, the length of the
-// span or prefix that could not be decided.
-inline size_t need_more(scan *s)
-{
-    if (!s->final)
-        s->incomplete = true;
-    return 0;
 }
 
 inline bool starts(const unsigned char *p, const unsigned char *end,

@@ -178,16 +178,14 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     }
 }
 
-// Whether the bytes are a kept word; the lookup is remembered for the
-// word of the same bytes.
-bool listed_latin(scan *s, const unsigned char *start, const unsigned char *end)
+// Whether the bytes are a kept word, with the lookup made.
+bool listed_latin(const scan *s, const unsigned char *start,
+                  const unsigned char *end, word_lookup *lookup)
 {
-    const lat2cyr_lexicon::word_slot *slot =
-        lexicon_find_word(s->lexicon, start, end - start);
-    s->looked_up = start;
-    s->looked_up_end = end;
-    s->looked_up_slot = slot;
-    return slot && slot->value_length == 0;
+    *lookup = {.start = start,
+               .end = end,
+               .slot = lexicon_find_word(s->lexicon, start, end - start)};
+    return lookup->slot && lookup->slot->value_length == 0;
 }
 
 // Letters with dots between them, one or two to a piece: t.j., d.o.o.,
@@ -307,13 +305,10 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
     return english;
 }
 
-} // namespace
-
-// How many bytes at the start of the chunk stay as they are: all of it
-// for a URL, an e-mail address, a path, a file or host name, a function
-// call, a scope (a::b) or a listed name; the name of an option.
-size_t latin_prefix(scan *s, const unsigned char *chunk,
-                    const unsigned char *chunk_end)
+// How many bytes at the start of the chunk stay as they are; the lookup
+// of the chunk without its marks, when one is made, in lookup.
+size_t kept_prefix(const scan *s, const unsigned char *chunk,
+                   const unsigned char *chunk_end, word_lookup *lookup)
 {
     const unsigned char *start = chunk, *end = chunk_end;
     strip_marks(&start, &end);
@@ -329,7 +324,7 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
         (*start | 0x20) == 'c' && end < chunk_end && *end == ')')
         return whole;
     if (plain)
-        return listed_latin(s, start, end) ||
+        return listed_latin(s, start, end, lookup) ||
                        english_chunk(s->lexicon, chunk, start, end, chunk_end)
                    ? whole
                    : 0;
@@ -375,7 +370,19 @@ size_t latin_prefix(scan *s, const unsigned char *chunk,
             (const unsigned char *)memchr(start, '=', end - start);
         return equals ? equals + 1 - chunk : whole;
     }
-    return listed_latin(s, start, end) ? whole : 0;
+    return listed_latin(s, start, end, lookup) ? whole : 0;
+}
+
+} // namespace
+
+chunk_prefix latin_prefix(const scan *s, const unsigned char *chunk,
+                          const unsigned char *chunk_end)
+{
+    chunk_prefix prefix = {
+        .kept = 0,
+        .lookup = {.start = nullptr, .end = nullptr, .slot = nullptr}};
+    prefix.kept = kept_prefix(s, chunk, chunk_end, &prefix.lookup);
+    return prefix;
 }
 
 // A Roman numeral of two or more letters up to 89 (II, IV, XIV, LXX), which
@@ -651,7 +658,7 @@ bool serbian_letter(const unsigned char *q, const unsigned char *end)
 } // namespace
 
 bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
-                  const unsigned char *end)
+                  const unsigned char *end, syntax_length syntax)
 {
     // The judged words are found first, with a look at the letters
     // between them; then the English list is asked word by word until the
@@ -662,6 +669,13 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
     size_t words = 0;
     for (const unsigned char *q = p; q < end;) {
         unsigned char b = *q;
+        if (b == '{' || b == '[' || b == '*') {
+            size_t n = syntax(lexicon, p, q, end);
+            if (n) {
+                q += n;
+                continue;
+            }
+        }
         if ((unsigned char)((b | 0x20) - 'a') < 26) {
             if (words == judged_words)
                 break;
@@ -714,8 +728,8 @@ void put_capitalised(output *out, const lat2cyr_lexicon *lexicon,
 
 // Writes the word letter by letter; with has_digraph, lj, nj and dž are
 // one letter unless the digraph list says otherwise.
-void write_letters(scan *s, const unsigned char *word, const unsigned char *end,
-                   bool has_digraph)
+void write_letters(const scan *s, const unsigned char *word,
+                   const unsigned char *end, bool has_digraph)
 {
     output *out = s->out;
     if (!out)
@@ -767,7 +781,8 @@ void write_letters(scan *s, const unsigned char *word, const unsigned char *end,
 
 } // namespace
 
-void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
+void convert_word(const scan *s, const unsigned char *word,
+                  const unsigned char *end, const word_lookup *known)
 {
     size_t length = end - word;
     bool has_digraph;
@@ -777,8 +792,8 @@ void convert_word(scan *s, const unsigned char *word, const unsigned char *end)
     }
     const lat2cyr_lexicon *lexicon = s->lexicon;
     const lat2cyr_lexicon::word_slot *slot =
-        word == s->looked_up && end == s->looked_up_end
-            ? s->looked_up_slot
+        known && word == known->start && end == known->end
+            ? known->slot
             : lexicon_find_word(lexicon, word, length);
     if (slot) {
         if (slot->value_length)

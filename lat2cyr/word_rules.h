@@ -105,11 +105,24 @@ inline constexpr const char *trailing_marks[] = {
 // A Roman numeral of two or more letters up to 89 (II, IV, XIV, LXX).
 bool roman_numeral(const unsigned char *p, const unsigned char *end);
 
-// How many bytes at the start of the chunk stay as they are: all of it
-// for a URL, an e-mail address, a path, a file or host name, a function
-// call, a scope (a::b) or a listed name; the name of an option.
-size_t latin_prefix(scan *s, const unsigned char *chunk,
-                    const unsigned char *chunk_end);
+// A lookup of the lexicon: the entry of the bytes from start to end, or
+// null; start null when none was made.
+struct word_lookup {
+    const unsigned char *start, *end;
+    const lat2cyr_lexicon::word_slot *slot;
+};
+
+// What stays as it is at the start of a chunk: kept bytes, all of it for
+// a URL, an e-mail address, a path, a file or host name, a function call,
+// a scope (a::b) or a listed name; the name of an option. The lookup of
+// the chunk without its marks, made on the way, serves convert_word when
+// that is a word.
+struct chunk_prefix {
+    size_t kept;
+    word_lookup lookup;
+};
+chunk_prefix latin_prefix(const scan *s, const unsigned char *chunk,
+                          const unsigned char *chunk_end);
 
 // Whether a part of a word (the whole of a plain word; a piece between
 // underscores or capitals of an identifier) is Latin: English by its
@@ -123,13 +136,22 @@ bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
 // English among them, three or more English words that are no Serbian
 // form, and English words two thirds of them or more. Of single letters
 // only "a" counts as English.
+//
+// syntax gives the length of the placeholder in braces or message syntax
+// at q in the line from p to end ({ $name }, {n, plural, …}, [other]),
+// which is no word of the line; 0 where none starts.
+typedef size_t (*syntax_length)(const lat2cyr_lexicon *lexicon,
+                                const unsigned char *p, const unsigned char *q,
+                                const unsigned char *end);
 bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
-                  const unsigned char *end);
+                  const unsigned char *end, syntax_length syntax);
 
 // Writes the word (a run of word characters) to s->out: as it is when a
 // rule or the lexicon keeps it Latin, else the lexicon's mapping, else
-// letter by letter.
-void convert_word(scan *s, const unsigned char *word, const unsigned char *end);
+// letter by letter. known, when not null, is a lookup already made,
+// perhaps of these bytes.
+void convert_word(const scan *s, const unsigned char *word,
+                  const unsigned char *end, const word_lookup *known);
 
 // What a scan of a plain word found: a word of ASCII letters other than
 // q, w, x and y and of Č Ć Đ Š Ž, either all in small letters, with a

@@ -45,6 +45,10 @@ void maybe_print_progname(void);
     __attribute__((format(printf, 2, 3)));
 
 [[noreturn]] void xalloc_die(void);
+// Called first by xalloc_die when set, on the thread whose allocation
+// failed: a thread that must not end the process itself hands the failure
+// to the one that may, and does not return.
+extern void (*memory_exhausted_hook)(void);
 void *xmalloc(size_t size);
 // A null block is allowed; a size of 0 still gives a usable block.
 void *xrealloc(void *block, size_t size);

@@ -4,8 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+void (*memory_exhausted_hook)(void);
+
 void xalloc_die(void)
 {
+    if (memory_exhausted_hook != nullptr)
+        memory_exhausted_hook();
     die(0, "%s", _("memory exhausted"));
 }
 

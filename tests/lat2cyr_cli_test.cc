@@ -65,6 +65,9 @@ const std::string help_text = expected_help(
     "standard output.\n"
     "\n"
     "Conversion:\n"
+    "  -i, --in-place              convert each file named after the options "
+    "in\n"
+    "                                place, instead of standard input\n"
     "      --po                    the input is a PO file: convert only the\n"
     "                                translations\n"
     "      --xml                   the input is an XML or HTML document: "
@@ -206,7 +209,16 @@ const cli_row text_rows[] = {
                 "ваннаставни\n"},
     {.name = "EnglishWordsInQuotes", .env = {utf8},
      .stdin_ = "„left“, \"root\" i left\n",
-     .stdout_ = "„left“, \"root\" и лефт\n"},
+     .stdout_ = "„left“, \"root\" и лефт\n"},    // Through a pipe in blocks of any size, and in either mode.
+    {.name = "MessagesKeepTheirSyntax", .env = {utf8},
+     .stdin_ = "{n, plural, one {# datoteka} other {# datoteka}}\n"
+               "{ $n ->\n    [one] jedna\n   *[other] { $n } stavki\n}\n",
+     .stdout_ = "{n, plural, one {# датотека} other {# датотека}}\n"
+                "{ $n ->\n    [one] једна\n   *[other] { $n } ставки\n}\n"},
+    {.name = "PlaceholdersAndKeysWithKeepAcronyms",
+     .args = {"--keep-acronyms"}, .env = {utf8},
+     .stdin_ = "%L1 i $(NAME), `make` i Ctrl+S, HTML i DOMEN\\vaše\n",
+     .stdout_ = "%L1 и $(NAME), `make` и Ctrl+S, HTML и DOMEN\\ваше\n"},
 };
 // clang-format on
 
@@ -453,7 +465,9 @@ const cli_row locale_rows[] = {
      .stdout_ = "x86_64\n",
      .stderr_ = "%P: error while converting from \"UTF-8\" encoding to "
                 "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete "
-                "multibyte or wide character\n",
+                "multibyte or wide character\n"
+                "%P: the locale's encoding is ASCII; for UTF-8 text, run it "
+                "with LC_ALL=C.UTF-8\n",
      .status = 1},
     {.name = "AsciiInputHint", .env = {"LC_ALL=C"}, .stdin_ = "džep\n",
      .stderr_ = "%P: input is not valid in \"ANSI_X3.4-1968\" encoding: "

@@ -11,8 +11,10 @@
 #include "support/support.h"
 
 #include <locale.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -43,6 +45,54 @@ static filter_step slow_capitals(void *state, const filter_text *text,
     struct timespec pause = {.tv_sec = 0, .tv_nsec = 20 * 1000 * 1000};
     nanosleep(&pause, nullptr);
     return capitals(state, text, output);
+}
+
+// A serial filter that holds text back: paragraphs, which end in a blank
+// line, are taken whole, each after the number of its lines in brackets.
+// A paragraph that the driver ended early shows as two.
+static filter_step paragraphs(void *, const filter_text *text,
+                              filter_output *output)
+{
+    size_t length = 0;
+    size_t start = 0;
+    while (start < text->length) {
+        size_t end = start;
+        size_t line_count = 0;
+        bool closed = false;
+        while (end < text->length && !closed) {
+            if (text->bytes[end] == '\n')
+                line_count++;
+            end++;
+            closed = end - start >= 2 && text->bytes[end - 1] == '\n' &&
+                     text->bytes[end - 2] == '\n';
+        }
+        if (!closed && !text->ends)
+            break;
+        length +=
+            (size_t)snprintf(output->data + length, output->capacity - length,
+                             "[%zu]", line_count);
+        memcpy(output->data + length, text->bytes + start, end - start);
+        length += end - start;
+        start = end;
+    }
+    return {.taken = start, .unchanged = false, .output_length = length};
+}
+
+// Each paragraph, of two bytes at least, gains its count.
+static size_t paragraphs_room(size_t length)
+{
+    return 16 * length + 32;
+}
+
+// The same, slowly, but a text with "hungry" in it makes the step ask
+// for more memory than there is, through the allocation that ends the
+// process.
+static filter_step hungry_capitals(void *state, const filter_text *text,
+                                   filter_output *output)
+{
+    if (memmem(text->bytes, text->length, "hungry", 6) != nullptr)
+        free(xmalloc(PTRDIFF_MAX));
+    return slow_capitals(state, text, output);
 }
 
 static size_t room(size_t length)
@@ -76,11 +126,20 @@ static const named_filter filters[] = {
     {"in_parts", in_parts},
     {"in_parts_slowly",
      with(in_parts, [](stream_filter *f) { f->step = slow_capitals; })},
+    {"hungry",
+     with(in_parts, [](stream_filter *f) { f->step = hungry_capitals; })},
     {"serial", with(in_parts,
                     [](stream_filter *f) {
                         f->mode = FILTER_SERIAL;
                         f->split = nullptr;
                     })},
+    {"paragraphs", with(in_parts,
+                        [](stream_filter *f) {
+                            f->mode = FILTER_SERIAL;
+                            f->split = nullptr;
+                            f->step = paragraphs;
+                            f->capacity = paragraphs_room;
+                        })},
     {"no_step", with(in_parts, [](stream_filter *f) { f->step = nullptr; })},
     {"no_capacity",
      with(in_parts, [](stream_filter *f) { f->capacity = nullptr; })},

@@ -18,3 +18,10 @@ set_target_properties(translitor_one_way_gconv PROPERTIES PREFIX "")
 add_dependencies(translitor_encoding_test translitor_one_way_gconv)
 target_compile_definitions(translitor_encoding_test PRIVATE
     ONE_WAY_GCONV="$<TARGET_FILE:translitor_one_way_gconv>")
+
+# translitor --po, on the package's own catalogue as the build makes it.
+lexora_gtest(translitor_po_test translitor_po_test.cc)
+target_compile_definitions(translitor_po_test PRIVATE
+    PACKAGE_PO_DIR="${CMAKE_SOURCE_DIR}/po"
+    BUILT_LATIN_PO="${CMAKE_BINARY_DIR}/po/sr@latin.po")
+add_dependencies(translitor_po_test catalogues)

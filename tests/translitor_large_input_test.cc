@@ -3,9 +3,8 @@
 // writes on several threads where it may run on more than one CPU, and on
 // one thread on one CPU: the same bytes both ways, and a read error after
 // many blocks still writes every block before it. Memory does not grow
-// with the length of a line in a UTF-8 locale, and stays within about
-// twice the line where the locale needs a conversion; when it runs out,
-// the lines before are written.
+// with the length of a line, also where the locale needs a conversion,
+// which takes a long line in pieces.
 
 #include "tests/cpus.h"
 #include "tests/translitor_support.h"
@@ -195,7 +194,8 @@ const limited_row limited_rows[] = {
          return large_row("TwoFormCapitalsLine", two_form_capitals(48 << 20));
      },
      line_limit_kib},
-    // A conversion takes a line whole: up to four times its 16 MB here.
+    // A line below the length that is converted in pieces is converted
+    // whole: up to four times its 16 MB here.
     {"ConvertedNoAsciiLine",
      [] {
          paired_text text = without_ascii(16 << 20, ascii_words);
@@ -208,20 +208,39 @@ const limited_row limited_rows[] = {
                         .status = 0};
      },
      64000},
-    // A line longer than the limit: the lines before it come out.
-    {"ConvertedLineOutOfMemory",
+    // A line longer than the limit is converted in pieces, cut where a
+    // character ends: in GB18030 one falls inside a character, as the
+    // Cyrillic letters take two bytes and the blanks one.
+    {"ConvertedLongLine",
      [] {
          paired_text before = prose(1 << 20, 11, 0, ascii_words);
          paired_text line = without_ascii(64 << 20, ascii_words);
-         return cli_row{.name = "ConvertedLineOutOfMemory",
-                        .args = {},
-                        .env = in_locale("translitor.ISO-8859-5"),
-                        .stdin_ = encode(before.cyrillic + "\n" +
-                                             line.cyrillic + "\nЉубав\n",
-                                         "ISO-8859-5"),
-                        .stdout_ = encode(before.latin + "\n", "ISO-8859-5"),
-                        .stderr_ = program + ": memory exhausted\n",
-                        .status = 1};
+         return cli_row{
+             .name = "ConvertedLongLine",
+             .args = {},
+             .env = in_locale("translitor.ISO-8859-5"),
+             .stdin_ =
+                 encode(before.cyrillic + "\n" + line.cyrillic + "\nЉубав\n",
+                        "ISO-8859-5"),
+             .stdout_ = encode(before.latin + "\n" + line.latin + "\nLjubav\n",
+                               "ISO-8859-5"),
+             .stderr_ = "",
+             .status = 0};
+     },
+     line_limit_kib},
+    {"ConvertedLongLineInGb18030",
+     [] {
+         // Every character after the first takes two or four bytes, so
+         // that none starts at an even offset, where reads from a file end.
+         paired_text line = without_ascii(64 << 20, words);
+         return cli_row{
+             .name = "ConvertedLongLineInGb18030",
+             .args = {},
+             .env = in_locale("translitor.GB18030"),
+             .stdin_ = encode("x" + line.cyrillic + "\nЉубав\n", "GB18030"),
+             .stdout_ = encode("x" + line.latin + "\nLjubav\n", "GB18030"),
+             .stderr_ = "",
+             .status = 0};
      },
      line_limit_kib},
 };
@@ -254,6 +273,32 @@ class LimitedMemory : public testing::TestWithParam<limited_row> {
         expect_row("/bin/sh", row);
     }
 };
+
+// A letter that the encoding cannot hold near the end of a line longer
+// than the pieces it is converted in: the pieces before come out, and
+// then the error.
+TEST(LineInPieces, UnconvertibleLetterAfterThePiecesBefore)
+{
+    NEED_LOCALE("translitor.ISO-8859-5");
+    paired_text line = without_ascii(40 << 20, ascii_words);
+    std::string latin = encode(line.latin, "ISO-8859-5");
+    temp_dir dir;
+    run_request request;
+    request.program = program;
+    request.env = locale_env("translitor.ISO-8859-5");
+    request.stdin_path =
+        dir.file("input", encode(line.cyrillic + "Ч\nЉубав\n", "ISO-8859-5"));
+    run_result r = run(request);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, program +
+                         ": error while converting from \"UTF-8\" encoding to "
+                         "\"ISO-8859-5\" encoding: Invalid or incomplete "
+                         "multibyte or wide character\n");
+    EXPECT_GE(r.out.size(), 16u << 20);
+    EXPECT_LT(r.out.size(), latin.size());
+    EXPECT_TRUE(latin.compare(0, r.out.size(), r.out) == 0)
+        << difference(r.out, latin.substr(0, r.out.size()));
+}
 
 TEST_P(LimitedMemory, OnThreads)
 {

@@ -9,15 +9,28 @@
 #include "frame/project.h"
 #include "frame/stream_filter.h"
 #include "support/support.h"
+#include "translitor/po_mode.h"
 #include "translitor/transliterate.h"
+
+enum {
+    OPTION_PO = 256,
+};
+
+static int po_mode = false;
 
 static const struct option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
+    {"in-place", no_argument, nullptr, 'i'},
+    {"po", no_argument, nullptr, OPTION_PO},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
+static int in_place = false;
+
 static const own_option own_options[] = {
+    {'i', &in_place, true},
+    {OPTION_PO, &po_mode, true},
     {0, nullptr, 0},
 };
 
@@ -27,6 +40,16 @@ static const help_item help_body[] = {
         "output to\n"
         "standard output.\n")},
     HELP_BLANK,
+    {N_("Conversion:\n")},
+    {N_("  -i, --in-place              convert each file named after the "
+        "options in\n"
+        "                                place, instead of standard input\n")},
+    {N_("      --po                    the input is a PO file: convert only "
+        "the\n"
+        "                                translations, and name the "
+        "language's\n"
+        "                                Latin form in the header\n")},
+    HELP_BLANK,
     HELP_INFORMATIVE_HEADING,
     HELP_OPTION_HELP,
     HELP_OPTION_VERSION,
@@ -35,7 +58,7 @@ static const help_item help_body[] = {
 };
 
 static const program_frame translitor_frame = {
-    .short_options = "hV",
+    .short_options = "hiV",
     .long_options = long_options,
     .own_options = own_options,
     .progname_prefix = false,
@@ -69,6 +92,20 @@ static filter_step transliteration_step(void *, const filter_text *text,
             .output_length = length};
 }
 
+// A catalogue's lines depend on the syntax before them, so it is read in
+// one pass.
+static const translitor_po_state po_start = {};
+
+static const stream_filter po_transliteration = {
+    .mode = FILTER_SERIAL,
+    .step = translitor_po_step,
+    .capacity = translitor_po_capacity,
+    .context = 0,
+    .initial_state = &po_start,
+    .state_size = sizeof po_start,
+    .split = nullptr,
+};
+
 static const stream_filter transliteration = {
     .mode = FILTER_IN_PARTS,
     .step = transliteration_step,
@@ -87,7 +124,13 @@ int main(int argc, char **argv)
         print_version(&translitor_frame);
     if (flags.help_requested)
         print_help(&translitor_frame);
+    const stream_filter *filter =
+        po_mode ? &po_transliteration : &transliteration;
+    if (in_place) {
+        require_file_operands(argc);
+        filter_files_in_place(filter, argv + optind, (size_t)(argc - optind));
+    }
     if (optind < argc)
         die(0, "%s", _("too many arguments"));
-    filter_stream(&transliteration);
+    filter_stream(filter);
 }

@@ -15,7 +15,10 @@ Measures on the development data alone:
     --cache names one); nothing is written inside the source tree;
   * the manual pages of manpages-sr whose names begin with a to l, from
     the same cache, rendered, written in Latin by translitor and back in
-    Cyrillic by lat2cyr.
+    Cyrillic by lat2cyr; and their roff sources, each line written in
+    Latin by translitor and the whole Latin source back in Cyrillic by
+    lat2cyr --man, compared line by line with the Cyrillic source, the
+    pages a to f (tuned on) apart from g to l (left out).
 Catalogue messages are paired by msgid, and the lines kept where
 translitor's transliteration of the Cyrillic is exactly the Latin: there
 the right Cyrillic is known. Each source reports the share of those lines
@@ -26,7 +29,8 @@ were never looked at while the rules were tuned: their figure predicts
 text nobody has seen. The words lat2cyr gets wrong are counted by kind,
 and every output word is checked for a mix of Latin and Cyrillic
 letters that its input did not have. --speed times lat2cyr on the
-Latin lines of all of it, repeated to the size given."""
+Latin lines of all of it, repeated to the size given, and lat2cyr --man beside plain lat2cyr on
+the Latin manual sources. --man-sources measures the sources alone."""
 
 import argparse
 import collections
@@ -294,6 +298,137 @@ def render_manual_pages(cache):
     return lines
 
 
+# What roff reads as syntax in a line: the request name of a control line,
+# and every escape. Lines where these differ from the source's changed a
+# request or an escape.
+ROFF_SYNTAX = re.compile(
+    rb'^[.\'][ \t]*[^ \t\n\\]*'
+    rb'|\\(?:[fFgkmMnYV*$](?:\[[^\]\n]*\]|\([^\n]{0,2}|[+-]?.)'
+    rb'|\[[^\]\n]*\]|\([^\n]{0,2}'
+    rb"|[sS][+-]?(?:\(..|\[[^\]\n]*\]|'[^'\n]*'|\d+)"
+    rb"|[hvwlLoDxbXZACNRHB](?P<d>[^\n])(?:(?!(?P=d)).)*(?P=d)?"
+    rb'|.)')
+
+
+def roff_syntax(line):
+    return [m.group() for m in ROFF_SYNTAX.finditer(line)]
+
+
+def manual_sources(cache):
+    """The roff sources of the manual pages a to l, each as its lines,
+    with the group its name falls in; a page under several names counts
+    once."""
+    pages = sorted(glob.glob(os.path.join(cache, MANUAL_PACKAGE,
+                                          'usr/share/man/sr/man*/*')))
+    found = []
+    seen = set()
+    for page in pages:
+        if not MANUAL_PAGES.match('./' + os.path.relpath(
+                page, os.path.join(cache, MANUAL_PACKAGE))):
+            continue
+        source = subprocess.run(['zcat', '-f', page], stdout=subprocess.PIPE,
+                                check=True).stdout
+        if source in seen:
+            continue
+        seen.add(source)
+        group = 'a-f' if os.path.basename(page)[0] <= 'f' else 'g-l'
+        found.append((os.path.basename(page), group,
+                      source.rstrip(b'\n').split(b'\n')))
+    return found
+
+
+def measure_manual_sources(cache, translitor, lat2cyr, args, mixed, failures):
+    """The sources through translitor line by line and lat2cyr --man page
+    by page. Returns the Latin sources, for the speed."""
+    pages = manual_sources(cache)
+    if not pages:
+        print(f'{MANUAL_PACKAGE}: not in {args.cache} (run with --fetch)')
+        return []
+    # [lines without Latin, right], [lines with Latin, right], syntax changed
+    counts = collections.defaultdict(lambda: [0, 0, 0, 0, 0])
+    latin_pages = []
+    for name, group, lines in pages:
+        latin = run_filter([translitor], lines)
+        latin_pages.append(latin)
+        back = run_filter([lat2cyr, '--man'], latin)
+        for original, source, got in zip(lines, latin, back):
+            has_latin = bool(re.search(rb'[A-Za-z]', re.sub(
+                b'|'.join(re.escape(t) for t in roff_syntax(original))
+                or b'^$', b'', original)))
+            for key in (group, 'a-l'):
+                c = counts[key]
+                c[2 * has_latin] += 1
+                c[2 * has_latin + 1] += got == original
+                c[4] += roff_syntax(got) != roff_syntax(original)
+            # An escape glued to a word (\fIDATOTEKA) is no part of it.
+            text, want = (re.sub(ROFF_SYNTAX, b' ', line).decode(
+                'utf-8', 'replace') for line in (got, original))
+            if set(mixed_words(text)) - set(mixed_words(want)):
+                mixed.append(('manual sources', source, got))
+            if got != original and args.only in (
+                    None, 'manual sources', 'manual sources ' + group, name):
+                failures.append((name, source, got, original))
+    for key, label in (('a-f', 'tuned'), ('g-l', 'left out'), ('a-l', 'all')):
+        n0, r0, n1, r1, changed = counts[key]
+        print(f'manual sources {key} ({label}): lines without Latin '
+              f'{r0} of {n0}, {percent(r0, n0).strip()}; with Latin {r1} of '
+              f'{n1}, {percent(r1, n1).strip()}; requests or escapes '
+              f'changed: {changed}')
+    return latin_pages
+
+
+def manual_speed(lat2cyr, pages, megabytes):
+    """Times lat2cyr --man beside plain lat2cyr, best of three, on one
+    CPU, on the Latin sources repeated to the size, and counts their
+    instructions with callgrind where valgrind is installed."""
+    block = b''.join(b'\n'.join(page) + b'\n' for page in pages)
+    size = megabytes * 1000000
+    directory = '/dev/shm' if os.path.isdir('/dev/shm') else None
+    prefix = ['taskset', '-c', '0'] if shutil.which('taskset') else []
+    with tempfile.NamedTemporaryFile(dir=directory) as sample:
+        sample.write(block * (size // len(block) + 1))
+        sample.flush()
+        size = os.path.getsize(sample.name)
+        env = dict(os.environ, LC_ALL='C.UTF-8')
+        times = {}
+        for mode in ([], ['--man']):
+            best = None
+            for _ in range(3):
+                with open(sample.name, 'rb') as f:
+                    start = time.monotonic()
+                    # (Plain mode notes that the input is a manual page.)
+                    subprocess.run(prefix + [lat2cyr] + mode, stdin=f,
+                                   stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=env,
+                                   check=True)
+                    elapsed = time.monotonic() - start
+                best = elapsed if best is None else min(best, elapsed)
+            times[bool(mode)] = best
+            print(f'lat2cyr {" ".join(mode) or "(plain)":7} on {size / 1e6:.0f}'
+                  f' MB of manual sources, {"one CPU" if prefix else "free"}:'
+                  f' {best:.2f} s, {size / best / 1e6:.0f} MB/s')
+        print(f'--man takes {times[True] / times[False]:.2f}x plain mode\'s '
+              'time')
+    # The instructions that callgrind counts, which the load of a shared
+    # machine leaves as they are, on the first 4 MB.
+    if not shutil.which('valgrind'):
+        return
+    counts = {}
+    for mode in ([], ['--man']):
+        run = subprocess.run(
+            ['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null',
+             lat2cyr] + mode, input=(block * (4000000 // len(block) + 1))[
+                 :4000000], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            env=dict(os.environ, LC_ALL='C.UTF-8'), check=True)
+        found = re.search(rb'Collected : (\d+)', run.stderr)
+        if found:
+            counts[bool(mode)] = int(found.group(1))
+    if len(counts) == 2:
+        print(f'instructions on 4 MB: plain {counts[False] / 1e6:.0f} million,'
+              f' --man {counts[True] / 1e6:.0f} million, '
+              f'{counts[True] / counts[False]:.2f}x')
+
+
 def speed(lat2cyr, lines, megabytes):
     """Times lat2cyr, best of three, on the lines repeated to the size,
     from a file in memory to /dev/null: pinned to one CPU, then free."""
@@ -340,7 +475,11 @@ def main():
                         'development Latin lines, on one CPU and on all')
     parser.add_argument('--only', metavar='NAME',
                         help='show failures of this source alone ("tuned", '
-                        '"left out", "manual pages" or a name)')
+                        '"left out", "manual pages", "manual sources", '
+                        '"manual sources a-f", "manual sources g-l" or a '
+                        'name)')
+    parser.add_argument('--man-sources', action='store_true',
+                        help='measure the manual sources alone')
     args = parser.parse_args()
     translitor = os.path.join(args.build, 'translitor', 'translitor')
     # The build keeps lat2cyr where it finds the build's word lists.
@@ -354,14 +493,27 @@ def main():
     if not uconv:
         print('uconv not installed (Debian: icu-devtools)')
     english = english_words()
-
-    header = (f'{"source":32} {"group":8} {"lines":>6} {"lat2cyr":>7} '
-              f'{"uconv":>7} {"letters":>7}')
-    print(header)
-    totals = collections.defaultdict(lambda: [0, 0, 0, 0])
-    kinds = collections.defaultdict(collections.Counter)
     mixed = []
     failures = []
+    if args.man_sources:
+        pages = measure_manual_sources(args.cache, translitor, lat2cyr, args,
+                                       mixed, failures)
+        if args.speed and pages:
+            manual_speed(lat2cyr, pages, args.speed)
+        report_words(mixed, failures, args)
+        return
+
+    # Projects differ on acronyms and English: each takes the best of
+    # lat2cyr's modes.
+    modes = [[], ['--keep-acronyms'], ['--keep-english'],
+             ['--keep-acronyms', '--keep-english']]
+    header = (f'{"source":32} {"group":8} {"lines":>6} {"lat2cyr":>7} '
+              f'{"uconv":>7} {"letters":>7} {"+acro":>7} {"+engl":>7} '
+              f'{"+both":>7} {"best":>7}')
+    print(header)
+    totals = collections.defaultdict(lambda: [0] * 8)
+    worst_best = {}
+    kinds = collections.defaultdict(collections.Counter)
     # Left-out lines that no tuned source has: the nearest to unseen text.
     tuned_lines = set()
     all_latin = []
@@ -379,8 +531,15 @@ def main():
             [uconv, '-f', 'utf-8', '-t', 'utf-8', '-x', 'Latin-Cyrillic'],
             latin) if uconv else None)
         outputs.append([greedy(line) for line in latin])
+        for mode in modes[1:]:
+            outputs.append(run_filter([lat2cyr] + mode, latin))
         right = [sum(1 for got, want in zip(output, cyrillic) if got == want)
                  if output else 0 for output in outputs]
+        right.append(max(right[0], *right[3:]))
+        group_best = worst_best.setdefault(group, [101.0, ''])
+        share = 100.0 * right[-1] / len(kept)
+        if share < group_best[0]:
+            worst_best[group] = [share, name]
         print(f'{name:32} {group:8} {len(kept):6} ' +
               ' '.join(f'{percent(r, len(kept)):>7}' for r in right))
         for key in (group, 'all'):
@@ -407,6 +566,8 @@ def main():
               ' '.join(f'{percent(r, n):>7}' for r in right))
     print(f'{"left out, lines no tuned source has":41} {unseen[0]:6} '
           f'{percent(unseen[1], unseen[0]):>7}')
+    for group, (share, name) in sorted(worst_best.items()):
+        print(f'best of the modes, {group}: lowest {share:.1f}% ({name})')
 
     manual = render_manual_pages(args.cache)
     latin_manual = []
@@ -434,8 +595,13 @@ def main():
     else:
         print(f'{MANUAL_PACKAGE}: not in {args.cache} (run with --fetch)')
 
+    source_pages = measure_manual_sources(args.cache, translitor, lat2cyr,
+                                          args, mixed, failures)
+
     if args.speed:
         speed(lat2cyr, all_latin + latin_manual, args.speed)
+        if source_pages:
+            manual_speed(lat2cyr, source_pages, args.speed)
 
     print('\nwords lat2cyr gets wrong, by kind:')
     names = ['letters with digits', 'single letters', 'acronyms',
@@ -444,6 +610,10 @@ def main():
     print(f'{"kind":22}' + ''.join(f'{g:>14}' for g in groups))
     for kind in names:
         print(f'{kind:22}' + ''.join(f'{kinds[g][kind]:14}' for g in groups))
+    report_words(mixed, failures, args)
+
+
+def report_words(mixed, failures, args):
     print(f'\nwords in mixed scripts: {len(mixed)}')
     for name, source, got in mixed[:10]:
         print(f'  {name}: {source.decode(errors="replace")}\n'

@@ -10,6 +10,7 @@
 //   lat2cyr_bench prose MEGABYTES        writes that prose to standard output
 
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/lexicon.h"
 #include "translitor/transliterate.h"
 
 #include <stdio.h>
@@ -25,7 +26,8 @@ static void load(lat2cyr_lexicon *lexicon, const char *directory)
     char *failed = nullptr;
     size_t bad_line = 0;
     lat2cyr_lexicon_init(lexicon);
-    if (lat2cyr_load_defaults(lexicon, directory, &failed, &bad_line) != 0) {
+    if (lat2cyr_load_defaults(lexicon, directory, &failed, &bad_line) !=
+        LAT2CYR_LOADED) {
         fprintf(stderr, "cannot load %s (line %zu)\n", failed, bad_line);
         exit(1);
     }

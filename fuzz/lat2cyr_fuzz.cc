@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Converts the input whole and in pieces cut where lat2cyr_cut allows, as
-// plain text and as a PO file, and checks that both give the same bytes,
+// plain text, as a PO file and as a manual page's source, and checks that
+// both give the same bytes,
 // and that lat2cyr_cut_converted gives each piece's cut, bytes and state;
 // that the fast path gives what the general path gives; that no word of
 // the output is in two scripts unless it was in the input; and that each
@@ -33,7 +34,7 @@ const lat2cyr_lexicon *shipped()
         char *failed = nullptr;
         size_t bad_line = 0;
         if (lat2cyr_load_defaults(&lexicon, LAT2CYR_DATA_DIR, &failed,
-                                  &bad_line) != 0) {
+                                  &bad_line) != LAT2CYR_LOADED) {
             fprintf(stderr, "cannot load %s\n", failed);
             abort();
         }
@@ -78,25 +79,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     bool po = data[0] & 1;
+    // Of the other inputs, one in two is a manual page.
+    lat2cyr_format format = po              ? LAT2CYR_PO
+                            : data[0] & 0x2 ? LAT2CYR_ROFF
+                                            : LAT2CYR_TEXT;
     size_t step = 1 + (data[0] >> 1) * 37;
     const char *text = (const char *)data + 1;
     size_t length = size - 1;
 
     lat2cyr_state whole_state = {};
-    whole_state.format = po ? LAT2CYR_PO : LAT2CYR_TEXT;
+    whole_state.format = format;
     std::string whole = convert(&whole_state, text, length);
 
     lat2cyr_state state = {};
-    state.format = po ? LAT2CYR_PO : LAT2CYR_TEXT;
+    state.format = format;
     std::string pieces;
     size_t start = 0, seen = 0;
     while (start < length) {
         seen = seen + step < length ? seen + step : length;
-        // Plain text may be taken at each line end; PO text where the
-        // cut allows.
+        // Plain text may be taken at each line end; PO and roff text
+        // where the cut allows.
         const char *newline =
-            po ? nullptr
-               : (const char *)memchr(text + start, '\n', seen - start);
+            format != LAT2CYR_TEXT
+                ? nullptr
+                : (const char *)memchr(text + start, '\n', seen - start);
         if (newline) {
             size_t end = newline + 1 - text;
             pieces += convert(&state, text + start, end - start);
@@ -134,6 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     // No word of two scripts that was not one in the input; in a PO file,
     // in the texts of its messages, which come out as plain text does.
+    // (In roff a letter after a backslash is the escape's, \fBреч, which
+    // the check would take for a word; the accuracy harness counts mixed
+    // words of real pages with roff's escapes left out.)
+    if (format == LAT2CYR_ROFF)
+        return 0;
     if (!po) {
         if (lat2cyr_engine::first_mixed_word(text, length, whole.data(),
                                              whole.size()) !=

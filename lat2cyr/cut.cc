@@ -107,18 +107,6 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
     return p;
 }
 
-// The placeholder or message syntax at q in the line from p to end, which
-// the English test does not count as words.
-size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,
-                 const unsigned char *q, const unsigned char *end)
-{
-    scan line = new_scan(lexicon, end, true, nullptr);
-    span found = span_at(&line, p, q);
-    return found.kind == span_kind::span || found.kind == span_kind::message
-               ? found.length
-               : 0;
-}
-
 // Notes a cut point at offset, and how much output lies before it.
 void mark_cut(scan *s, size_t *cut, size_t offset)
 {
@@ -130,11 +118,15 @@ void mark_cut(scan *s, size_t *cut, size_t offset)
 
 // The line being converted: where it starts (null when it started in an
 // earlier block), whether it is too long to be read whole, and, when it
-// is not, whether it is English (its chunks of ASCII stay as they are).
+// is not, where it ends, whether it is English (its chunks of ASCII stay
+// as they are) and the run of English words found last in it (the chunks
+// inside stay as they are), with whether another may follow.
 struct line_view {
     const unsigned char *start;
     bool long_line;
     bool english;
+    const unsigned char *end, *run_start, *run_end;
+    bool more_runs;
 };
 
 // Reads the line that starts at p. False when more of it is needed to
@@ -148,13 +140,46 @@ bool start_line(const scan *s, const unsigned char *p, line_view *line)
         n ? (const unsigned char *)memchr(p, '\n', n) : nullptr;
     *line = {.start = p,
              .long_line = !newline && n == lat2cyr_long_line,
-             .english = false};
+             .english = false,
+             .end = p,
+             .run_start = p,
+             .run_end = p,
+             .more_runs = false};
     if (line->long_line)
         return true;
     if (!newline && !s->final)
         return false;
-    line->english =
-        english_line(s->lexicon, p, newline ? newline : s->end, syntax_at);
+    line->end = newline ? newline : s->end;
+    line->english = english_line(s->lexicon, p, line->end, syntax_at);
+    line->more_runs = !line->english;
+    return true;
+}
+
+// Whether the chunk at p lies in a run of English words of a short line;
+// the next run is looked for once p is past the last one.
+bool in_english_run(const scan *s, line_view *line, const unsigned char *p)
+{
+    if (p >= line->run_end) {
+        if (!line->more_runs)
+            return false;
+        // A line of names has no runs; few lines have one to ask.
+        line->more_runs = english_run(s->lexicon, p, line->end,
+                                      &line->run_start, &line->run_end) &&
+                          !title_line(line->start, line->end);
+        if (!line->more_runs) {
+            line->run_start = line->run_end = line->end;
+            return false;
+        }
+    }
+    return p >= line->run_start;
+}
+
+// Whether the bytes are spaces and tabs alone.
+bool indent_only(const unsigned char *p, const unsigned char *end)
+{
+    for (; p < end; p++)
+        if (*p != ' ' && *p != '\t')
+            return false;
     return true;
 }
 
@@ -179,13 +204,29 @@ bool ascii(const unsigned char *p, const unsigned char *end)
 
 } // namespace
 
+size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *q, const unsigned char *end)
+{
+    scan line = new_scan(lexicon, end, true, nullptr);
+    span found = span_at(&line, p, q);
+    return found.kind == span_kind::span || found.kind == span_kind::message
+               ? found.length
+               : 0;
+}
+
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut)
 {
     const unsigned char *end = s->end;
     // A block that ends inside a line ends inside a long one, and the next
     // block (long_line) goes on in it.
-    line_view line = {.start = nullptr, .long_line = true, .english = false};
+    line_view line = {.start = nullptr,
+                      .long_line = true,
+                      .english = false,
+                      .end = nullptr,
+                      .run_start = nullptr,
+                      .run_end = nullptr,
+                      .more_runs = false};
     if (!state->long_line && !start_line(s, p, &line))
         return;
     if (state->long_chunk) {
@@ -217,8 +258,18 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                 mark_cut(s, cut, p - cut_base);
             continue;
         }
+        bool in_run = !line.english && in_english_run(s, &line, p);
+        if (!in_run && !line.english && line.start && p > line.start &&
+            p < line.end && indent_only(line.start, p)) {
+            // The first chunk of an indented line: the name in a table?
+            const unsigned char *q = p;
+            while (q < line.end && !space_at(q))
+                q++;
+            in_run = line.end - q > 3 && q[0] == ' ' && q[1] == ' ' &&
+                     q[2] == ' ' && table_command(s->lexicon, p, q);
+        }
         const unsigned char *fast =
-            line.english ? nullptr : fast_word(s, p, end);
+            line.english || in_run ? nullptr : fast_word(s, p, end);
         if (fast) {
             p = fast;
             continue;
@@ -238,7 +289,7 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
         }
         if (chunk_end == end && !s->final)
             return;
-        if (line.english && ascii(p, chunk_end)) {
+        if (in_run || (line.english && ascii(p, chunk_end))) {
             put(s->out, p, chunk_end - p);
             p = chunk_end;
             continue;

@@ -19,6 +19,11 @@ namespace lat2cyr_engine {
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut);
 
+// The placeholder or message syntax at q in the line from p to end, which
+// the English test does not count as words (english_line's syntax).
+size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *q, const unsigned char *end);
+
 // The text format's tokenizer over convert_text: converts the text from p
 // to end into out; or (with cut) finds the end of the longest part of it
 // that may be converted now, final when nothing follows end. With both,

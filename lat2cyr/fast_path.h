@@ -68,7 +68,7 @@ inline constexpr kind_table ascii_kind = make_kind_table();
 inline void note_pair(unsigned previous, unsigned small, bool *pair,
                       bool *digraph)
 {
-    if ((previous == 'l' || previous == 'n') && small == 'j')
+    if (lj_or_nj(previous, small))
         *digraph = true;
     *pair = *pair || english_pair(previous, small);
 }
@@ -153,6 +153,11 @@ inline size_t plain_small_letters(const unsigned char *p, bool *pair,
 }
 #endif
 
+// The most bytes of a chunk that the fast path writes letters for before
+// it knows the chunk's end: a chunk longer than a long one is the general
+// path's, and the room it makes covers a word's marks too.
+constexpr size_t fast_chunk_limit = lat2cyr_long_chunk + longest_word;
+
 // Writes a plain word that has lj, nj or dž in it, at most longest_word
 // bytes, at w, where fast_word has made room; returns the end. small is
 // the word in small letters, or the word itself when it has no capital.
@@ -178,7 +183,8 @@ fast_word(scan *s, const unsigned char *p, const unsigned char *end)
     output *out = s->out;
     unsigned char *w = nullptr, *w_limit = nullptr;
     if (out) {
-        size_t room = 2 * (size_t)(end - p < 4352 ? end - p : 4352);
+        size_t left = (size_t)(end - p);
+        size_t room = 2 * (left < fast_chunk_limit ? left : fast_chunk_limit);
         reserve(out, room);
         w = (unsigned char *)out->data + out->length;
         w_limit = w + room;
@@ -232,7 +238,7 @@ fast_word(scan *s, const unsigned char *p, const unsigned char *end)
         uint32_t cyrillic = diacritic_letter(b, q[1]);
         if (!cyrillic)
             return nullptr;
-        if (previous == 'd' && (q[1] == 0xBE || q[1] == 0xBD) && b == 0xC5)
+        if (previous == 'd' && z_caron_bytes(b, q[1]))
             digraph = true;
         if (cyrillic < 0x430)
             capitals++;

@@ -62,4 +62,32 @@ TEST(FastPath, GeneratedWords)
     }
 }
 
+// English words among Serbian ones, in runs, lines and alone, under each
+// of the options that keep words Latin: the paths agree on all of them.
+TEST(FastPath, EnglishWordsUnderEachOption)
+{
+    static const char *const words[] = {
+        "the",   "file",    "open", "service", "worker", "available",
+        "saved", "presets", "you",  "default", "reka",   "šuma",
+        "konj",  "HTML",    "GMT",  "Linux-u", "i",      "a",
+        "Open",  "Worker",  "TO",   "don’t",   "njiva",  "Preset",
+    };
+    static const char *const after[] = {" ", ". ", ", ", "\n", " ", " "};
+    std::mt19937 random(7);
+    for (bool acronyms : {false, true})
+        for (bool english : {false, true}) {
+            lat2cyr_lexicon lexicon = shipped();
+            lexicon.keep_acronyms = acronyms;
+            lexicon.keep_english = english;
+            for (int line = 0; line < 300 && !HasFailure(); line++) {
+                std::string text;
+                for (size_t n = 1 + random() % 8; n > 0; n--) {
+                    text += words[random() % std::size(words)];
+                    text += after[random() % std::size(after)];
+                }
+                convert(text, lexicon);
+            }
+        }
+}
+
 } // namespace

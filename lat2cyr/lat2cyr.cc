@@ -26,7 +26,11 @@ enum {
     OPTION_KEEP_ENGLISH,
 };
 
-static int input_format = LAT2CYR_TEXT;
+// Each format option sets its own flag, so that two of them given
+// together are an error, not the last one winning.
+static int format_po = false;
+static int format_xml = false;
+static int format_man = false;
 static int keep_acronyms = false;
 static int keep_english = false;
 static int in_place = false;
@@ -47,9 +51,9 @@ static const struct option long_options[] = {
 
 static const own_option own_options[] = {
     {'i', &in_place, true},
-    {OPTION_PO, &input_format, LAT2CYR_PO},
-    {OPTION_XML, &input_format, LAT2CYR_XML},
-    {OPTION_MAN, &input_format, LAT2CYR_ROFF},
+    {OPTION_PO, &format_po, true},
+    {OPTION_XML, &format_xml, true},
+    {OPTION_MAN, &format_man, true},
     {OPTION_KEEP_ACRONYMS, &keep_acronyms, true},
     {OPTION_KEEP_ENGLISH, &keep_english, true},
     {OPTION_DICTIONARY, nullptr, 0, &dictionaries},
@@ -110,7 +114,7 @@ static const program_frame lat2cyr_frame = {
 
 // What the conversion knows; it lives until the process ends, also
 // through die().
-static lat2cyr_lexicon lexicon;
+static lat2cyr_lexicon *lexicon;
 
 // The room that the engine wants before it converts, twice the input, what
 // most text needs: given less, it would replace the driver's buffer on
@@ -118,16 +122,120 @@ static lat2cyr_lexicon lexicon;
 // need more.
 static size_t conversion_capacity(size_t length)
 {
-    size_t capacity = 2 * length + 16;
-    if (capacity < length)
+    size_t capacity = lat2cyr_output_room(length);
+    if (capacity == SIZE_MAX)
         xalloc_die(); // the size does not even fit in a size_t
     return capacity;
+}
+
+// What the start of plain input may show it to be, with the note that
+// names the mode for it.
+struct format_sign {
+    bool (*shows)(const char *p, const char *end);
+    const char *note;
+};
+
+// The line that starts at p ends at the returned line end, or at end.
+static const char *line_end_of(const char *p, const char *end)
+{
+    const char *newline = (const char *)memchr(p, '\n', end - p);
+    return newline != nullptr ? newline : end;
+}
+
+static bool starts_with(const char *p, const char *end, const char *text)
+{
+    size_t n = strlen(text);
+    return (size_t)(end - p) >= n && memcmp(p, text, n) == 0;
+}
+
+// How many lines at the start of the input are looked at.
+enum { SIGN_LINES = 30 };
+
+// A header entry, msgid "", after comments and blank lines.
+static bool shows_po(const char *p, const char *end)
+{
+    for (int line = 0; line < SIGN_LINES && p < end; line++) {
+        const char *line_end = line_end_of(p, end);
+        if (starts_with(p, line_end, "msgid \"\""))
+            return true;
+        if (p < line_end && *p != '#' && *p != '\r')
+            return false;
+        p = line_end + 1;
+    }
+    return false;
+}
+
+// An XML declaration, a document type or an html element first.
+static bool shows_xml(const char *p, const char *end)
+{
+    if (starts_with(p, end, "\xEF\xBB\xBF"))
+        p += 3;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        p++;
+    static const char *const starts[] = {
+        "<?xml ", "<!DOCTYPE", "<!doctype", "<html", "<HTML", nullptr,
+    };
+    for (const char *const *start = starts; *start != nullptr; start++)
+        if (starts_with(p, end, *start))
+            return true;
+    return false;
+}
+
+// A title request, .TH, after comments and other requests.
+static bool shows_roff(const char *p, const char *end)
+{
+    for (int line = 0; line < SIGN_LINES && p < end; line++) {
+        const char *line_end = line_end_of(p, end);
+        if (starts_with(p, line_end, ".TH "))
+            return true;
+        if (p < line_end && *p != '.' && *p != '\'')
+            return false;
+        p = line_end + 1;
+    }
+    return false;
+}
+
+static const format_sign format_signs[] = {
+    {shows_po, N_("the input looks like a PO file; --po converts only its "
+                  "translations\n")},
+    {shows_xml, N_("the input looks like an XML document; --xml converts "
+                   "only its text\n")},
+    {shows_roff, N_("the input looks like a manual page; --man keeps its "
+                    "requests and escapes\n")},
+    {nullptr, nullptr},
+};
+
+// Whether the start of the input was looked at. The first step, or the
+// first split, is offered the text from the start of the input; a text
+// that shows too little of it (no line end yet) is offered again.
+static bool start_looked_at;
+
+// Notes on standard error, once, when plain input starts like a format
+// that has a mode of its own; the input is still converted as text.
+static void note_format(const filter_text *text)
+{
+    if (__atomic_load_n(&start_looked_at, __ATOMIC_ACQUIRE))
+        return;
+    constexpr size_t ENOUGH = 4096;
+    if (!text->ends && text->length < ENOUGH &&
+        memchr(text->bytes, '\n', text->length) == nullptr)
+        return;
+    if (__atomic_exchange_n(&start_looked_at, true, __ATOMIC_ACQ_REL))
+        return;
+    const char *end =
+        text->bytes + (text->length < ENOUGH ? text->length : ENOUGH);
+    for (const format_sign *sign = format_signs; sign->shows != nullptr; sign++)
+        if (sign->shows(text->bytes, end)) {
+            fprintf(stderr, "%s: %s", program_name, _(sign->note));
+            return;
+        }
 }
 
 // Plain text is converted line by line, so a line end is a place to split
 // it: the next line starts from the initial state.
 static size_t after_last_line(const filter_text *text)
 {
+    note_format(text);
     const char *last_newline =
         (const char *)memrchr(text->bytes, '\n', text->length);
     return last_newline != nullptr ? (size_t)(last_newline + 1 - text->bytes)
@@ -142,7 +250,7 @@ static filter_step convert_prefix(lat2cyr_state *conversion,
     return {.taken = taken,
             .unchanged = false,
             .output_length =
-                latin_to_cyrillic_into(&lexicon, conversion, text->bytes, taken,
+                latin_to_cyrillic_into(lexicon, conversion, text->bytes, taken,
                                        &output->data, &output->capacity)};
 }
 
@@ -154,7 +262,7 @@ static filter_step convert_safe_prefix(lat2cyr_state *conversion,
     lat2cyr_state after;
     size_t output_length = 0;
     size_t taken = lat2cyr_cut_converted(
-        &lexicon, conversion, &after, text->bytes, text->length, &output->data,
+        lexicon, conversion, &after, text->bytes, text->length, &output->data,
         &output->capacity, &output_length);
     if (taken != 0)
         *conversion = after;
@@ -166,6 +274,7 @@ static filter_step convert_safe_prefix(lat2cyr_state *conversion,
 static filter_step conversion_step(void *state, const filter_text *text,
                                    filter_output *output)
 {
+    note_format(text);
     lat2cyr_state *conversion = (lat2cyr_state *)state;
     size_t taken = text->ends ? text->length : after_last_line(text);
     if (taken != 0)
@@ -208,8 +317,37 @@ static const stream_filter serial_conversion = {
     .split = nullptr,
 };
 
-// The directory of the installed word lists: where the install put them
-// beside the program, else where it was to put them.
+// Drops the "." and "dir/.." components of an absolute path in place, so
+// that a message names the file where it is installed
+// (/usr/share/lexora-tools, not /usr/bin/../share/lexora-tools). The
+// program's directory it starts from has no links to undo.
+static void drop_dot_components(char *path)
+{
+    char *out = path;
+    for (const char *p = path; *p;) {
+        while (*p == '/')
+            p++;
+        const char *end = strchrnul(p, '/');
+        size_t n = (size_t)(end - p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') {
+            while (out > path && out[-1] != '/')
+                out--;
+            if (out > path)
+                out--;
+        } else if (n > 0 && !(n == 1 && p[0] == '.')) {
+            *out++ = '/';
+            memmove(out, p, n);
+            out += n;
+        }
+        p = end;
+    }
+    if (out == path)
+        *out++ = '/';
+    *out = '\0';
+}
+
+// The directory of the installed word lists and word-set file: where the
+// install put them beside the program, else where it was to put them.
 static const char *data_directory(void)
 {
     static char path[PATH_MAX];
@@ -223,22 +361,35 @@ static const char *data_directory(void)
         return LAT2CYR_DATADIR;
     memcpy(slash + 1, LAT2CYR_DATA_FROM_PROGRAM,
            sizeof LAT2CYR_DATA_FROM_PROGRAM);
+    drop_dot_components(path);
     return path;
 }
 
-// Ends the process when a list could not be loaded: status is what
-// lat2cyr_load or lat2cyr_map returned, with errno set when it is -1;
-// unreadable_format is translated here.
-static void check_loaded(int status, const char *file_name, size_t bad_line,
-                         const char *unreadable_format)
+// Whether the file is the word-set file, not one of the lists.
+static bool word_set_file(const char *file_name)
 {
-    if (status == 0)
-        return;
+    size_t n = strlen(file_name), suffix = strlen(lat2cyr_word_sets_file);
+    return n > suffix && file_name[n - suffix - 1] == '/' &&
+           strcmp(file_name + n - suffix, lat2cyr_word_sets_file) == 0;
+}
+
+// Ends the process when a list, a dictionary or the word-set file could
+// not be loaded: status is what lat2cyr_load or lat2cyr_map returned, with
+// errno set for LAT2CYR_UNREADABLE; unreadable_format is translated here.
+static void check_loaded(lat2cyr_load_result status, const char *file_name,
+                         size_t bad_line, const char *unreadable_format)
+{
     int errnum = errno;
-    if (status == -1)
+    switch (status) {
+    case LAT2CYR_LOADED:
+        return;
+    case LAT2CYR_UNREADABLE:
         die(errnum, _(unreadable_format), file_name);
-    if (status == -3)
-        die(0, _("%s: not a word set file of this version"), file_name);
+    case LAT2CYR_NOT_WORD_SETS:
+        die(0, _("%s: not a word-set file of this version"), file_name);
+    case LAT2CYR_INVALID_ENTRY:
+        break;
+    }
     die(0, _("%s:%lu: not a valid entry"), file_name, (unsigned long)bad_line);
 }
 
@@ -247,17 +398,40 @@ static void load_lists(void)
     // Kept reachable for leak checkers when it ends the process.
     static char *failed_file;
     size_t bad_line;
-    int status = lat2cyr_load_defaults(&lexicon, data_directory(), &failed_file,
-                                       &bad_line);
+    lexicon = lat2cyr_lexicon_new();
+    lat2cyr_load_result status = lat2cyr_load_defaults(
+        lexicon, data_directory(), &failed_file, &bad_line);
     check_loaded(status, failed_file, bad_line,
-                 N_("cannot read the word list \"%s\""));
+                 failed_file && word_set_file(failed_file)
+                     ? N_("cannot read the word-set file \"%s\"")
+                     : N_("cannot read the word list \"%s\""));
     for (size_t i = 0; i < dictionaries.count; i++) {
         const char *file_name = dictionaries.items[i];
         status =
-            lat2cyr_load(&lexicon, lat2cyr_dictionary, file_name, &bad_line);
+            lat2cyr_load(lexicon, lat2cyr_dictionary, file_name, &bad_line);
         check_loaded(status, file_name, bad_line,
                      N_("cannot read the dictionary \"%s\""));
     }
+}
+
+// The input has one format: two format options are a usage error that
+// names them.
+static void check_formats(void)
+{
+    const char *given[3];
+    size_t count = 0;
+    if (format_po)
+        given[count++] = "--po";
+    if (format_xml)
+        given[count++] = "--xml";
+    if (format_man)
+        given[count++] = "--man";
+    if (count < 2)
+        return;
+    fprintf(stderr, "%s: ", program_name);
+    fprintf(stderr, _("the options '%s' and '%s' cannot be used together\n"),
+            given[0], given[1]);
+    usage_error();
 }
 
 int main(int argc, char **argv)
@@ -272,10 +446,15 @@ int main(int argc, char **argv)
         require_file_operands(argc);
     else if (optind < argc)
         die(0, "%s", _("too many arguments"));
+    check_formats();
     load_lists();
-    lexicon.keep_acronyms = keep_acronyms;
-    lexicon.keep_english = keep_english;
-    initial_state.format = (lat2cyr_format)input_format;
+    lat2cyr_set_word_options(lexicon, {.keep_acronyms = (bool)keep_acronyms,
+                                       .keep_english = (bool)keep_english});
+    lat2cyr_format input_format = format_po    ? LAT2CYR_PO
+                                  : format_xml ? LAT2CYR_XML
+                                  : format_man ? LAT2CYR_ROFF
+                                               : LAT2CYR_TEXT;
+    initial_state.format = input_format;
     // Plain text falls into parts at its line ends; the other formats'
     // lines depend on the syntax before them.
     const stream_filter *filter =

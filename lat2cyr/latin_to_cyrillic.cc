@@ -55,7 +55,7 @@ output reused_output(char *buffer, size_t capacity, size_t input_length)
         .length = 0,
         .capacity = capacity,
     };
-    reserve(&out, input_length * 2 + 16);
+    reserve(&out, lat2cyr_output_room(input_length));
     return out;
 }
 

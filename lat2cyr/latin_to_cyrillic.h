@@ -9,46 +9,17 @@
 #include <stdint.h>
 
 // What the conversion knows beyond its rules: the word sets made from
-// dictionaries (below), and the entries of the lists: words and names
-// that stay Latin, explicit mappings, and the fragments of words in which
-// lj, nj and dž are two letters. Entries live in one arena and are found
-// by hashing.
-struct lat2cyr_lexicon {
-    char *arena;
-    size_t arena_length, arena_capacity;
-    // Open addressing over the words: kept words have no value
-    // (value_length 0), mappings have their Cyrillic form.
-    struct word_slot {
-        uint32_t key, key_length, value, value_length;
-    } * words;
-    size_t word_count, word_capacity;
-    size_t mapping_count; // words with a value
-    // A filter of the words by first byte, last byte and length, as bits:
-    // most words of running text find their bit clear and skip the lookup.
-    uint64_t word_filter[64];
-    // Each digraph inside a fragment, filed under the digraph with the
-    // bytes just before and after it.
-    struct fragment_slot {
-        uint32_t hash, fragment, fragment_length, digraph_offset;
-    } * fragments;
-    size_t fragment_count, fragment_capacity;
-    // The fragments' keys as bits: most digraphs of running text find
-    // their bit clear and are one letter without a probe.
-    uint64_t fragment_filter[64];
-    // Word sets made from dictionaries when the package was built, in a
-    // file mapped as it is (lexicon.h reads them): every Serbian Latin
-    // form, English words (with whether each is a Serbian form too), and
-    // the Serbian forms in which lj, nj or dž is two letters. Empty when
-    // none is mapped.
-    struct word_set {
-        const uint32_t *edges;
-        uint32_t count, start;
-        // The edge of the start node for each first byte (0: none),
-        // found when the file is mapped: the start has the most edges.
-        uint32_t first[256];
-    } serbian, english, two_letter_forms;
-    void *map;
-    size_t map_length;
+// dictionaries, and the entries of the lists (words and names that stay
+// Latin, explicit mappings, the fragments of words in which lj, nj and dž
+// are two letters). Its layout is the engine's own.
+struct lat2cyr_lexicon;
+
+// A new lexicon with nothing in it, which the caller deletes.
+lat2cyr_lexicon *lat2cyr_lexicon_new(void);
+void lat2cyr_lexicon_delete(lat2cyr_lexicon *lexicon);
+
+// Which words stay Latin beyond what the rules and the lists keep.
+struct lat2cyr_word_options {
     // Words all in capitals (acronyms) stay Latin; else they are
     // converted, as most translations write them.
     bool keep_acronyms;
@@ -56,6 +27,8 @@ struct lat2cyr_lexicon {
     // projects' translators write; else only English runs and lines do.
     bool keep_english;
 };
+void lat2cyr_set_word_options(lat2cyr_lexicon *lexicon,
+                              lat2cyr_word_options options);
 
 // The lists a line of a file adds to.
 enum lat2cyr_list {
@@ -64,38 +37,47 @@ enum lat2cyr_list {
     lat2cyr_dictionary,   // a word that stays Latin, or latin TAB cyrillic
 };
 
-void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon);
-void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon);
+// What loading a list, a dictionary or the word-set file gave.
+enum lat2cyr_load_result {
+    LAT2CYR_LOADED,
+    LAT2CYR_UNREADABLE,    // the file cannot be read: errno says why
+    LAT2CYR_INVALID_ENTRY, // a line is no valid entry: *bad_line says which
+    LAT2CYR_NOT_WORD_SETS, // the file is no word-set file of this version
+};
 
 // Adds one line (without its line end). Blank lines and lines that start
-// with "#" add nothing. Returns 0, or -1 when the line is no valid entry:
-// not UTF-8, white space inside a word, an empty side of a mapping, a
-// second tab, or a fragment with no lj, nj or dž in it.
-int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                     const char *line, size_t length);
+// with "#" add nothing. LAT2CYR_INVALID_ENTRY when the line is no valid
+// entry: not UTF-8, white space inside a word, an empty side of a mapping,
+// a second tab, or a fragment with no lj, nj or dž in it.
+lat2cyr_load_result lat2cyr_add_line(lat2cyr_lexicon *lexicon,
+                                     enum lat2cyr_list list, const char *line,
+                                     size_t length);
 
-// Adds every line of the file. Returns 0; -1 with errno set when the file
-// cannot be read; -2 with *bad_line set to the first invalid line's number.
-int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                 const char *file_name, size_t *bad_line);
+// Adds every line of the file: LAT2CYR_LOADED, LAT2CYR_UNREADABLE or
+// LAT2CYR_INVALID_ENTRY with *bad_line set to the first invalid line's
+// number.
+lat2cyr_load_result lat2cyr_load(lat2cyr_lexicon *lexicon,
+                                 enum lat2cyr_list list, const char *file_name,
+                                 size_t *bad_line);
 
-// Maps the word sets that the build made from dictionaries. Returns 0; -1
-// with errno set when the file cannot be read; -3 when it is no lexicon
-// of this version.
-int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name);
+// Maps the word-set file that the build made from dictionaries:
+// LAT2CYR_LOADED, LAT2CYR_UNREADABLE or LAT2CYR_NOT_WORD_SETS.
+lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon,
+                                const char *file_name);
 
-// The file names of the shipped lists and word sets inside their
+// The file names of the shipped lists and word-set file inside their
 // directory.
 extern const char lat2cyr_digraph_file[];
 extern const char lat2cyr_latin_file[];
 extern const char lat2cyr_word_sets_file[];
 
-// Loads the shipped lists and maps the word sets from directory (the
+// Loads the shipped lists and maps the word-set file from directory (the
 // installed data directory, or the build's copy of it). Returns as
 // lat2cyr_load and lat2cyr_map; *failed_file then names the file (a new
 // block the caller frees, else null).
-int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
-                          char **failed_file, size_t *bad_line);
+lat2cyr_load_result lat2cyr_load_defaults(lat2cyr_lexicon *lexicon,
+                                          const char *directory,
+                                          char **failed_file, size_t *bad_line);
 
 // What the input is, which says what in it is syntax that stays as it is.
 enum lat2cyr_format : unsigned char {
@@ -113,6 +95,21 @@ struct lat2cyr_state {
     bool mid_line;   // the last block ended inside a line, at a cut
     bool long_chunk; // ... inside a chunk too long to convert
     bool long_line;  // ... inside a line too long to read whole
+    // roff: the font of the text and the one before it (roff_font), the
+    // font that .B or .I without arguments gives the next line, and the
+    // page's own name from .TH (name_length 0: none, or too long).
+    unsigned char font, previous_font, next_line_font;
+    bool roff_continued;  // the last line ended with an escaped line end
+    bool roff_definition; // inside a macro definition or .ig, up to ".."
+    bool roff_table;      // inside a table's options and format
+    bool roff_raw_rest;   // the rest of the line stays as it is
+    bool roff_tag;        // the next text line is the tag of .TP
+    bool roff_no_fill;    // inside .nf or .EX: lines of code
+    unsigned char name_length;
+    char name[32];
+    // ... and the name of its package, from the source that .TH names.
+    unsigned char package_length;
+    char package[24];
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so
@@ -124,6 +121,15 @@ constexpr size_t lat2cyr_long_chunk = 4096;
 // never English, and may be cut anywhere. No longer than a long chunk, so
 // that a cut inside a long chunk falls inside a long line.
 constexpr size_t lat2cyr_long_line = lat2cyr_long_chunk;
+
+// The room the conversion wants for a block of n bytes: two bytes for each
+// byte, what nearly all text gives (the conversion grows it where a
+// dictionary's mappings need more), and a little; SIZE_MAX when that does
+// not fit in a size_t.
+constexpr size_t lat2cyr_output_room(size_t n)
+{
+    return n <= (SIZE_MAX - 16) / 2 ? 2 * n + 16 : SIZE_MAX;
+}
 
 // Converts a block of UTF-8 text that ends at the end of the input, at a
 // point that lat2cyr_cut returned, or (plain text) at a line end. PO text

@@ -228,7 +228,7 @@ struct line_case {
     const char *name;
     lat2cyr_list list;
     std::string line;
-    int status;
+    lat2cyr_load_result status;
     std::string input;  // converted after the line is added
     std::string output; // its conversion
 };
@@ -252,41 +252,50 @@ TEST_P(LexiconLine, AddsToTheLists)
 }
 
 const line_case line_cases[] = {
-    {"KeptWord", lat2cyr_dictionary, "Kodi", 0, "Kodi alati", "Kodi алати"},
-    {"KeptWordExactCase", lat2cyr_dictionary, "Kodi", 0, "kodi", "коди"},
-    {"KeptCompound", lat2cyr_dictionary, "Kodi-Tools", 0, "(Kodi-Tools)",
-     "(Kodi-Tools)"},
-    {"Mapping", lat2cyr_dictionary, "Njujork\tЊујорк", 0, "u Njujork",
-     "у Њујорк"},
-    {"MappingCapitalisedUse", lat2cyr_dictionary, "konjugovati\tконјуговати", 0,
-     "Konjugovati", "Конјуговати"},
-    {"MappingTwoLetters", lat2cyr_dictionary, "tanjug\tтанјуг", 0, "tanjug",
-     "танјуг"},
-    {"TrailingCarriageReturn", lat2cyr_dictionary, "Kodi\r", 0, "Kodi", "Kodi"},
-    {"SurroundingBlanks", lat2cyr_dictionary, "  Kodi ", 0, "Kodi", "Kodi"},
-    {"Comment", lat2cyr_dictionary, "# Kodi", 0, "Kodi", "Коди"},
-    {"Blank", lat2cyr_dictionary, "   ", 0, "da", "да"},
-    {"SpaceInside", lat2cyr_dictionary, "Kodi Tools", -1, "Kodi", "Коди"},
-    {"EmptyLatinSide", lat2cyr_dictionary, "\tКоди", -1, "da", "да"},
-    {"EmptyCyrillicSide", lat2cyr_dictionary, "Kodi\t", -1, "Kodi", "Коди"},
-    {"SecondTab", lat2cyr_dictionary, "a\tб\tц", -1, "a", "а"},
+    {"KeptWord", lat2cyr_dictionary, "Kodi", LAT2CYR_LOADED, "Kodi alati",
+     "Kodi алати"},
+    {"KeptWordExactCase", lat2cyr_dictionary, "Kodi", LAT2CYR_LOADED, "kodi",
+     "коди"},
+    {"KeptCompound", lat2cyr_dictionary, "Kodi-Tools", LAT2CYR_LOADED,
+     "(Kodi-Tools)", "(Kodi-Tools)"},
+    {"Mapping", lat2cyr_dictionary, "Njujork\tЊујорк", LAT2CYR_LOADED,
+     "u Njujork", "у Њујорк"},
+    {"MappingCapitalisedUse", lat2cyr_dictionary, "konjugovati\tконјуговати",
+     LAT2CYR_LOADED, "Konjugovati", "Конјуговати"},
+    {"MappingTwoLetters", lat2cyr_dictionary, "tanjug\tтанјуг", LAT2CYR_LOADED,
+     "tanjug", "танјуг"},
+    {"TrailingCarriageReturn", lat2cyr_dictionary, "Kodi\r", LAT2CYR_LOADED,
+     "Kodi", "Kodi"},
+    {"SurroundingBlanks", lat2cyr_dictionary, "  Kodi ", LAT2CYR_LOADED, "Kodi",
+     "Kodi"},
+    {"Comment", lat2cyr_dictionary, "# Kodi", LAT2CYR_LOADED, "Kodi", "Коди"},
+    {"Blank", lat2cyr_dictionary, "   ", LAT2CYR_LOADED, "da", "да"},
+    {"SpaceInside", lat2cyr_dictionary, "Kodi Tools", LAT2CYR_INVALID_ENTRY,
+     "Kodi", "Коди"},
+    {"EmptyLatinSide", lat2cyr_dictionary, "\tКоди", LAT2CYR_INVALID_ENTRY,
+     "da", "да"},
+    {"EmptyCyrillicSide", lat2cyr_dictionary, "Kodi\t", LAT2CYR_INVALID_ENTRY,
+     "Kodi", "Коди"},
+    {"SecondTab", lat2cyr_dictionary, "a\tб\tц", LAT2CYR_INVALID_ENTRY, "a",
+     "а"},
     {"NotUtf8", lat2cyr_dictionary,
      "Ko\xFF"
      "di",
-     -1, "da", "да"},
-    {"MappingInLatinList", lat2cyr_latin_list, "Kodi\tКоди", -1, "Kodi",
-     "Коди"},
-    {"Fragment", lat2cyr_digraph_list, "tanjug", 0, "Tanjugov", "Танјугов"},
-    {"FragmentInCapitals", lat2cyr_digraph_list, "TANJUG", 0, "tanjug",
-     "танјуг"},
-    {"FragmentWithCaron", lat2cyr_digraph_list, "podžup", 0, "podžupan",
-     "поджупан"},
-    {"FragmentMarksEveryDigraph", lat2cyr_digraph_list, "konjunj", 0, "konjunj",
-     "конјунј"},
-    {"FragmentWithoutDigraph", lat2cyr_digraph_list, "disjunkc", -1,
-     "disjunkcija", "дисјункција"},
-    {"FragmentWithTab", lat2cyr_digraph_list, "tanjug\tx", -1, "tanjug",
-     "тањуг"},
+     LAT2CYR_INVALID_ENTRY, "da", "да"},
+    {"MappingInLatinList", lat2cyr_latin_list, "Kodi\tКоди",
+     LAT2CYR_INVALID_ENTRY, "Kodi", "Коди"},
+    {"Fragment", lat2cyr_digraph_list, "tanjug", LAT2CYR_LOADED, "Tanjugov",
+     "Танјугов"},
+    {"FragmentInCapitals", lat2cyr_digraph_list, "TANJUG", LAT2CYR_LOADED,
+     "tanjug", "танјуг"},
+    {"FragmentWithCaron", lat2cyr_digraph_list, "podžup", LAT2CYR_LOADED,
+     "podžupan", "поджупан"},
+    {"FragmentMarksEveryDigraph", lat2cyr_digraph_list, "konjunj",
+     LAT2CYR_LOADED, "konjunj", "конјунј"},
+    {"FragmentWithoutDigraph", lat2cyr_digraph_list, "disjunkc",
+     LAT2CYR_INVALID_ENTRY, "disjunkcija", "дисјункција"},
+    {"FragmentWithTab", lat2cyr_digraph_list, "tanjug\tx",
+     LAT2CYR_INVALID_ENTRY, "tanjug", "тањуг"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, LexiconLine, testing::ValuesIn(line_cases),
@@ -301,16 +310,18 @@ TEST(LexiconFile, ReadsEveryLineAndReportsTheFirstBadOne)
     lat2cyr_lexicon_init(&lexicon);
     size_t bad_line = 0;
     EXPECT_EQ(
-        lat2cyr_load(&lexicon, lat2cyr_dictionary, good.c_str(), &bad_line), 0);
+        lat2cyr_load(&lexicon, lat2cyr_dictionary, good.c_str(), &bad_line),
+        LAT2CYR_LOADED);
     EXPECT_EQ(convert("Kodi Njujork", lexicon), "Kodi Њујорк");
     EXPECT_EQ(
-        lat2cyr_load(&lexicon, lat2cyr_dictionary, bad.c_str(), &bad_line), -2);
+        lat2cyr_load(&lexicon, lat2cyr_dictionary, bad.c_str(), &bad_line),
+        LAT2CYR_INVALID_ENTRY);
     EXPECT_EQ(bad_line, 3u);
     errno = 0;
     std::string missing = dir.path + "/missing";
     EXPECT_EQ(
         lat2cyr_load(&lexicon, lat2cyr_dictionary, missing.c_str(), &bad_line),
-        -1);
+        LAT2CYR_UNREADABLE);
     EXPECT_EQ(errno, ENOENT);
     lat2cyr_lexicon_free(&lexicon);
 }
@@ -325,7 +336,7 @@ TEST(LexiconFile, DefaultsNameTheFileThatFailed)
     size_t bad_line = 0;
     EXPECT_EQ(
         lat2cyr_load_defaults(&lexicon, dir.path.c_str(), &failed, &bad_line),
-        -1);
+        LAT2CYR_UNREADABLE);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(std::string(failed),
               dir.path + "/" + std::string(lat2cyr_latin_file));
@@ -346,10 +357,10 @@ TEST(LexiconFile, ManyEntriesAllFound)
         std::string fragment = "anj" + word.substr(4);
         ASSERT_EQ(lat2cyr_add_line(&lexicon, lat2cyr_dictionary, word.data(),
                                    word.size()),
-                  0);
+                  LAT2CYR_LOADED);
         ASSERT_EQ(lat2cyr_add_line(&lexicon, lat2cyr_digraph_list,
                                    fragment.data(), fragment.size()),
-                  0);
+                  LAT2CYR_LOADED);
     }
     EXPECT_EQ(convert("rečabc rečzzb", lexicon), "rečabc rečzzb");
     EXPECT_EQ(convert("anjabc anjzzb", lexicon), "анјабц анјззб");

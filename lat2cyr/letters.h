@@ -302,6 +302,58 @@ constexpr bool word_escape(const unsigned char *p)
     return false;
 }
 
+// Whether the small ASCII letters are l or n and then j: lj or nj, which
+// may be one letter (љ, њ) or two.
+constexpr bool lj_or_nj(unsigned first, unsigned second)
+{
+    return (first == 'l' || first == 'n') && second == 'j';
+}
+
+// Whether the two bytes are one of Č Ć Đ Š Ž (C4 8C, 86, 90; C5 A0, BD);
+// each small letter is the capital's second byte and one.
+constexpr bool serbian_capital_bytes(unsigned char lead, unsigned char second)
+{
+    return lead == 0xC4   ? second == 0x8C || second == 0x86 || second == 0x90
+           : lead == 0xC5 ? second == 0xA0 || second == 0xBD
+                          : false;
+}
+
+// Whether the two bytes are one of Č Ć Đ Š Ž or its small letter.
+constexpr bool serbian_letter_bytes(unsigned char lead, unsigned char second)
+{
+    return serbian_capital_bytes(lead, second) ||
+           serbian_capital_bytes(lead, second - 1);
+}
+
+// Whether the two bytes are ž or Ž, which after d makes dž.
+constexpr bool z_caron_bytes(unsigned char lead, unsigned char second)
+{
+    return lead == 0xC5 && (second == 0xBE || second == 0xBD);
+}
+
+// The length of lj, nj or dž at p (before end) in small letters, else 0.
+inline size_t digraph_length_at(const unsigned char *p,
+                                const unsigned char *end)
+{
+    if (end - p >= 2 && lj_or_nj(p[0], p[1]))
+        return 2;
+    if (p[0] == 'd' && end - p >= 3 && p[1] == 0xC5 && p[2] == 0xBE)
+        return 3;
+    return 0;
+}
+
+// The same in letters of any case: LJ, Nj, DŽ, dŽ.
+inline size_t digraph_length_in_any_case(const unsigned char *p,
+                                         const unsigned char *end)
+{
+    unsigned first = p[0] | 0x20;
+    if (end - p >= 2 && lj_or_nj(first, p[1] | 0x20))
+        return 2;
+    if (first == 'd' && end - p >= 3 && z_caron_bytes(p[1], p[2]))
+        return 3;
+    return 0;
+}
+
 // The longest word whose letters are looked at as a whole (lowered,
 // looked up with a capital removed).
 constexpr size_t longest_word = 256;
@@ -317,10 +369,8 @@ inline void lower_word(const unsigned char *word, size_t length,
         lower[i] = b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b;
     }
     for (size_t i = 0; i + 1 < length; i++) {
-        unsigned char a = lower[i], b = lower[i + 1];
-        if ((a == 0xC4 && (b == 0x8C || b == 0x86 || b == 0x90)) ||
-            (a == 0xC5 && (b == 0xA0 || b == 0xBD)))
-            lower[i + 1] = b + 1;
+        if (serbian_capital_bytes(lower[i], lower[i + 1]))
+            lower[i + 1]++;
     }
 }
 

@@ -162,4 +162,35 @@ TEST(Letters, AccentedCyrillicComesBack)
     lat2cyr_lexicon_free(&none);
 }
 
+// The byte tests that every unit asks: one of Č Ć Đ Š Ž, and where lj, nj
+// or dž stands.
+TEST(LetterBytes, SerbianLettersAndNoOthers)
+{
+    for (const char *letter :
+         {"Č", "Ć", "Đ", "Š", "Ž", "č", "ć", "đ", "š", "ž"})
+        EXPECT_TRUE(serbian_letter_bytes(letter[0], letter[1])) << letter;
+    for (const char *letter : {"Ī", "ī", "Ū", "Ď", "ď", "Ň"})
+        EXPECT_FALSE(serbian_letter_bytes(letter[0], letter[1])) << letter;
+    unsigned char lower[2];
+    lower_word((const unsigned char *)"Đ", 2, lower);
+    EXPECT_EQ(std::string((char *)lower, 2), "đ");
+}
+
+TEST(LetterBytes, Digraphs)
+{
+    struct {
+        const char *text;
+        size_t small, any_case;
+    } rows[] = {
+        {"lj", 2, 2}, {"nj", 2, 2}, {"dž", 3, 3}, {"Lj", 0, 2}, {"NJ", 0, 2},
+        {"DŽ", 0, 3}, {"dŽ", 0, 3}, {"l", 0, 0},  {"jl", 0, 0}, {"dz", 0, 0},
+    };
+    for (const auto &row : rows) {
+        const unsigned char *p = (const unsigned char *)row.text;
+        const unsigned char *end = p + strlen(row.text);
+        EXPECT_EQ(digraph_length_at(p, end), row.small) << row.text;
+        EXPECT_EQ(digraph_length_in_any_case(p, end), row.any_case) << row.text;
+    }
+}
+
 } // namespace

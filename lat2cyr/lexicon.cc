@@ -21,16 +21,6 @@ const char lat2cyr_digraph_file[] = "lat2cyr-digraphs";
 const char lat2cyr_latin_file[] = "lat2cyr-latin";
 const char lat2cyr_word_sets_file[] = "lat2cyr-words.bin";
 
-uint32_t lexicon_hash(const unsigned char *bytes, size_t length, uint32_t seed)
-{
-    uint32_t hash = 2166136261u ^ seed;
-    for (size_t i = 0; i < length; i++) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 void lat2cyr_lexicon_init(lat2cyr_lexicon *lexicon)
 {
     *lexicon = lat2cyr_lexicon{};
@@ -44,6 +34,28 @@ void lat2cyr_lexicon_free(lat2cyr_lexicon *lexicon)
     if (lexicon->map)
         munmap(lexicon->map, lexicon->map_length);
     *lexicon = lat2cyr_lexicon{};
+}
+
+lat2cyr_lexicon *lat2cyr_lexicon_new(void)
+{
+    lat2cyr_lexicon *lexicon = (lat2cyr_lexicon *)xmalloc(sizeof *lexicon);
+    lat2cyr_lexicon_init(lexicon);
+    return lexicon;
+}
+
+void lat2cyr_lexicon_delete(lat2cyr_lexicon *lexicon)
+{
+    if (!lexicon)
+        return;
+    lat2cyr_lexicon_free(lexicon);
+    free(lexicon);
+}
+
+void lat2cyr_set_word_options(lat2cyr_lexicon *lexicon,
+                              lat2cyr_word_options options)
+{
+    lexicon->keep_acronyms = options.keep_acronyms;
+    lexicon->keep_english = options.keep_english;
 }
 
 static uint32_t store(lat2cyr_lexicon *lexicon, const char *bytes,
@@ -196,13 +208,12 @@ static void insert_fragment(lat2cyr_lexicon *lexicon, const char *fragment,
 
 bool lexicon_probe_fragments(const lat2cyr_lexicon *lexicon,
                              const unsigned char *word, size_t length,
-                             size_t position, size_t digraph_length)
+                             size_t position, size_t digraph_length,
+                             unsigned before, unsigned after)
 {
-    uint32_t hash = digraph_key(position > 0 ? word + position - 1 : nullptr,
-                                word + position, digraph_length,
-                                position + digraph_length < length
-                                    ? word + position + digraph_length
-                                    : nullptr);
+    unsigned char b = (unsigned char)before, a = (unsigned char)after;
+    uint32_t hash = digraph_key(before ? &b : nullptr, word + position,
+                                digraph_length, after ? &a : nullptr);
     size_t mask = lexicon->fragment_capacity - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const lat2cyr_lexicon::fragment_slot *slot = &lexicon->fragments[i];
@@ -225,13 +236,13 @@ bool lexicon_set_tag(const lat2cyr_lexicon::word_set *set,
     uint32_t edge = length ? set->first[word[0]] : 0;
     if (edge == 0)
         return false;
-    uint32_t node = lexicon_edge(set, edge) >> 10;
+    uint32_t node = word_set_file::edge_target(lexicon_edge(set, edge));
     bool final = false;
     if (!lexicon_set_walk(set, word + 1, length - 1, &node, &final) ||
         !lexicon_set_walk(set, &end_of_word, 1, &node, &final) || node == 0 ||
         node >= set->count)
         return false;
-    *tag = lexicon_edge(set, node) & 0xFF;
+    *tag = word_set_file::edge_byte(lexicon_edge(set, node));
     return true;
 }
 
@@ -260,51 +271,60 @@ bool lexicon_two_letters(const lat2cyr_lexicon *lexicon,
            !lexicon_serbian_form(lexicon, word, length);
 }
 
-// The layout of the word sets' file: a magic string, then per set the
-// offset of its edges from the start of the file, their number and the
-// index of the start node's first edge; little-endian.
-static const unsigned char word_sets_magic[8] = {'L', 'X', 'L', 'E',
-                                                 'X', 0,   0,   2};
-
 static uint32_t little_endian(const unsigned char *p)
 {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
            (uint32_t)p[3] << 24;
 }
 
-int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
+lat2cyr_load_result lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
 {
     int fd = open(file_name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
+        return LAT2CYR_UNREADABLE;
     struct stat status;
     if (fstat(fd, &status) != 0) {
         int saved = errno;
         close(fd);
         errno = saved;
-        return -1;
+        return LAT2CYR_UNREADABLE;
     }
+    // In the file's order of the sets.
+    static_assert(word_set_file::serbian_set == 0 &&
+                  word_set_file::english_set == 1 &&
+                  word_set_file::digraph_set == 2);
     lat2cyr_lexicon::word_set *sets[] = {&lexicon->serbian, &lexicon->english,
                                          &lexicon->two_letter_forms};
-    constexpr size_t set_count = sizeof sets / sizeof *sets;
-    size_t header = sizeof word_sets_magic + 12 * set_count;
+    constexpr size_t set_count = word_set_file::set_count;
+    static_assert(sizeof sets / sizeof *sets == set_count);
+    size_t header = word_set_file::header_length;
     size_t length = (size_t)status.st_size;
     if (!S_ISREG(status.st_mode) || length < header) {
         close(fd);
-        return -3;
+        return LAT2CYR_NOT_WORD_SETS;
     }
     void *map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
     int saved = errno;
     close(fd);
     if (map == MAP_FAILED) {
         errno = saved;
-        return -1;
+        return LAT2CYR_UNREADABLE;
     }
     const unsigned char *bytes = (const unsigned char *)map;
-    bool valid = memcmp(bytes, word_sets_magic, sizeof word_sets_magic) == 0;
+    bool valid =
+        memcmp(bytes, word_set_file::magic, word_set_file::magic_length) == 0;
     lat2cyr_lexicon::word_set found[set_count] = {};
+    const unsigned char *filter_field =
+        bytes + word_set_file::magic_length +
+        4 * word_set_file::header_fields * word_set_file::filter_entry;
+    uint32_t filter_offset = little_endian(filter_field);
+    valid = valid && filter_offset % 4 == 0 && filter_offset >= header &&
+            filter_offset <= length &&
+            little_endian(filter_field + 4) == word_set_file::filter_words &&
+            word_set_file::filter_words <= (length - filter_offset) / 4;
     for (size_t i = 0; valid && i < set_count; i++) {
-        const unsigned char *field = bytes + sizeof word_sets_magic + 12 * i;
+        const unsigned char *field = bytes + word_set_file::magic_length +
+                                     4 * word_set_file::header_fields * i;
         uint32_t offset = little_endian(field);
         uint32_t count = little_endian(field + 4);
         uint32_t start = little_endian(field + 8);
@@ -317,7 +337,7 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
     }
     if (!valid) {
         munmap(map, length);
-        return -3;
+        return LAT2CYR_NOT_WORD_SETS;
     }
     if (lexicon->map)
         munmap(lexicon->map, lexicon->map_length);
@@ -326,14 +346,15 @@ int lat2cyr_map(lat2cyr_lexicon *lexicon, const char *file_name)
         // The start node's edges, by their byte.
         lat2cyr_lexicon::word_set *set = sets[i];
         for (uint32_t e = set->start; e != 0 && e < set->count; e++) {
-            set->first[lexicon_edge(set, e) & 0xFF] = e;
-            if (lexicon_edge(set, e) >> 9 & 1)
+            set->first[word_set_file::edge_byte(lexicon_edge(set, e))] = e;
+            if (word_set_file::edge_last(lexicon_edge(set, e)))
                 break;
         }
     }
+    lexicon->english_filter = (const uint32_t *)(bytes + filter_offset);
     lexicon->map = map;
     lexicon->map_length = length;
-    return 0;
+    return LAT2CYR_LOADED;
 }
 
 // Whether the bytes are well-formed UTF-8 without control characters or
@@ -367,8 +388,9 @@ static bool lower_fragment(const char *text, size_t length, char *lowered)
     return has_digraph;
 }
 
-int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                     const char *line, size_t length)
+lat2cyr_load_result lat2cyr_add_line(lat2cyr_lexicon *lexicon,
+                                     enum lat2cyr_list list, const char *line,
+                                     size_t length)
 {
     if (length && line[length - 1] == '\r')
         length--;
@@ -381,7 +403,7 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
     while (blank < length && line[blank] == '\t')
         blank++;
     if (blank == length || line[start] == '#')
-        return 0;
+        return LAT2CYR_LOADED;
     while (length > start && line[length - 1] == ' ')
         length--;
     line += start;
@@ -389,47 +411,48 @@ int lat2cyr_add_line(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
     const char *tab = (const char *)memchr(line, '\t', length);
     if (list == lat2cyr_digraph_list) {
         if (tab || !valid_word(line, length))
-            return -1;
+            return LAT2CYR_INVALID_ENTRY;
         char *lowered = (char *)xmalloc(length);
         bool ok = lower_fragment(line, length, lowered);
         if (ok)
             insert_fragment(lexicon, lowered, length);
         free(lowered);
-        return ok ? 0 : -1;
+        return ok ? LAT2CYR_LOADED : LAT2CYR_INVALID_ENTRY;
     }
     if (!tab) {
         if (!valid_word(line, length))
-            return -1;
+            return LAT2CYR_INVALID_ENTRY;
         insert_word(lexicon, line, length, nullptr, 0);
-        return 0;
+        return LAT2CYR_LOADED;
     }
     if (list != lat2cyr_dictionary)
-        return -1;
+        return LAT2CYR_INVALID_ENTRY;
     size_t key_length = tab - line;
     const char *value = tab + 1;
     size_t value_length = length - key_length - 1;
     if (!valid_word(line, key_length) || !valid_word(value, value_length))
-        return -1;
+        return LAT2CYR_INVALID_ENTRY;
     insert_word(lexicon, line, key_length, value, value_length);
-    return 0;
+    return LAT2CYR_LOADED;
 }
 
-int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
-                 const char *file_name, size_t *bad_line)
+lat2cyr_load_result lat2cyr_load(lat2cyr_lexicon *lexicon,
+                                 enum lat2cyr_list list, const char *file_name,
+                                 size_t *bad_line)
 {
     FILE *file = fopen(file_name, "re");
     if (!file)
-        return -1;
+        return LAT2CYR_UNREADABLE;
     char *line = nullptr;
     size_t capacity = 0;
     size_t number = 0;
-    int status = 0;
+    lat2cyr_load_result status = LAT2CYR_LOADED;
     for (;;) {
         errno = 0;
         ssize_t length = getline(&line, &capacity, file);
         if (length < 0) {
             if (errno != 0)
-                status = -1;
+                status = LAT2CYR_UNREADABLE;
             break;
         }
         number++;
@@ -442,9 +465,9 @@ int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
                 ? 3
                 : 0;
         if (lat2cyr_add_line(lexicon, list, line + mark,
-                             (size_t)length - mark) != 0) {
+                             (size_t)length - mark) != LAT2CYR_LOADED) {
             *bad_line = number;
-            status = -2;
+            status = LAT2CYR_INVALID_ENTRY;
             break;
         }
     }
@@ -455,8 +478,9 @@ int lat2cyr_load(lat2cyr_lexicon *lexicon, enum lat2cyr_list list,
     return status;
 }
 
-int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
-                          char **failed_file, size_t *bad_line)
+lat2cyr_load_result lat2cyr_load_defaults(lat2cyr_lexicon *lexicon,
+                                          const char *directory,
+                                          char **failed_file, size_t *bad_line)
 {
     static const struct {
         const char *name;
@@ -472,14 +496,15 @@ int lat2cyr_load_defaults(lat2cyr_lexicon *lexicon, const char *directory,
         size_t length = strlen(directory) + 1 + strlen(files[i].name) + 1;
         char *path = (char *)xmalloc(length);
         snprintf(path, length, "%s/%s", directory, files[i].name);
-        int status = files[i].name == lat2cyr_word_sets_file
-                         ? lat2cyr_map(lexicon, path)
-                         : lat2cyr_load(lexicon, files[i].list, path, bad_line);
-        if (status != 0) {
+        lat2cyr_load_result status =
+            files[i].name == lat2cyr_word_sets_file
+                ? lat2cyr_map(lexicon, path)
+                : lat2cyr_load(lexicon, files[i].list, path, bad_line);
+        if (status != LAT2CYR_LOADED) {
             *failed_file = path;
             return status;
         }
         free(path);
     }
-    return 0;
+    return LAT2CYR_LOADED;
 }

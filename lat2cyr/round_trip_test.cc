@@ -50,7 +50,9 @@ bool roman(const std::string &word)
 // - a word that is Latin in the lists (ИД alone is "ID");
 // - a word with a small letter and a pair of letters that Serbian spelling
 //   never has but English does (цх "ch", ее "ee", лл "ll", нн "nn", ...);
-// - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV").
+// - capitals that read as a Roman numeral (ИИ "II", ВИ "VI", ЛВ "LV");
+// - a word that is English and no Serbian form (ца "ca", Оут "Out"): two
+//   of them side by side are a run of English that stays Latin.
 bool cannot_come_back(const std::string &cyrillic_word)
 {
     static const char *const pairs[] = {"нј", "лј", "дж", "Нј", "Лј",
@@ -83,6 +85,9 @@ bool cannot_come_back(const std::string &cyrillic_word)
     for (const char *const *pair = english; small && *pair; pair++)
         if (lower.find(*pair) != std::string::npos)
             return true;
+    if (lat2cyr_engine::english_alone_word(&shipped(), word,
+                                           word + latin.size()))
+        return true;
     return latin.size() >= 2 && latin != "LI" && roman(latin);
 }
 
@@ -320,13 +325,14 @@ TEST(RoundTrip, SystemCataloguesComeBack)
 // Converts text the way a driver with a bounded buffer does: it sees the
 // text grow by random amounts, and whenever lat2cyr_cut allows, converts
 // the part before the cut and forgets it: plain text at each line end, PO
-// text where its messages allow. Each time lat2cyr_cut_converted must give
-// the same cut, bytes and state in its one scan.
-std::string convert_in_pieces(const std::string &text, bool po,
+// and roff text where their syntax allows. Each time lat2cyr_cut_converted
+// must give the same cut, bytes and state in its one scan.
+std::string convert_in_pieces(const std::string &text, lat2cyr_format format,
                               std::mt19937 &random)
 {
     lat2cyr_state state = {};
-    state.format = po ? LAT2CYR_PO : LAT2CYR_TEXT;
+    state.format = format;
+    bool po = format != LAT2CYR_TEXT;
     std::string out;
     size_t start = 0;
     size_t seen = 0;
@@ -456,7 +462,7 @@ TEST(CutRule, PiecesGiveTheSameBytes)
     for (int i = 0; i < 1500; i++) {
         std::string text =
             random_latin_line(random) + "\n" + random_latin_line(random);
-        std::string pieces = convert_in_pieces(text, false, random);
+        std::string pieces = convert_in_pieces(text, LAT2CYR_TEXT, random);
         std::string whole = convert(text);
         size_t at = std::mismatch(pieces.begin(), pieces.end(), whole.begin(),
                                   whole.end())
@@ -485,7 +491,8 @@ TEST(CutRule, PiecesOfPoLinesGiveTheSameBytes)
                 keywords[random() % 8] + random_latin_line(random) + "\" x\n";
         lat2cyr_state whole = {};
         whole.format = LAT2CYR_PO;
-        ASSERT_EQ(convert_in_pieces(text, true, random), convert(text, &whole))
+        ASSERT_EQ(convert_in_pieces(text, LAT2CYR_PO, random),
+                  convert(text, &whole))
             << "case " << i;
     }
 }
@@ -521,9 +528,151 @@ TEST(CutRule, PiecesOfPoSyntaxGiveTheSameBytes)
         }
         lat2cyr_state whole = {};
         whole.format = LAT2CYR_PO;
-        ASSERT_EQ(convert_in_pieces(text, true, random), convert(text, &whole))
+        ASSERT_EQ(convert_in_pieces(text, LAT2CYR_PO, random),
+                  convert(text, &whole))
             << "case " << i << ": " << text;
     }
+}
+
+// A line of a manual page's source: a request or text, with escapes,
+// words of both kinds, and now and then a chunk or a line too long to be
+// held whole.
+std::string random_roff_line(std::mt19937 &random)
+{
+    static const char *const starts[] = {
+        ".TH LS 1 \"Septembra 2022\"",
+        ".TH GRUB\\-MKFONT 1",
+        ".SH \"OPIS reč\"",
+        ".B",
+        ".B ls reč",
+        ".BR ls (1), reč",
+        ".IR datoteka \"ime datoteke\"",
+        ".TP",
+        ".IP \"\\(bu\" 4",
+        ".ft B",
+        ".ft",
+        ".de XX",
+        "..",
+        ".TS",
+        "l l.",
+        ".TE",
+        ".\\\" komentar",
+        "'\\\" t",
+        ".if t \\{\\",
+        "",
+        "",
+        "",
+        "",
+        "",
+    };
+    static const char *const tokens[] = {
+        "ljubav",
+        "reč",
+        "ls",
+        "LS",
+        "Ls",
+        "lsblk",
+        "grub\\-mkfont",
+        "\\fB",
+        "\\fI",
+        "\\fR",
+        "\\fP",
+        "\\f[B]",
+        "\\f[]",
+        "\\f(CW",
+        "\\(co",
+        "\\[em]",
+        "\\*(lq",
+        "\\*[x]",
+        "\\-",
+        "\\-\\-help",
+        "\\e",
+        "\\&",
+        "\\c",
+        "\\,",
+        "\\/",
+        "\\s-1",
+        "\\s+2",
+        "\\n(.g",
+        "\\w'a b'",
+        "\\h'1m'",
+        "\\\"",
+        "\\ ",
+        "\\",
+        "\"",
+        "IME_DATOTEKE",
+        "N\\-ti",
+        "%s",
+        "<b>",
+        "č",
+        "\xC5",
+        "\xFF",
+        "the file is open",
+        "DATOTEKA",
+    };
+    std::string line = starts[random() % (sizeof starts / sizeof *starts)];
+    size_t count = random() % 8 == 0 ? 600 + random() % 600 : random() % 30;
+    for (size_t i = 0; i < count; i++) {
+        line += random() % 4 ? " " : random() % 2 ? "\t" : "";
+        if (random() % 100 < 2)
+            line += std::string(lat2cyr_long_chunk - 20 + random() % 60,
+                                "a\\-"[random() % 3]);
+        else
+            line += tokens[random() % (sizeof tokens / sizeof *tokens)];
+    }
+    return line;
+}
+
+TEST(CutRule, PiecesOfManualPagesGiveTheSameBytes)
+{
+    std::mt19937 random(1814);
+    for (int i = 0; i < 600; i++) {
+        std::string text;
+        size_t lines = 1 + random() % 8;
+        for (size_t j = 0; j < lines; j++)
+            text += random_roff_line(random) +
+                    (j + 1 < lines || random() % 2 ? "\n" : "");
+        lat2cyr_state whole = {};
+        whole.format = LAT2CYR_ROFF;
+        std::string converted = convert(text, &whole);
+        std::string pieces = convert_in_pieces(text, LAT2CYR_ROFF, random);
+        size_t at = std::mismatch(pieces.begin(), pieces.end(),
+                                  converted.begin(), converted.end())
+                        .first -
+                    pieces.begin();
+        ASSERT_EQ(pieces, converted)
+            << "case " << i << ", output differs from byte " << at << ": "
+            << converted.substr(at > 40 ? at - 40 : 0, 120)
+            << " / pieces: " << pieces.substr(at > 40 ? at - 40 : 0, 120);
+    }
+}
+
+TEST(CutRule, LongLinesOfManualPagesAreCut)
+{
+    lat2cyr_state state = {};
+    state.format = LAT2CYR_ROFF;
+    // A short line is read whole; a line as long as a long one may be cut
+    // after white space past the length of a short one.
+    std::string start_of_line = "\\fBreč reč";
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, start_of_line.data(),
+                          start_of_line.size()),
+              0u);
+    std::string words;
+    while (words.size() < 100000)
+        words += "\\fBreč\\fP ";
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, words.data(), words.size() - 2),
+              words.size() - 11); // after the last space
+    // Without white space for longer than a chunk may be: anywhere.
+    std::string run(lat2cyr_long_chunk * 3, 'a');
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, run.data(), run.size()),
+              run.size());
+    // A comment, a macro's body: anywhere past the length of a short line.
+    std::string comment = ".\\\" " + words;
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, comment.data(), comment.size()),
+              comment.size());
+    // After whole lines.
+    std::string lines = ".TH LS 1\nreč\n\\fBls";
+    EXPECT_EQ(lat2cyr_cut(&shipped(), &state, lines.data(), lines.size()), 14u);
 }
 
 TEST(CutRule, LongLinesAreCut)

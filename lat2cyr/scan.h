@@ -3,8 +3,8 @@
 // scan of one stretch of text that they read.
 #pragma once
 
-#include "lat2cyr/latin_to_cyrillic.h"
 #include "lat2cyr/letters.h"
+#include "lat2cyr/lexicon.h"
 
 #include <string.h>
 

@@ -5,6 +5,7 @@
 
 #include "lat2cyr/fast_path.h"
 #include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/lexicon.h"
 #include "translitor/transliterate.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,10 @@ inline const lat2cyr_lexicon &shipped()
         lat2cyr_lexicon_init(&l);
         char *failed = nullptr;
         size_t bad_line = 0;
-        int status =
+        lat2cyr_load_result status =
             lat2cyr_load_defaults(&l, LAT2CYR_DATA_DIR, &failed, &bad_line);
-        EXPECT_EQ(status, 0) << (failed ? failed : "") << ":" << bad_line;
+        EXPECT_EQ(status, LAT2CYR_LOADED)
+            << (failed ? failed : "") << ":" << bad_line;
         free(failed);
         return l;
     }();
@@ -122,7 +124,8 @@ inline lat2cyr_lexicon small_lexicon(
     lat2cyr_lexicon lexicon;
     lat2cyr_lexicon_init(&lexicon);
     for (const auto &[list, line] : lines)
-        EXPECT_EQ(lat2cyr_add_line(&lexicon, list, line, strlen(line)), 0)
+        EXPECT_EQ(lat2cyr_add_line(&lexicon, list, line, strlen(line)),
+                  LAT2CYR_LOADED)
             << line;
     return lexicon;
 }

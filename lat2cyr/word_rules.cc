@@ -4,6 +4,8 @@
 
 #include "lat2cyr/word_rules.h"
 
+#include "lat2cyr/spans.h"
+
 #include <string.h>
 
 namespace lat2cyr_engine {
@@ -49,6 +51,54 @@ bool english_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
     return english_kind(lexicon, word, end) != not_english;
 }
 
+// English words that tell an English phrase, which the Serbian
+// dictionary lists among its forms all the same (it has "the" and "you"),
+// but which Serbian text never uses: articles, pronouns, auxiliaries and
+// prepositions. Not those that are Serbian words too (to, on, a, da, no).
+constexpr const char *english_function_words[] = {
+    "the",   "of",    "and",    "you",   "your",  "with",  "from",   "this",
+    "that",  "these", "those",  "is",    "are",   "was",   "were",   "be",
+    "been",  "have",  "has",    "had",   "not",   "it",    "its",    "can",
+    "will",  "would", "should", "could", "an",    "or",    "by",     "for",
+    "at",    "there", "their",  "they",  "we",    "our",   "which",  "what",
+    "when",  "where", "who",    "how",   "all",   "any",   "some",   "into",
+    "than",  "then",  "does",   "did",   "about", "after", "before", "if",
+    "my",    "me",    "he",     "she",   "him",   "her",   "them",   "us",
+    nullptr,
+};
+
+// The function words by length (2 to 6) and first letter, as bits: most
+// words that are English and Serbian alike are ruled out without a
+// comparison.
+struct function_word_index {
+    uint32_t first[7];
+};
+constexpr function_word_index make_function_word_index()
+{
+    function_word_index index = {};
+    for (const char *const *w = english_function_words; *w; w++) {
+        size_t n = 0;
+        while ((*w)[n])
+            n++;
+        index.first[n] |= 1u << ((*w)[0] - 'a');
+    }
+    return index;
+}
+constexpr function_word_index function_words_by_length =
+    make_function_word_index();
+
+bool english_function_word(const unsigned char *lower, size_t length)
+{
+    if (length >= 7 || lower[0] < 'a' || lower[0] > 'z' ||
+        !(function_words_by_length.first[length] >> (lower[0] - 'a') & 1))
+        return false;
+    for (const char *const *w = english_function_words; *w; w++)
+        if ((*w)[0] == lower[0] && strlen(*w) == length &&
+            memcmp(lower, *w, length) == 0)
+            return true;
+    return false;
+}
+
 // What the English list says of a word of ASCII letters. Of single
 // letters only "a" is an English word; the list has the others as the names of
 // letters, and in Serbian i, u, o, s, k, v are words.
@@ -65,7 +115,10 @@ lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
         return not_english;
     for (size_t i = 0; i < length; i++)
         lower[i] = word[i] | 0x20;
-    return lexicon_english(lexicon, lower, length);
+    lexicon_english_kind kind = lexicon_english(lexicon, lower, length);
+    if (kind == english_and_serbian && english_function_word(lower, length))
+        return english_alone;
+    return kind;
 }
 
 // The end of the part that starts at part: the next separator, else end.
@@ -118,35 +171,21 @@ constexpr byte_set make_mark_bytes(const char *const *marks, bool last)
 constexpr byte_set leading_bytes = make_mark_bytes(leading_marks, false);
 constexpr byte_set trailing_bytes = make_mark_bytes(trailing_marks, true);
 
-// The lengths of a table's marks, which the search at the end of a
-// chunk needs before it can compare a byte.
-struct mark_lengths {
-    unsigned char lengths[32];
-};
-constexpr mark_lengths make_mark_lengths(const char *const *marks)
-{
-    mark_lengths table = {};
-    for (size_t i = 0; marks[i]; i++) {
-        size_t n = 0;
-        while (marks[i][n])
-            n++;
-        table.lengths[i] = (unsigned char)n;
-    }
-    return table;
-}
-constexpr size_t count_marks(const char *const *marks)
-{
-    size_t n = 0;
-    while (marks[n])
-        n++;
-    return n;
-}
-static_assert(count_marks(trailing_marks) <= sizeof(mark_lengths::lengths));
-constexpr mark_lengths trailing_lengths = make_mark_lengths(trailing_marks);
-
 constexpr bool in_set(const byte_set &set, unsigned char b)
 {
     return set.bits[b >> 6] >> (b & 63) & 1;
+}
+
+// Whether the mark ends the bytes before end (from start on): its last
+// byte is compared first, which rules most marks out.
+bool ends_with_mark(const unsigned char *start, const unsigned char *end,
+                    const char *mark)
+{
+    size_t n = 1;
+    while (mark[n])
+        n++;
+    return (unsigned char)mark[n - 1] == end[-1] &&
+           (size_t)(end - start) >= n && memcmp(end - n, mark, n) == 0;
 }
 
 void strip_marks(const unsigned char **start, const unsigned char **end)
@@ -154,7 +193,7 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     for (bool again = in_set(leading_bytes, **start); again && *start < *end;) {
         again = false;
         for (const char *const *mark = leading_marks; *mark; mark++)
-            if (**start == (unsigned char)**mark &&
+            if ((unsigned char)**mark == **start &&
                 starts(*start, *end, *mark)) {
                 *start += strlen(*mark);
                 again = true;
@@ -164,17 +203,12 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     for (bool again = *start < *end && in_set(trailing_bytes, (*end)[-1]);
          again && *start < *end;) {
         again = false;
-        for (size_t i = 0; trailing_marks[i]; i++) {
-            const char *mark = trailing_marks[i];
-            size_t n = trailing_lengths.lengths[i];
-            if ((size_t)(*end - *start) >= n &&
-                (*end)[-1] == (unsigned char)mark[n - 1] &&
-                memcmp(*end - n, mark, n) == 0) {
-                *end -= n;
+        for (const char *const *mark = trailing_marks; *mark; mark++)
+            if (ends_with_mark(*start, *end, *mark)) {
+                *end -= strlen(*mark);
                 again = true;
                 break;
             }
-        }
     }
 }
 
@@ -186,6 +220,26 @@ bool listed_latin(const scan *s, const unsigned char *start,
                .end = end,
                .slot = lexicon_find_word(s->lexicon, start, end - start)};
     return lookup->slot && lookup->slot->value_length == 0;
+}
+
+// One to four small letters or digits, perhaps twice with a dot between
+// (img, tar.gz): the extension of a file name.
+bool file_extension(const unsigned char *p, const unsigned char *end)
+{
+    for (int piece = 0; piece < 2; piece++) {
+        const unsigned char *q = p;
+        while (q < end &&
+               ((*q >= 'a' && *q <= 'z') || (*q >= '0' && *q <= '9')))
+            q++;
+        if (q == p || q - p > 4)
+            return false;
+        if (q == end)
+            return true;
+        if (*q != '.')
+            return false;
+        p = q + 1;
+    }
+    return false;
 }
 
 // Letters with dots between them, one or two to a piece: t.j., d.o.o.,
@@ -286,6 +340,7 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
     if (!quoted && !joined)
         return false;
     bool english = false;
+    size_t alone = 0;
     for (const unsigned char *part = start; part <= end;) {
         const unsigned char *next = part_end(part, end, '-');
         if (next == part)
@@ -297,13 +352,55 @@ bool english_chunk(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
             small = small || (*p >= 'a' && *p <= 'z');
         }
         bool latin = latin_by_rule(lexicon, part, next, &has_digraph);
-        if (!latin && !english_word(lexicon, part, next))
+        lexicon_english_kind kind = english_kind(lexicon, part, next);
+        if (!latin && kind == not_english)
             return false;
         english = english || (small && (latin || quoted));
+        alone += small && kind == english_alone;
         part = next + 1;
     }
-    return english;
+    // Two English words that are no Serbian forms make a name
+    // (X-Frame-Options, Service-Worker).
+    return english || alone >= 2;
 }
+
+// The endings that Serbian puts after a hyphen on a name or an acronym
+// written in Latin letters (GNOME-a, Linux-u, %s-om, USB-ovima): the
+// cases of nouns and of possessives. Closed: a longer part after a hyphen
+// is a word of its own.
+constexpr const char *case_endings[] = {
+    "a",     "u",   "om",  "e",     "i",     "em",    "ima",  "ama",  "ja",
+    "ju",    "je",  "ji",  "jem",   "jom",   "jima",  "ov",   "ova",  "ove",
+    "ovi",   "ovo", "ovu", "ovom",  "ovog",  "ovoga", "ovoj", "ovih", "ovim",
+    "ovima", "ev",  "eva", "evu",   "evom",  "evog",  "evoj", "evih", "evim",
+    "evima", "evi", "eve", "ovaca", nullptr,
+};
+
+// Where a case ending after the last hyphen of the bytes starts, else
+// end: the rest is the name that the ending inflects.
+const unsigned char *ending_start(const unsigned char *start,
+                                  const unsigned char *end)
+{
+    const unsigned char *hyphen =
+        (const unsigned char *)memrchr(start, '-', end - start);
+    if (!hyphen || hyphen == start || !is_ascii_word(hyphen[-1]) ||
+        !case_ending(hyphen + 1, end))
+        return end;
+    return hyphen + 1;
+}
+
+} // namespace
+
+bool case_ending(const unsigned char *p, const unsigned char *end)
+{
+    size_t n = end - p;
+    for (const char *const *e = case_endings; *e; e++)
+        if (strlen(*e) == n && memcmp(p, *e, n) == 0)
+            return true;
+    return false;
+}
+
+namespace {
 
 // How many bytes at the start of the chunk stay as they are; the lookup
 // of the chunk without its marks, when one is made, in lookup.
@@ -323,11 +420,27 @@ size_t kept_prefix(const scan *s, const unsigned char *chunk,
     if (start == chunk + 1 && *chunk == '(' && end == start + 1 &&
         (*start | 0x20) == 'c' && end < chunk_end && *end == ')')
         return whole;
-    if (plain)
-        return listed_latin(s, start, end, lookup) ||
-                       english_chunk(s->lexicon, chunk, start, end, chunk_end)
-                   ? whole
+    if (plain) {
+        if (listed_latin(s, start, end, lookup) ||
+            (s->lexicon->keep_english &&
+             english_alone_word(s->lexicon, start, end)))
+            return whole;
+        // A name kept Latin and its case ending, which is converted
+        // (X-Frame-Options-a, UTF-8-om); a name of one word is judged as
+        // a word, and its ending after it.
+        const unsigned char *ending = ending_start(start, end);
+        if (ending == end)
+            return english_chunk(s->lexicon, chunk, start, end, chunk_end)
+                       ? whole
+                       : 0;
+        const lat2cyr_lexicon::word_slot *slot =
+            lexicon_find_word(s->lexicon, start, ending - 1 - start);
+        return (slot && slot->value_length == 0) ||
+                       english_chunk(s->lexicon, chunk, start, ending - 1,
+                                     chunk_end)
+                   ? ending - chunk
                    : 0;
+    }
     // name=value outside a tag: an attribute or a setting.
     if (is_ascii_letter(*start))
         for (const unsigned char *p = start;
@@ -351,6 +464,11 @@ size_t kept_prefix(const scan *s, const unsigned char *chunk,
         return whole;
     bool abbreviation = abbreviated(start, end);
     for (const unsigned char *p = start; p < end; p++) {
+        // The extension after a pattern or a placeholder in brackets:
+        // *.iso, (%s).img.
+        if (*p == '.' && p > start && (p[-1] == '*' || p[-1] == ')') &&
+            file_extension(p + 1, end))
+            return whole;
         // user@host, name.ext, org.example, .hidden, call()
         if ((*p == '@' || (*p == '.' && !abbreviation)) && p + 1 < end &&
             (*p == '@' ? is_ascii_word(p[1]) : is_ascii_letter(p[1])) &&
@@ -580,10 +698,7 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                 digits = true;
             else if (cp != '_')
                 letters = true;
-            if ((b == 'l' || b == 'n') && end - p >= 2 && (p[1] | 0x20) == 'j')
-                *has_digraph = true;
-            if (b == 'd' && end - p >= 3 && p[1] == 0xC5 &&
-                (p[2] == 0xBE || p[2] == 0xBD))
+            if (digraph_length_in_any_case(p, end))
                 *has_digraph = true;
         } else if (is_cyrillic(cp)) {
             letters = true;
@@ -632,6 +747,9 @@ bool latin_by_rule(const lat2cyr_lexicon *lexicon, const unsigned char *word,
         return true;
     if (lexicon->keep_acronyms && all_capitals(word, end))
         return true;
+    if (lexicon->keep_english && !split && !digits &&
+        english_alone_word(lexicon, word, end))
+        return true;
     return split ? latin_part(lexicon, part, end)
                  : english_part(lexicon, word, end);
 }
@@ -644,15 +762,13 @@ namespace {
 // Serbian as well as all of them do.
 constexpr size_t judged_words = 8;
 
-// Whether the byte pair at q is one of Č Ć Đ Š Ž (C4 8C, 86, 90; C5 A0,
-// BD) or their small letters, one above.
+// A line of this many words or fewer is short: all of them tell.
+constexpr size_t short_line_words = 4;
+
+// Whether the byte pair at q is one of Č Ć Đ Š Ž or their small letters.
 bool serbian_letter(const unsigned char *q, const unsigned char *end)
 {
-    if ((q[0] & 0xFE) != 0xC4 || q + 1 == end)
-        return false;
-    unsigned char next = q[1] & 0xFE;
-    return q[0] == 0xC4 ? next == 0x8C || next == 0x86 || next == 0x90
-                        : next == 0xA0 || q[1] == 0xBD || q[1] == 0xBE;
+    return q + 1 < end && serbian_letter_bytes(q[0], q[1]);
 }
 
 } // namespace
@@ -689,8 +805,30 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             return false;
         q++;
     }
-    if (words < 3)
+    if (words < 2)
         return false;
+    // A short line is English when all its words are, one of them no
+    // Serbian form (Open the file); not when each starts with a capital,
+    // as the names of places do (Spirit River), which are transcribed.
+    bool short_line = words <= short_line_words;
+    if (short_line) {
+        bool title = true;
+        for (size_t i = 0; i < words; i++) {
+            title = title && *starts[i] < 'a';
+            // An acronym, a keyboard mnemonic inside a word (Go_re), or a
+            // Serbian case ending after a hyphen (PDF-a) is no English.
+            bool small = false;
+            for (const unsigned char *q = starts[i]; q < ends[i]; q++)
+                small = small || *q >= 'a';
+            if (!small || (ends[i] < end && *ends[i] == '_') ||
+                (starts[i] > p && starts[i][-1] == '-' &&
+                 case_ending(starts[i], ends[i])))
+                return false;
+        }
+        if (title)
+            return false;
+    }
+    size_t needed = short_line ? 1 : 3;
     lexicon_english_kind kinds[judged_words];
     size_t english = 0, alone = 0;
     for (size_t i = 0; i < words; i++) {
@@ -698,7 +836,9 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
         english += kinds[i] != not_english;
         alone += kinds[i] == english_alone;
         size_t left = words - i - 1;
-        if (alone + left < 3 || 3 * (english + left) < 2 * words)
+        if (alone + left < needed ||
+            (short_line ? english + left < words
+                        : 3 * (english + left) < 2 * words))
             return false;
     }
     // No word that is Serbian and not English.
@@ -707,6 +847,146 @@ bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             serbian_form(lexicon, starts[i], ends[i]))
             return false;
     return true;
+}
+
+namespace {
+
+// The endings of English words after an apostrophe (don't, it's,
+// you're), which the English list has no forms for.
+constexpr const char *english_clitics[] = {
+    "t", "s", "re", "ve", "ll", "d", "m", nullptr,
+};
+
+// What the English list says of the bytes between marks, when they are a
+// word of ASCII letters with a small letter (a word in capitals is an
+// acronym), perhaps with a clitic after an apostrophe (' or ’); else
+// not_english.
+lexicon_english_kind english_kind_of_chunk(const lat2cyr_lexicon *lexicon,
+                                           const unsigned char *p,
+                                           const unsigned char *end)
+{
+    const unsigned char *q = p;
+    bool small = false;
+    while (q < end && is_ascii_letter(*q))
+        small = small || *q >= 'a', q++;
+    if (q == p || !small)
+        return not_english;
+    if (q < end) {
+        const unsigned char *clitic = *q == '\'' ? q + 1
+                                      : starts(q, end, "\xE2\x80\x99")
+                                          ? q + 3
+                                          : nullptr;
+        if (!clitic)
+            return not_english;
+        bool known = false;
+        for (const char *const *c = english_clitics; *c && !known; c++)
+            known = (size_t)(end - clitic) == strlen(*c) &&
+                    memcmp(clitic, *c, end - clitic) == 0;
+        if (!known)
+            return not_english;
+    }
+    return english_kind_of_word(lexicon, p, q);
+}
+
+} // namespace
+
+bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *end, const unsigned char **run_start,
+                 const unsigned char **run_end)
+{
+    // The chunks of the run so far: where the first starts, where the
+    // last word that is no Serbian form ends, and how many such words.
+    const unsigned char *first = nullptr, *last_end = nullptr;
+    size_t alone = 0;
+    while (p < end) {
+        if (space_at(p)) {
+            p++;
+            continue;
+        }
+        const unsigned char *chunk = p;
+        // Most words of a Serbian line are no English, as the filter
+        // shows on the way to the chunk's end.
+        bool maybe = true;
+        if (is_ascii_letter(*p)) {
+            uint32_t hash =
+                word_set_file::fnv1a_start(word_set_file::filter_seed);
+            while (p < end && is_ascii_letter(*p))
+                hash = word_set_file::fnv1a_step(hash, *p++ | 0x20);
+            // Of single letters only "a" is English (english_kind_of_word).
+            maybe = p - chunk == 1 ? (*chunk | 0x20) == 'a'
+                                   : lexicon_may_be_english(lexicon, hash);
+        }
+        while (p < end && !space_at(p))
+            p++;
+        const unsigned char *start = chunk, *word_end = p;
+        lexicon_english_kind kind = not_english;
+        if (maybe) {
+            strip_marks(&start, &word_end);
+            if (start < word_end)
+                kind = english_kind_of_chunk(lexicon, start, word_end);
+        }
+        // A mark before a word opens a new phrase.
+        if (kind == not_english || (first && start > chunk)) {
+            if (alone >= 2)
+                break;
+            first = nullptr;
+            alone = 0;
+            if (kind == not_english)
+                continue;
+        }
+        // A run starts and ends with a word that is no Serbian form.
+        if (kind == english_alone) {
+            if (!first)
+                first = chunk;
+            last_end = p;
+            alone++;
+        }
+        // A mark after a word closes the phrase.
+        if (first && word_end < p) {
+            if (alone >= 2)
+                break;
+            first = nullptr;
+            alone = 0;
+        }
+    }
+    if (alone < 2)
+        return false;
+    *run_start = first;
+    *run_end = last_end;
+    return true;
+}
+
+bool title_line(const unsigned char *p, const unsigned char *end)
+{
+    bool word_start = true;
+    for (; p < end; p++) {
+        bool letter = is_ascii_letter(*p) || *p >= 0x80;
+        if (letter && word_start && *p >= 'a' && *p <= 'z')
+            return false;
+        if (letter && word_start && *p >= 0x80 && p + 1 < end &&
+            serbian_letter_bytes(p[0], p[1]) &&
+            !serbian_capital_bytes(p[0], p[1]))
+            return false;
+        word_start = !letter && !(*p >= '0' && *p <= '9') && *p != '_';
+    }
+    return true;
+}
+
+bool table_command(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                   const unsigned char *end)
+{
+    if (end - chunk < 3)
+        return false; // to, on: Serbian words as well
+    for (const unsigned char *p = chunk; p < end; p++)
+        if (!((*p >= 'a' && *p <= 'z') || *p == '-'))
+            return false;
+    return english_kind_of_chunk(lexicon, chunk, end) != not_english;
+}
+
+bool english_alone_word(const lat2cyr_lexicon *lexicon,
+                        const unsigned char *word, const unsigned char *end)
+{
+    return english_kind_of_chunk(lexicon, word, end) == english_alone;
 }
 
 namespace {

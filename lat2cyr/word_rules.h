@@ -26,6 +26,11 @@
 //   - both of the above of each word of a line (english_line).
 //   - lexicon->keep_acronyms: whether words in capitals stay Latin
 //     (latin_by_rule, word_is_plain).
+//   - lexicon->keep_english: whether every English word that is no
+//     Serbian form stays Latin (latin_prefix, latin_by_rule,
+//     word_is_plain, each through english_alone_word).
+//   - lexicon_english of each word of a line past the English line's
+//     judged words, for runs of English words (english_run).
 // A rule that consults a dictionary adds its call here, in latin_by_rule
 // or latin_part, and, when it can keep a word of plain letters Latin, in
 // word_is_plain too: the fast path (fast_path.h) converts a word of plain
@@ -134,8 +139,10 @@ bool latin_part(const lat2cyr_lexicon *lexicon, const unsigned char *part,
 // left as it was, by its first words (eight at most): no letter of the
 // Serbian alphabet alone (č ć đ š ž) and no word that is Serbian and not
 // English among them, three or more English words that are no Serbian
-// form, and English words two thirds of them or more. Of single letters
-// only "a" counts as English.
+// form, and English words two thirds of them or more; or, in a short line
+// of two to four words not all capitalised, every word English and one
+// no Serbian form. Of single letters only "a" counts as English; the
+// articles, pronouns and auxiliaries of English count as no Serbian form.
 //
 // syntax gives the length of the placeholder in braces or message syntax
 // at q in the line from p to end ({ $name }, {n, plural, …}, [other]),
@@ -145,6 +152,38 @@ typedef size_t (*syntax_length)(const lat2cyr_lexicon *lexicon,
                                 const unsigned char *end);
 bool english_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
                   const unsigned char *end, syntax_length syntax);
+
+// Finds the first run of English words in a line from p to end (without
+// its line end): two or more words of ASCII letters that are English and
+// no Serbian form, with English words that are Serbian forms too between
+// them, and no mark between two of them but the spaces. Then *run_start is
+// where its first chunk starts and *run_end where its last one ends,
+// marks and all; the run stays as it is (Service Worker, Not Available).
+bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                 const unsigned char *end, const unsigned char **run_start,
+                 const unsigned char **run_end);
+
+// Whether every word of the line starts with a capital: a name, such as
+// a place's (Spirit River), whose English words are transcribed, so that
+// they are no run.
+bool title_line(const unsigned char *p, const unsigned char *end);
+
+// Whether the chunk, which starts an indented line and has three spaces
+// or more after it (two are justified text), is the name in a table of
+// commands (  list   Ispisuje resurse): an English word of three small
+// letters or more.
+bool table_command(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
+                   const unsigned char *end);
+
+// Whether the bytes are a word of ASCII letters with a small one (perhaps
+// with an English clitic: don't) that is English and no Serbian form:
+// what --keep-english keeps Latin.
+bool english_alone_word(const lat2cyr_lexicon *lexicon,
+                        const unsigned char *word, const unsigned char *end);
+
+// Whether the bytes are one of the case endings that Serbian puts after a
+// hyphen on a name kept in Latin letters (GNOME-a, %s-om).
+bool case_ending(const unsigned char *p, const unsigned char *end);
 
 // Writes the word (a run of word characters) to s->out: as it is when a
 // rule or the lexicon keeps it Latin, else the lexicon's mapping, else
@@ -175,6 +214,9 @@ inline bool word_is_plain(const lat2cyr_lexicon *lexicon, const plain_word *w)
     if (w->capitals < w->letters && w->english_pair)
         return false; // English by its letters, unless a Serbian form
     if (lexicon->keep_acronyms && w->capitals == w->letters && w->letters > 1)
+        return false;
+    if (lexicon->keep_english && w->capitals < w->letters &&
+        english_alone_word(lexicon, w->start, w->end))
         return false;
     if (w->capitals == w->letters && roman_numeral(w->start, w->end))
         return false;

@@ -23,6 +23,8 @@ const lat2cyr_lexicon &rule_lexicon()
         {lat2cyr_latin_list, "span"},
         {lat2cyr_digraph_list, "injekc"},
         {lat2cyr_digraph_list, "nadživ"},
+        {lat2cyr_digraph_list, "njunkc"},
+        {lat2cyr_digraph_list, "podž"},
         {lat2cyr_dictionary, "fajl\tдатотека"},
     });
     return lexicon;
@@ -61,6 +63,9 @@ const engine_case chunk_cases[] = {
     {"Email", "ime@primer.org", "ime@primer.org"},
     {"Path", "/usr/share i ~/dokumenti", "/usr/share и ~/dokumenti"},
     {"FileName", "„slika.png“", "„slika.png“"},
+    {"ExtensionAfterPattern", "(*.img, *.tar.gz) i (%s).iso",
+     "(*.img, *.tar.gz) и (%s).iso"},
+    {"SentenceAfterBracket", "(ovo).Sledi", "(ово).Следи"},
     {"Abbreviation", "t.j. d.o.o.", "т.ј. д.о.о."},
     {"FunctionCall", "seek() i resurs(i)", "seek() и ресурс(и)"},
     {"Option", "--help -h --domain=DOMEN", "--help -h --domain=ДОМЕН"},
@@ -81,6 +86,11 @@ const engine_case lexicon_cases[] = {
     {"MarkupNameFromLexicon", "<span>da</span>", "<span>да</span>"},
     {"TwoLettersInFragment", "injekcija nadživeti", "инјекција надживети"},
     {"OneLetterElsewhere", "konj njiva", "коњ њива"},
+    // A fragment's edge may fall on its digraph: the letters beyond it
+    // are the word's own.
+    {"FragmentStartsWithDigraph", "konjunkcija Njunkcija",
+     "конјункција Нјункција"},
+    {"FragmentEndsWithDigraph", "podžanr PODŽANRA", "поджанр ПОДЖАНРА"},
     {"FragmentInCapitals", "INJEKCIJA", "ИНЈЕКЦИЈА"},
     {"Mapping", "fajl", "датотека"},
     {"MappingCapitalFirst", "Fajl", "Датотека"},

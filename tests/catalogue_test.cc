@@ -60,10 +60,24 @@ class Serbian : public testing::Test {
     static run_result run_in(const program_case &program,
                              std::vector<std::string> args,
                              const std::string &language,
-                             const std::string &locale = "sr_RS.UTF-8")
+                             const std::string &locale = "sr_RS.UTF-8",
+                             const std::string &input = "")
+    {
+        return run_file(installed->path + "/usr/" + program.installed, program,
+                        std::move(args), language, locale, input);
+    }
+
+    // The same with the program at path, a copy of the installed one.
+    static run_result run_file(const std::string &path,
+                               const program_case &program,
+                               std::vector<std::string> args,
+                               const std::string &language,
+                               const std::string &locale = "sr_RS.UTF-8",
+                               const std::string &input = "")
     {
         run_request request;
-        request.program = installed->path + "/usr/" + program.installed;
+        request.input = input;
+        request.program = path;
         request.argv0 = program.name;
         request.args = std::move(args);
         std::vector<std::string> env = {"LC_ALL=" + locale,
@@ -195,6 +209,51 @@ TEST_F(Serbian, HelpAndErrorsComeOutInEachScript)
     }
 }
 
+// A copy of the installed lat2cyr whose word-set file is missing or
+// damaged names the file where it is installed, in either script.
+TEST_F(Serbian, Lat2cyrNamesTheWordSetFileInEachScript)
+{
+    const program_case &lat2cyr = programs[3];
+    temp_dir tree;
+    fs::path root = fs::canonical(tree.path);
+    fs::create_directories(root / "usr/bin");
+    fs::create_directories(root / "usr/share/lexora-tools");
+    fs::copy_file(installed->path + "/usr/bin/lat2cyr",
+                  root / "usr/bin/lat2cyr");
+    for (const char *list : {"lat2cyr-digraphs", "lat2cyr-latin"})
+        fs::copy_file(installed->path + "/usr/share/lexora-tools/" + list,
+                      root / "usr/share/lexora-tools" / list);
+    std::string file =
+        (root / "usr/share/lexora-tools/lat2cyr-words.bin").string();
+    std::string program = (root / "usr/bin/lat2cyr").string();
+    struct {
+        const char *language;
+        std::string missing, damaged;
+    } messages[] = {
+        {"",
+         "lat2cyr: није могуће прочитати датотеку скупова речи „" + file +
+             "“: ",
+         "lat2cyr: " + file + ": није датотека скупова речи ове верзије\n"},
+        {"sr@latin",
+         "lat2cyr: nije moguće pročitati datoteku skupova reči „" + file +
+             "“: ",
+         "lat2cyr: " + file + ": nije datoteka skupova reči ove verzije\n"},
+    };
+    for (const auto &script : messages) {
+        SCOPED_TRACE(script.language[0] ? script.language : "Cyrillic");
+        fs::remove(file);
+        run_result r = run_file(program, lat2cyr, {}, script.language);
+        // The system's own text for the error follows.
+        EXPECT_TRUE(r.err.starts_with(script.missing)) << r.err;
+        EXPECT_EQ(r.status, 1);
+        write_file(file, "LXLEX but not a lexicon");
+        r = run_file(program, lat2cyr, {}, script.language);
+        EXPECT_EQ(r.err, script.damaged);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
 TEST_F(Serbian, VersionLineIsTheSameInEveryLocale)
 {
     const char *authors[2][std::size(programs)] = {
@@ -221,6 +280,40 @@ TEST_F(Serbian, VersionLineIsTheSameInEveryLocale)
         EXPECT_EQ(lines_of(latin.out)[5], authors[1][i]);
         EXPECT_NE(lines_of(cyrillic.out)[1], lines_of(english.out)[1]);
         EXPECT_FALSE(has_cyrillic(latin.out)) << latin.out;
+    }
+}
+
+// lat2cyr's note on plain input that has a mode of its own, and its error
+// for two modes at once.
+TEST_F(Serbian, Lat2cyrNotesAndFormatErrorComeOutInEachScript)
+{
+    const program_case &lat2cyr = programs[3];
+    const struct {
+        const char *language;
+        const char *note, *error, *try_line;
+    } cases[] = {
+        {"",
+         "lat2cyr: улаз изгледа као страница упутства; --man чува њене "
+         "захтеве и излазне секвенце\n",
+         "lat2cyr: опције „--po“ и „--man“ се не могу користити заједно\n",
+         "Покушајте „lat2cyr --help“ за више података.\n"},
+        {"sr@latin",
+         "lat2cyr: ulaz izgleda kao stranica uputstva; --man čuva njene "
+         "zahteve i izlazne sekvence\n",
+         "lat2cyr: opcije „--po“ i „--man“ se ne mogu koristiti zajedno\n",
+         "Pokušajte „lat2cyr --help“ za više podataka.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        run_result r =
+            run_in(lat2cyr, {}, c.language, "sr_RS.UTF-8", ".TH LS 1\nreč\n");
+        EXPECT_EQ(r.out, ".TH ЛС 1\nреч\n");
+        EXPECT_EQ(r.err, c.note);
+        EXPECT_EQ(r.status, 0);
+        r = run_in(lat2cyr, {"--po", "--man"}, c.language);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(c.error) + c.try_line);
+        EXPECT_EQ(r.status, 1);
     }
 }
 

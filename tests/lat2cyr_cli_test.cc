@@ -57,6 +57,15 @@ void expect_lat2cyr_row(const cli_row &row, run_request request = {})
     expect_row(program, expanded, request);
 }
 
+std::string repeated(const std::string &text, size_t times)
+{
+    std::string all;
+    all.reserve(text.size() * times);
+    for (size_t i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
 const std::string help_text = expected_help(
     "Usage: %P [OPTION]...\n",
     "Recode Serbian text from Latin to Cyrillic script.\n"
@@ -152,6 +161,76 @@ const cli_row command_rows[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Lat2cyrCommandLine,
                          testing::ValuesIn(command_rows), case_name<cli_row>);
 
+// The input's format: one mode at a time, and a note when plain input
+// starts like a format that has a mode of its own. The note changes no
+// byte of the output.
+const std::string po_start =
+    "# Serbian translation\n#\nmsgid \"\"\nmsgstr \"\"\n\nmsgid \"a\"\n"
+    "msgstr \"reč\"\n";
+const std::string po_as_text =
+    "# Сербиан транслатион\n#\nмсгид \"\"\nмсгстр \"\"\n\nмсгид \"a\"\n"
+    "мсгстр \"реч\"\n";
+const std::string page = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP ispisuje\n";
+const std::string po_note = "%P: the input looks like a PO file; --po "
+                            "converts only its translations\n";
+const std::string xml_note = "%P: the input looks like an XML document; "
+                             "--xml converts only its text\n";
+const std::string man_note = "%P: the input looks like a manual page; --man "
+                             "keeps its requests and escapes\n";
+
+// clang-format off
+const cli_row format_rows[] = {
+    {.name = "PoInPlainMode", .env = {utf8}, .stdin_ = po_start,
+     .stdout_ = po_as_text, .stderr_ = po_note},
+    {.name = "PoInPoMode", .args = {"--po"}, .env = {utf8}, .stdin_ = po_start,
+     .stdout_ = "# Serbian translation\n#\nmsgid \"\"\nmsgstr \"\"\n\n"
+                "msgid \"a\"\nmsgstr \"реч\"\n"},
+    // Once, from the start of the input, also when the threads convert it.
+    {.name = "PoInPlainModeLong", .env = {utf8},
+     .stdin_ = repeated(po_start, 100000),
+     .stdout_ = repeated(po_as_text, 100000), .stderr_ = po_note},
+    {.name = "XmlDeclaration", .env = {utf8},
+     .stdin_ = "<?xml version=\"1.0\"?>\n<p>reč</p>\n",
+     .stdout_ = "<?xml version=\"1.0\"?>\n<p>реч</p>\n", .stderr_ = xml_note},
+    {.name = "HtmlDocumentType", .env = {utf8},
+     .stdin_ = "\xEF\xBB\xBF\n<!DOCTYPE html>\n<p>reč</p>\n",
+     .stdout_ = "\xEF\xBB\xBF\n<!DOCTYPE html>\n<p>реч</p>\n",
+     .stderr_ = xml_note},
+    {.name = "ManualPage", .env = {utf8}, .stdin_ = page,
+     .stdout_ = ".\\\" коментар\n.TH ЛС 1\n\\fBls\\фП исписује\n",
+     .stderr_ = man_note},
+    {.name = "ManualPageInManMode", .args = {"--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stdout_ = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP исписује\n"},
+    // Text that only mentions the formats.
+    {.name = "TextBeforeMsgid", .env = {utf8}, .stdin_ = "Tekst\nmsgid \"\"\n",
+     .stdout_ = "Текст\nмсгид \"\"\n"},
+    {.name = "MarkupInText", .env = {utf8}, .stdin_ = "<b>reč</b>\n",
+     .stdout_ = "<b>реч</b>\n"},
+    {.name = "TextBeforeTitle", .env = {utf8}, .stdin_ = "reč\n.TH LS 1\n",
+     .stdout_ = "реч\n.TH ЛС 1\n"},
+    {.name = "PoAndMan", .args = {"--po", "--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stderr_ = "%P: the options '--po' and '--man' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "ManAndXml", .args = {"--man", "--xml"}, .env = {utf8},
+     .stderr_ = "%P: the options '--xml' and '--man' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "AllThree", .args = {"--man", "--xml", "--po"}, .env = {utf8},
+     .stderr_ = "%P: the options '--po' and '--xml' cannot be used "
+                "together\n" + try_help,
+     .status = 1},
+    {.name = "OneModeTwice", .args = {"--man", "--man"}, .env = {utf8},
+     .stdin_ = page,
+     .stdout_ = ".\\\" komentar\n.TH LS 1\n\\fBls\\fP исписује\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Formats, Lat2cyrCommandLine,
+                         testing::ValuesIn(format_rows), case_name<cli_row>);
+
 // The shipped lists at work, and text that is no Serbian word.
 // clang-format off
 const cli_row text_rows[] = {
@@ -209,8 +288,26 @@ const cli_row text_rows[] = {
                 "ваннаставни\n"},
     {.name = "EnglishWordsInQuotes", .env = {utf8},
      .stdin_ = "„left“, \"root\" i left\n",
-     .stdout_ = "„left“, \"root\" и лефт\n"},    // Through a pipe in blocks of any size, and in either mode.
-    {.name = "MessagesKeepTheirSyntax", .env = {utf8},
+     .stdout_ = "„left“, \"root\" и лефт\n"},
+    {.name = "EnglishRun", .env = {utf8},
+     .stdin_ = "Izaberite saved presets ovde\n",
+     .stdout_ = "Изаберите saved presets овде\n"},
+    {.name = "ShortEnglishLine", .env = {utf8},
+     .stdin_ = "Open the file\nreka\n", .stdout_ = "Open the file\nрека\n"},
+    {.name = "EnglishNameAndCaseEndings", .env = {utf8},
+     .stdin_ = "Zaglavlje X-Frame-Options, Linux-u i %s-om\n",
+     .stdout_ = "Заглавље X-Frame-Options, Linux-у и %s-ом\n"},
+    {.name = "EnglishWordsConverted", .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "лефт и саве, топ и ХТМЛ\n"},
+    {.name = "KeepEnglish", .args = {"--keep-english"}, .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "left и саве, топ и ХТМЛ\n"},
+    {.name = "KeepEnglishAndAcronyms",
+     .args = {"--keep-english", "--keep-acronyms"}, .env = {utf8},
+     .stdin_ = "left i save, top i HTML\n",
+     .stdout_ = "left и саве, топ и HTML\n"},
+         {.name = "MessagesKeepTheirSyntax", .env = {utf8},
      .stdin_ = "{n, plural, one {# datoteka} other {# datoteka}}\n"
                "{ $n ->\n    [one] jedna\n   *[other] { $n } stavki\n}\n",
      .stdout_ = "{n, plural, one {# датотека} other {# датотека}}\n"
@@ -539,9 +636,10 @@ TEST_P(WordSetFile, EndsTheProgram)
         "/share/lexora-tools/";
     for (const char *list : {"lat2cyr-digraphs", "lat2cyr-latin"})
         std::filesystem::copy_file(built + list, data + "/" + list);
-    // The program finds its data by the path from its own directory.
-    std::string file =
-        tree.path + "/bin/../share/lexora-tools/lat2cyr-words.bin";
+    // The program finds its data by the path from its own directory, and
+    // names the file by where it is installed.
+    std::string file = std::filesystem::canonical(tree.path).string() +
+                       "/share/lexora-tools/lat2cyr-words.bin";
     if (c.content)
         tree.file("share/lexora-tools/lat2cyr-words.bin", c.content);
     run_request request;
@@ -557,9 +655,9 @@ TEST_P(WordSetFile, EndsTheProgram)
 
 const word_set_case word_set_cases[] = {
     {"Missing", nullptr,
-     "cannot read the word list \"%F\": No such file or directory"},
+     "cannot read the word-set file \"%F\": No such file or directory"},
     {"Damaged", "LXLEX but not a lexicon",
-     "%F: not a word set file of this version"},
+     "%F: not a word-set file of this version"},
 };
 std::string word_set_name(const testing::TestParamInfo<word_set_case> &info)
 {

@@ -18,20 +18,15 @@ bytes of words in small letters:
             (н+ј, л+ј, д+ж in the Cyrillic), followed by a 0 byte and a
             byte whose bit i says that the i-th lj, nj or dž of the word
             is two letters.
-
-Layout, all numbers 32-bit little-endian:
-  magic "LXLEX\\0\\0\\2", then for each set in the order above the offset
-  (from the start of the file) and the number of its edges, and the index
-  of its first node's first edge. An edge is one number: bits 0-7 the
-  byte, bit 8 "a word ends here", bit 9 "last edge of its node", bits
-  10-31 the index of the first edge of the node it leads to (0: none).
-  Edge 0 of each set is unused.
+Its layout is described in lat2cyr/word_set_file.h, whose numbers this
+writer reads; --describe-format prints them as read.
 
 --digraph-forms writes every form with a two-letter lj, nj or dž beside
 its Cyrillic, one per line, for people to read."""
 
 import argparse
 import os
+import re
 import struct
 import sys
 
@@ -39,7 +34,29 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hunspell_forms  # noqa: E402
 
-MAGIC = b'LXLEX\0\0\2'
+FORMAT_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             '..', 'lat2cyr', 'word_set_file.h')
+
+
+def file_format(path=FORMAT_HEADER):
+    """The numbers of the word-set file from the header that describes it:
+    the magic, the sets' order, the header's fields and the edge bits."""
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    numbers = {name: int(value, 0) for name, value in re.findall(
+        r'\b(\w+) = (0x[0-9A-Fa-f]+|\d+)[,;]', text)}
+    magic = re.search(r'magic\[\] = "((?:[^"\\]|\\.)*)"', text).group(1)
+    magic = magic.encode().decode('unicode_escape').encode('latin-1') + b'\0'
+    fmt = {name: numbers[name] for name in (
+        'magic_length', 'serbian_set', 'english_set', 'digraph_set',
+        'set_count', 'header_fields', 'filter_entry', 'header_entries',
+        'filter_bits_log2', 'filter_words', 'filter_seed', 'edge_byte_mask',
+        'edge_final_bit', 'edge_last_bit', 'edge_target_shift')}
+    fmt['magic'] = magic[:fmt['magic_length']]
+    return fmt
+
+
+FORMAT = file_format()
 CYRILLIC_TO_LATIN = dict(zip(
     'абвгдђежзијклљмнњопрстћуфхцчџш',
     ['a', 'b', 'v', 'g', 'd', 'đ', 'e', 'ž', 'z', 'i', 'j', 'k', 'l', 'lj',
@@ -143,10 +160,11 @@ def automaton(words):
         first_edge[node] = len(edges)
         for i, (byte, child) in enumerate(children):
             target = first_edge[child]
-            if target >= 1 << 22:
+            if target >= 1 << (32 - FORMAT['edge_target_shift']):
                 sys.exit('lat2cyr_lexicon.py: too many edges')
-            edges.append(byte | nodes[child][0] << 8 |
-                         (i == len(children) - 1) << 9 | target << 10)
+            edges.append(byte | nodes[child][0] << FORMAT['edge_final_bit'] |
+                         (i == len(children) - 1) << FORMAT['edge_last_bit'] |
+                         target << FORMAT['edge_target_shift'])
     return edges, first_edge[start]
 
 
@@ -159,7 +177,41 @@ def english_words(paths):
         yield from f.read().split()
 
 
+def fnv1a(data, seed):
+    """The FNV-1a hash of the bytes from the offset basis XOR seed, as
+    word_set_file.h computes it."""
+    h = 2166136261 ^ seed
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def english_filter(words):
+    """The filter of the English words: a bit for each word's hash."""
+    bits = [0] * FORMAT['filter_words']
+    shift = 32 - FORMAT['filter_bits_log2']
+    for word in words:
+        bit = fnv1a(word.encode(), FORMAT['filter_seed']) >> shift
+        bits[bit >> 5] |= 1 << (bit & 31)
+    return struct.pack(f'<{len(bits)}I', *bits)
+
+
+def describe_format(fmt):
+    """The format's numbers, one per line, as lexicon_test prints the
+    reader's."""
+    lines = [f'magic {fmt["magic"].hex()}']
+    lines += [f'{name} {fmt[name]}' for name in (
+        'serbian_set', 'english_set', 'digraph_set', 'set_count',
+        'header_fields', 'filter_entry', 'header_entries', 'filter_bits_log2',
+        'filter_words', 'filter_seed', 'edge_byte_mask', 'edge_final_bit',
+        'edge_last_bit', 'edge_target_shift')]
+    return ''.join(line + '\n' for line in lines)
+
+
 def main():
+    if sys.argv[1:] == ['--describe-format']:
+        print(describe_format(FORMAT), end='')
+        return
     parser = argparse.ArgumentParser()
     parser.add_argument('--serbian-latin', nargs=2, required=True)
     parser.add_argument('--serbian-cyrillic', nargs=2, required=True)
@@ -199,20 +251,25 @@ def main():
         if key is not None and key == word:
             english.add(key)
 
-    sets = [
-        sorted(w.encode() for w in serbian),
-        sorted(w.encode() + b'\0' + bytes([w in serbian]) for w in english),
-        sorted(w.encode() + b'\0' + bytes([m])
-               for w, m in digraphs.items() if m),
-    ]
-    header_size = len(MAGIC) + 12 * len(sets)
+    sets = [None] * FORMAT['set_count']
+    sets[FORMAT['serbian_set']] = sorted(w.encode() for w in serbian)
+    sets[FORMAT['english_set']] = sorted(
+        w.encode() + b'\0' + bytes([w in serbian]) for w in english)
+    sets[FORMAT['digraph_set']] = sorted(
+        w.encode() + b'\0' + bytes([m]) for w, m in digraphs.items() if m)
+    header_size = len(FORMAT['magic']) + \
+        4 * FORMAT['header_fields'] * FORMAT['header_entries']
     body = b''
-    header = MAGIC
+    header = FORMAT['magic']
     for words in sets:
         edges, start = automaton(words)
         offset = header_size + len(body)
         header += struct.pack('<3I', offset, len(edges), start)
         body += struct.pack(f'<{len(edges)}I', *edges)
+    assert FORMAT['filter_entry'] == len(sets)
+    header += struct.pack('<3I', header_size + len(body),
+                          FORMAT['filter_words'], 0)
+    body += english_filter(english)
     with open(args.output + '.new', 'wb') as f:
         f.write(header + body)
     os.replace(args.output + '.new', args.output)

@@ -171,21 +171,35 @@ constexpr byte_set make_mark_bytes(const char *const *marks, bool last)
 constexpr byte_set leading_bytes = make_mark_bytes(leading_marks, false);
 constexpr byte_set trailing_bytes = make_mark_bytes(trailing_marks, true);
 
+// The lengths of a table's marks, which the search at the end of a
+// chunk needs before it can compare a byte.
+struct mark_lengths {
+    unsigned char lengths[32];
+};
+constexpr size_t count_marks(const char *const *marks)
+{
+    size_t n = 0;
+    while (marks[n])
+        n++;
+    return n;
+}
+constexpr mark_lengths make_mark_lengths(const char *const *marks)
+{
+    mark_lengths table = {};
+    for (size_t i = 0; marks[i]; i++) {
+        size_t n = 0;
+        while (marks[i][n])
+            n++;
+        table.lengths[i] = (unsigned char)n;
+    }
+    return table;
+}
+static_assert(count_marks(trailing_marks) <= sizeof(mark_lengths::lengths));
+constexpr mark_lengths trailing_lengths = make_mark_lengths(trailing_marks);
+
 constexpr bool in_set(const byte_set &set, unsigned char b)
 {
     return set.bits[b >> 6] >> (b & 63) & 1;
-}
-
-// Whether the mark ends the bytes before end (from start on): its last
-// byte is compared first, which rules most marks out.
-bool ends_with_mark(const unsigned char *start, const unsigned char *end,
-                    const char *mark)
-{
-    size_t n = 1;
-    while (mark[n])
-        n++;
-    return (unsigned char)mark[n - 1] == end[-1] &&
-           (size_t)(end - start) >= n && memcmp(end - n, mark, n) == 0;
 }
 
 void strip_marks(const unsigned char **start, const unsigned char **end)
@@ -203,12 +217,17 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     for (bool again = *start < *end && in_set(trailing_bytes, (*end)[-1]);
          again && *start < *end;) {
         again = false;
-        for (const char *const *mark = trailing_marks; *mark; mark++)
-            if (ends_with_mark(*start, *end, *mark)) {
-                *end -= strlen(*mark);
+        for (size_t i = 0; trailing_marks[i]; i++) {
+            const char *mark = trailing_marks[i];
+            size_t n = trailing_lengths.lengths[i];
+            if ((size_t)(*end - *start) >= n &&
+                (*end)[-1] == (unsigned char)mark[n - 1] &&
+                memcmp(*end - n, mark, n) == 0) {
+                *end -= n;
                 again = true;
                 break;
             }
+        }
     }
 }
 

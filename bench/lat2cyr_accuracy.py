@@ -18,7 +18,10 @@ Measures on the development data alone:
     Cyrillic by lat2cyr; and their roff sources, each line written in
     Latin by translitor and the whole Latin source back in Cyrillic by
     lat2cyr --man, compared line by line with the Cyrillic source, the
-    pages a to f (tuned on) apart from g to l (left out).
+    pages a to f (tuned on) apart from g to l (left out);
+  * the Mallard help pages of gnome-user-docs in sr and sr@latin, unpacked
+    beside the cache (lexora-tools/gnome-user-docs/tree), whole files
+    through lat2cyr --xml.
 Catalogue messages are paired by msgid, and the lines kept where
 translitor's transliteration of the Cyrillic is exactly the Latin: there
 the right Cyrillic is known. Each source reports the share of those lines
@@ -43,6 +46,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -62,6 +66,8 @@ PACKAGES = ['nautilus-data', 'gnome-control-center-data',
 LEFT_OUT = ['network-manager-gnome', 'gnome-software-common', 'file-roller',
             'gnome-terminal-data']
 MANUAL_PACKAGE = 'manpages-sr'
+HELP_PACKAGE = 'gnome-user-docs'
+HELP_PAGES = 'usr/share/help/{}/gnome-help'
 MANUAL_PAGES = re.compile(r'^\./usr/share/man/sr/man\d/[a-l][^/]*$')
 CATALOGUES = re.compile(
     r'^\./usr/share/locale/sr(@latin)?/LC_MESSAGES/[^/]+\.mo$')
@@ -429,6 +435,79 @@ def manual_speed(lat2cyr, pages, megabytes):
               f'{counts[True] / counts[False]:.2f}x')
 
 
+def help_group(name):
+    """The fixed half a help page belongs to, by its name's CRC-32: the
+    pages of the left-out half were never read while tuning --xml."""
+    return 'left out' if zlib.crc32(name.encode()) % 2 else 'tuned'
+
+
+def help_pages(cache):
+    """(name, group, Cyrillic lines, Latin file) of the help pages whose
+    sr and sr@latin files have as many lines."""
+    root = os.path.join(os.path.dirname(cache), HELP_PACKAGE, 'tree')
+    pages = []
+    for cyrillic in sorted(glob.glob(os.path.join(
+            root, HELP_PAGES.format('sr'), '*'))):
+        name = os.path.basename(cyrillic)
+        latin = os.path.join(root, HELP_PAGES.format('sr@latin'), name)
+        if not os.path.isfile(cyrillic) or not os.path.isfile(latin):
+            continue
+        with open(cyrillic, 'rb') as f:
+            c_lines = f.read().split(b'\n')
+        with open(latin, 'rb') as f:
+            l_lines = f.read().split(b'\n')
+        if len(c_lines) == len(l_lines):
+            pages.append((name, help_group(name), c_lines, latin))
+    return pages
+
+
+TAG = re.compile(rb'<[^<>]*>|&[#\w]+;')
+
+
+def measure_help_pages(cache, translitor, lat2cyr, only, failures, mixed):
+    """Per half: the lines where translitor's Latin of the sr line is the
+    sr@latin line, and of those, the ones lat2cyr --xml on the sr@latin
+    file gives exactly as the sr line; lines whose markup changed."""
+    pages = help_pages(cache)
+    if not pages:
+        print(f'{HELP_PACKAGE}: not unpacked beside {cache}')
+        return
+    env = dict(os.environ, LC_ALL='C.UTF-8')
+    counts = collections.defaultdict(lambda: [0, 0, 0, 0])
+    for name, group, cyrillic, latin_file in pages:
+        transliterated = subprocess.run(
+            [translitor], input=b'\n'.join(cyrillic), stdout=subprocess.PIPE,
+            env=env, check=True).stdout.split(b'\n')
+        with open(latin_file, 'rb') as f:
+            latin = f.read()
+        got = subprocess.run([lat2cyr, '--xml'], input=latin,
+                             stdout=subprocess.PIPE, env=env,
+                             check=True).stdout.split(b'\n')
+        latin = latin.split(b'\n')
+        if len(got) != len(latin):
+            sys.exit(f'{name}: lat2cyr --xml changed the line count')
+        count = counts[group]
+        count[0] += 1
+        for want, source, translit, out in zip(cyrillic, latin,
+                                               transliterated, got):
+            if translit != source or not want.strip():
+                continue
+            count[1] += 1
+            count[2] += out == want
+            count[3] += TAG.findall(out) != TAG.findall(want)
+            text = out.decode('utf-8', 'replace')
+            if mixed_words(text) and not mixed_words(
+                    source.decode('utf-8', 'replace')):
+                mixed.append((f'help {name}', source, out))
+            if out != want and only in (f'help {group}', name):
+                failures.append((name, source, out, want))
+    for group in ('tuned', 'left out'):
+        pages_n, n, right, markup = counts[group]
+        print(f'help pages --xml, {group}: {pages_n} pages, {right} of {n} '
+              f'lines, {percent(right, n).strip()}; markup changed in '
+              f'{markup}')
+
+
 def speed(lat2cyr, lines, megabytes):
     """Times lat2cyr, best of three, on the lines repeated to the size,
     from a file in memory to /dev/null: pinned to one CPU, then free."""
@@ -476,8 +555,8 @@ def main():
     parser.add_argument('--only', metavar='NAME',
                         help='show failures of this source alone ("tuned", '
                         '"left out", "manual pages", "manual sources", '
-                        '"manual sources a-f", "manual sources g-l" or a '
-                        'name)')
+                        '"manual sources a-f", "manual sources g-l", "help tuned", '
+                        '"help left out" or a name)')
     parser.add_argument('--man-sources', action='store_true',
                         help='measure the manual sources alone')
     args = parser.parse_args()
@@ -597,6 +676,8 @@ def main():
 
     source_pages = measure_manual_sources(args.cache, translitor, lat2cyr,
                                           args, mixed, failures)
+    measure_help_pages(args.cache, translitor, lat2cyr, args.only, failures,
+                       mixed)
 
     if args.speed:
         speed(lat2cyr, all_latin + latin_manual, args.speed)

@@ -11,7 +11,10 @@
 # of prose and once with the whole input on one line, where the cut rule
 # keeps memory flat, each with the driver's workers and on one CPU
 # (taskset -c 0), where it keeps to one thread; then uconv, in the same
-# run.
+# run. Where the gnome-user-docs help pages are unpacked beside the
+# development cache ($XDG_CACHE_HOME/lexora-tools/gnome-user-docs/tree),
+# their sr@latin pages, repeated to the same size, go through --xml and
+# through plain mode, each on one CPU, since --xml reads serially.
 set -eu
 build=${1:-build}
 megabytes=${2:-64}
@@ -67,6 +70,31 @@ measure "lat2cyr --po, one comment line" \
     sh -c "cat '$work/comment.po' | '$program' --po"
 measure "lat2cyr --po, one line of blanks" \
     sh -c "cat '$work/blanks.po' | '$program' --po"
+help="${XDG_CACHE_HOME:-$HOME/.cache}/lexora-tools/gnome-user-docs/tree"
+help="$help/usr/share/help/sr@latin/gnome-help"
+if [ -d "$help" ]; then
+    cat "$help"/*.page > "$work/pages.xml"
+    page_bytes=$(wc -c < "$work/pages.xml")
+    copies=$((megabytes * 1000000 / page_bytes + 1))
+    : > "$work/help.xml"
+    i=0
+    while [ "$i" -lt "$copies" ]; do
+        cat "$work/pages.xml" >> "$work/help.xml"
+        i=$((i + 1))
+    done
+    bytes=$(wc -c < "$work/help.xml")
+    pin=
+    command -v taskset > /dev/null && pin="taskset -c 0"
+    measure "lat2cyr, help pages, plain mode, 1 CPU" \
+        sh -c "$pin '$program' < '$work/help.xml'"
+    measure "lat2cyr --xml, help pages, 1 CPU" \
+        sh -c "$pin '$program' --xml < '$work/help.xml'"
+    measure "lat2cyr --xml, help pages, through a pipe" \
+        sh -c "cat '$work/help.xml' | '$program' --xml"
+    bytes=$(wc -c < "$work/prose.txt")
+else
+    echo "gnome-user-docs help pages not unpacked in $help"
+fi
 if command -v uconv > /dev/null; then
     /usr/bin/time -f '%e %M' -o "$work/time" \
         uconv -f utf-8 -t utf-8 -x Latin-Cyrillic < "$work/prose.txt" > /dev/null

@@ -74,6 +74,14 @@ foreach(language ${LEXORA_LINGUAS})
 endforeach()
 install(FILES completions/translitor completions/lat2cyr completions/pagefetch
         DESTINATION ${LEXORA_INSTALL_COMPLETIONSDIR})
+# zsh and fish look in these directories for the completions that packages
+# bring; the hostname ones are bound to the program's full path.
+install(FILES completions/zsh/_translitor completions/zsh/_lat2cyr
+              completions/zsh/_pagefetch completions/zsh/_lexora-tools-hostname
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES completions/fish/translitor.fish completions/fish/lat2cyr.fish
+              completions/fish/pagefetch.fish completions/fish/hostname.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 # The documents, compressed as Debian's policy asks. The change log is
 # NEWS in Debian's format, made below from the package's identity.
 # NEWS itself stands beside it, as users look for it.
@@ -159,6 +167,36 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # print the local file.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wget | curl | lynx")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# lat2cyr's word sets are data made from the dictionaries of other
+# packages, whose source packages and versions Built-Using names. They are
+# read from dpkg when the dictionaries are a package's, and read again
+# when the dictionaries change.
+find_program(LEXORA_DPKG_QUERY dpkg-query)
+set(built_using)
+foreach(name sr_Latn_RS sr_RS en_US)
+    set(dictionary ${LEXORA_HUNSPELL_DIR}/${name}.dic)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${dictionary})
+    if(NOT LEXORA_DPKG_QUERY)
+        continue()
+    endif()
+    file(REAL_PATH ${dictionary} dictionary)
+    execute_process(COMMAND ${LEXORA_DPKG_QUERY} --search ${dictionary}
+                    OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:, ]+)(:[^:, ]+)?: ")
+        continue()
+    endif()
+    execute_process(COMMAND ${LEXORA_DPKG_QUERY} --show
+                            "--showformat=\${source:Package} (= \${source:Version})"
+                            ${CMAKE_MATCH_1}
+                    OUTPUT_VARIABLE source ERROR_QUIET RESULT_VARIABLE status)
+    if(status EQUAL 0 AND source MATCHES "^[a-z0-9][a-z0-9.+-]* \\(= [^)]+\\)$")
+        list(APPEND built_using "${source}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES built_using)
+list(SORT built_using)
+list(JOIN built_using ", " CPACK_LEXORA_BUILT_USING)
 # The programs serve a package of any architecture, as dos2unix and
 # moreutils do; CPack has no variable for the field, so the repacking below
 # writes it.

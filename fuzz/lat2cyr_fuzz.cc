@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Converts the input whole and in pieces cut where lat2cyr_cut allows, as
-// plain text, as a PO file and as a manual page's source, and checks that
-// both give the same bytes,
+// plain text, as a PO file, as an XML document and as a manual page's
+// source, and checks that both give the same bytes,
 // and that lat2cyr_cut_converted gives each piece's cut, bytes and state;
 // that the fast path gives what the general path gives; that no word of
 // the output is in two scripts unless it was in the input; and that each
-// message of a PO file comes out as its text does in plain mode.
+// message of a PO file comes out as its text does in plain mode; and that
+// an XML document keeps every '<' and '>' of its markup.
 // The first byte chooses the mode and how much of the line the simulated
 // driver sees at a time; the lexicon is the shipped one.
 
@@ -19,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -78,12 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    bool po = data[0] & 1;
-    // Of the other inputs, one in two is a manual page.
-    lat2cyr_format format = po              ? LAT2CYR_PO
-                            : data[0] & 0x2 ? LAT2CYR_ROFF
-                                            : LAT2CYR_TEXT;
-    size_t step = 1 + (data[0] >> 1) * 37;
+    static const lat2cyr_format formats[] = {LAT2CYR_TEXT, LAT2CYR_PO,
+                                             LAT2CYR_XML, LAT2CYR_ROFF};
+    lat2cyr_format format = formats[data[0] % 4];
+    bool po = format == LAT2CYR_PO, serial = format != LAT2CYR_TEXT;
+    size_t step = 1 + (data[0] / 4) * 37;
     const char *text = (const char *)data + 1;
     size_t length = size - 1;
 
@@ -97,12 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t start = 0, seen = 0;
     while (start < length) {
         seen = seen + step < length ? seen + step : length;
-        // Plain text may be taken at each line end; PO and roff text
+        // Plain text may be taken at each line end; PO, XML and roff text
         // where the cut allows.
         const char *newline =
-            format != LAT2CYR_TEXT
-                ? nullptr
-                : (const char *)memchr(text + start, '\n', seen - start);
+            serial ? nullptr
+                   : (const char *)memchr(text + start, '\n', seen - start);
         if (newline) {
             size_t end = newline + 1 - text;
             pieces += convert(&state, text + start, end - start);
@@ -145,10 +145,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // words of real pages with roff's escapes left out.)
     if (format == LAT2CYR_ROFF)
         return 0;
+    if (format == LAT2CYR_XML) {
+        for (char bracket : {'<', '>'}) {
+            size_t in = 0, out = 0;
+            for (size_t i = 0; i < length; i++)
+                in += text[i] == bracket;
+            for (char c : whole)
+                out += c == bracket;
+            if (in != out)
+                abort();
+        }
+    }
+    // A language attribute rewritten (sr-Latn to sr) drops a word, and the
+    // check pairs the words of input and output in order. (HTML's
+    // attribute names are in either case.)
+    bool words_paired = true;
+    if (format == LAT2CYR_XML)
+        for (size_t i = 0; words_paired && i + 4 <= length; i++)
+            words_paired = strncasecmp(text + i, "lang", 4) != 0;
     if (!po) {
-        if (lat2cyr_engine::first_mixed_word(text, length, whole.data(),
-                                             whole.size()) !=
-            lat2cyr_engine::no_mixed_word)
+        if (words_paired && lat2cyr_engine::first_mixed_word(
+                                text, length, whole.data(), whole.size()) !=
+                                lat2cyr_engine::no_mixed_word)
             abort();
         return 0;
     }

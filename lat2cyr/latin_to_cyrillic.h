@@ -110,6 +110,16 @@ struct lat2cyr_state {
     // ... and the name of its package, from the source that .TH names.
     unsigned char package_length;
     char package[24];
+    // XML: inside a comment, CDATA or instruction (not 0), whether the run
+    // of text is English (0: no word of it read yet), how deep inside
+    // elements whose content stays as it is, whether the outermost of
+    // those names files, whose Serbian words are converted, and whether
+    // the last block ended inside a text node.
+    unsigned char xml_inside;
+    unsigned char xml_run;
+    unsigned char xml_kept;
+    bool xml_kept_names;
+    bool xml_mid_text;
 };
 
 // Chunks (runs without white space) longer than this stay as they are, so

@@ -324,9 +324,10 @@ TEST(RoundTrip, SystemCataloguesComeBack)
 
 // Converts text the way a driver with a bounded buffer does: it sees the
 // text grow by random amounts, and whenever lat2cyr_cut allows, converts
-// the part before the cut and forgets it: plain text at each line end, PO
-// and roff text where their syntax allows. Each time lat2cyr_cut_converted
-// must give the same cut, bytes and state in its one scan.
+// the part before the cut and forgets it: plain text at each line end, the
+// other formats' text where their syntax allows. Each time
+// lat2cyr_cut_converted must give the same cut, bytes and state in its one
+// scan.
 std::string convert_in_pieces(const std::string &text, lat2cyr_format format,
                               std::mt19937 &random)
 {
@@ -673,6 +674,98 @@ TEST(CutRule, LongLinesOfManualPagesAreCut)
     // After whole lines.
     std::string lines = ".TH LS 1\nreč\n\\fBls";
     EXPECT_EQ(lat2cyr_cut(&shipped(), &state, lines.data(), lines.size()), 14u);
+}
+
+// A document of random markup and text: tags that span lines, with text
+// and language attributes, comments, CDATA, instructions, a doctype,
+// elements whose content is kept, runs of English, entities, a '<' that
+// opens nothing, and long nodes of each kind.
+std::string random_document(std::mt19937 &random)
+{
+    static const char *const tokens[] = {
+        "<p>",
+        "</p>",
+        "<title>",
+        "</title>",
+        "<gui>",
+        "</gui>",
+        "<code>",
+        "</code>",
+        "<file>",
+        "</file>",
+        "<screen>",
+        "</screen>",
+        "<br/>",
+        "<item\n  xml:lang=\"sr-Latn\">",
+        "<page lang='sr@latin' id=\"a>b\">",
+        "<img alt=\"Slika reči\" src=\"slika.png\"/>",
+        "<a\ntitle=\"Naslov\"\nhref=\"x\">",
+        "</a>",
+        "<!-- komentar -- reč -->",
+        "<!--",
+        "-->",
+        "<![CDATA[ reč <b> ]]>",
+        "<![CDATA[",
+        "]]>",
+        "<?xml version=\"1.0\"?>",
+        "<?php",
+        "?>",
+        "<!DOCTYPE page [ <!ENTITY e \"x>y\"> ]>",
+        "&amp;",
+        "&e;",
+        "<",
+        "< ",
+        ">",
+        "<ime datoteke>",
+        "Click the button and select the file",
+        "ljubav",
+        "konjunkcija",
+        "Nadživeti",
+        "primer.txt",
+        "Preuzimanja",
+        "reč",
+        "%s",
+        "\n",
+        "\xC5",
+        "-",
+        "]",
+        "?",
+    };
+    std::string text;
+    size_t count = random() % 80;
+    for (size_t i = 0; i < count; i++) {
+        unsigned r = random() % 100;
+        if (r < 3)
+            text += std::string(lat2cyr_long_chunk - 20 + random() % 60,
+                                "a <-]"[random() % 5]);
+        else if (r < 5)
+            for (int j = 0; j < 1200; j++)
+                text += "reč ";
+        else
+            text += tokens[random() % (sizeof tokens / sizeof *tokens)];
+        text += random() % 4 ? " " : random() % 2 ? "\n" : "";
+    }
+    return text;
+}
+
+TEST(CutRule, PiecesOfXmlGiveTheSameBytes)
+{
+    std::mt19937 random(1814);
+    for (int i = 0; i < 1500; i++) {
+        std::string text = random_document(random);
+        lat2cyr_state whole = {};
+        whole.format = LAT2CYR_XML;
+        std::string at_once = convert(text, &whole);
+        std::string pieces = convert_in_pieces(text, LAT2CYR_XML, random);
+        size_t at = std::mismatch(pieces.begin(), pieces.end(), at_once.begin(),
+                                  at_once.end())
+                        .first -
+                    pieces.begin();
+        ASSERT_EQ(pieces, at_once)
+            << "case " << i << ", output differs from byte " << at << ": "
+            << at_once.substr(at > 40 ? at - 40 : 0, 120)
+            << " / pieces: " << pieces.substr(at > 40 ? at - 40 : 0, 120);
+    }
 }
 
 TEST(CutRule, LongLinesAreCut)

@@ -3,6 +3,7 @@
 
 #include "lat2cyr/spans.h"
 
+#include "lat2cyr/markup.h"
 #include "lat2cyr/word_rules.h"
 
 #include <string.h>
@@ -153,51 +154,12 @@ span directive(const scan *s, const unsigned char *p)
     return kept(q + 1 - p);
 }
 
-// &amp; &#123; &#x1F;
-span entity(const scan *s, const unsigned char *p)
+// The result of the markup grammar as a span.
+span markup_as_span(const scan *s, markup_result found)
 {
-    const unsigned char *q = p + 1;
-    for (; q - p < 40; q++) {
-        if (q == s->end)
-            return more(s);
-        if (*q == ';')
-            return q - p > 1 ? kept(q + 1 - p) : none;
-        if (!is_ascii_word(*q) && !(*q == '#' && q == p + 1))
-            return none;
-    }
-    return none;
-}
-
-// Whether the tag of n bytes at p is markup rather than a placeholder
-// written in angle brackets (<name>, <новo име>), which is text: it has
-// attributes, or its name is a Latin word.
-bool markup(const scan *s, const unsigned char *p, size_t n)
-{
-    const unsigned char *name = p + 1, *end = p + n - 1;
-    if (*name == '/' || *name == '!' || *name == '?')
-        name++;
-    const unsigned char *name_end = name;
-    while (name_end < end &&
-           (is_ascii_word(*name_end) || *name_end == '-' || *name_end == ':'))
-        name_end++;
-    if (name_end == name)
-        return false;
-    if (memchr(name_end, '=', end - name_end))
-        return true;
-    if (name_end < end && *name_end != ' ' && *name_end != '/')
-        return false;
-    for (const unsigned char *q = name; q < name_end; q++)
-        if (is_foreign_ascii(*q) || *q == ':')
-            return true;
-    static const char *const markup_names[] = {
-        "a",   "b",    "big", "br", "em",    "i", "p",     "s",
-        "sub", "span", "sup", "tt", "small", "u", nullptr,
-    };
-    for (const char *const *known = markup_names; *known; known++)
-        if (strlen(*known) == (size_t)(name_end - name) &&
-            memcmp(*known, name, name_end - name) == 0)
-            return true;
-    return latin_part(s->lexicon, name, name_end);
+    if (found.found == markup_need_more)
+        return more(s);
+    return found.found == markup_span ? kept(found.length) : none;
 }
 
 // The longest message of ICU MessageFormat read as one, and how deep
@@ -587,18 +549,23 @@ span span_at(const scan *s, const unsigned char *chunk, const unsigned char *p)
         return variant_key(s, p);
     case '`':
         return backquoted(s, p);
-    case '<':
-        if (p + 1 == end)
+    case '<': {
+        tag_shape shape;
+        span n =
+            markup_as_span(s, tag_at(p, end, s->final, 512, false, &shape));
+        if (n.kind != span_kind::span)
+            return n;
+        // Where the element may close: in the rest of the chunk, which a
+        // cut never splits.
+        const unsigned char *after = p + n.length, *chunk_end = after;
+        while (chunk_end < end && !space_at(chunk_end))
+            chunk_end++;
+        if (chunk_end == end && !s->final)
             return more(s);
-        if (is_ascii_letter(p[1]) || p[1] == '/' || p[1] == '!' ||
-            p[1] == '?') {
-            span n = enclosed(s, p, '<', '>', 512);
-            return n.kind != span_kind::span || markup(s, p, n.length) ? n
-                                                                       : none;
-        }
-        return none;
+        return markup_in_text(s->lexicon, &shape, after, chunk_end) ? n : none;
+    }
     case '&':
-        return entity(s, p);
+        return markup_as_span(s, entity_at(p, end, s->final));
     case '\\':
         return escape(s, chunk, p);
     }

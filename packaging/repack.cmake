@@ -9,7 +9,13 @@
 # - CPack writes the members of a tarball in the order the file system
 #   lists them: the tarball is rewritten in sorted order.
 # - CPack has no variable for the Multi-Arch field of the control file: it
-#   is written here, after Architecture, from CPACK_LEXORA_MULTI_ARCH.
+#   is written here, after Architecture, from CPACK_LEXORA_MULTI_ARCH; nor
+#   for Built-Using, written before Description from
+#   CPACK_LEXORA_BUILT_USING.
+# - CPack makes its staging directories with the builder's umask, 0700
+#   under umask 077: every member gets u+rwX and go+rX, and loses go-w, so
+#   that directories and programs are 0755 and other files 0644 whatever
+#   the umask.
 
 function(check_status what)
     foreach(status ${ARGN})
@@ -56,7 +62,18 @@ function(repack_deb package)
             message(FATAL_ERROR "no Architecture in the control file")
         endif()
     endif()
+    if(CPACK_LEXORA_BUILT_USING AND NOT fixed MATCHES "(^|\n)Built-Using: ")
+        string(REGEX REPLACE "(^|\n)(Description: )"
+               "\\1Built-Using: ${CPACK_LEXORA_BUILT_USING}\n\\2"
+               fixed "${fixed}")
+        if(NOT fixed MATCHES "(^|\n)Built-Using: ")
+            message(FATAL_ERROR "no Description in the control file")
+        endif()
+    endif()
     file(WRITE ${tree}/DEBIAN/control "${fixed}")
+    execute_process(COMMAND chmod -R u+rwX,go+rX,go-w ${tree}
+                    RESULT_VARIABLE status)
+    check_status("chmod of ${tree}" ${status})
 
     # dpkg-deb takes its time stamps from SOURCE_DATE_EPOCH when it is set
     # and writes the members in sorted order.
@@ -74,7 +91,8 @@ function(repack_tarball package)
     endif()
     get_filename_component(top ${CPACK_TEMPORARY_DIRECTORY} NAME)
     get_filename_component(parent ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY)
-    set(options --sort=name --format=gnu --owner=0 --group=0 --numeric-owner)
+    set(options --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
+                --mode=u+rwX,go+rX,go-w)
     if(DEFINED ENV{SOURCE_DATE_EPOCH})
         list(APPEND options --mtime=@$ENV{SOURCE_DATE_EPOCH})
     endif()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The shell completion: the completion functions called as bash calls
-// them, and the installed completions in a real interactive bash with
-// bash-completion, typed into through a terminal.
+// The shell completion: the bash completion functions called as bash calls
+// them, the installed fish completions asked for by fish's own
+// `complete -C`, and the installed completions in a real interactive bash
+// with bash-completion, zsh with compinit and fish, typed into through a
+// terminal.
 
 #include "tests/package_helpers.h"
 
@@ -11,6 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -160,61 +165,201 @@ INSTANTIATE_TEST_SUITE_P(
                         {}}),
     case_name<completion_case>);
 
-// ------------------------------------------- interactive bash, installed
+// -------------------------------------------------- fish, installed
 
-// A line typed into an interactive bash with bash-completion and the
-// installed completions, Tab pressed once.
+// What fish offers for a command line, cursor at its end: its own
+// `complete -C`, with the installed package's completions.
+struct fish_case {
+    const char *name;
+    std::string line;
+    std::vector<std::string> expected; // the words offered, sorted
+};
+
+void PrintTo(const fish_case &c, std::ostream *os)
+{
+    *os << '"' << c.line << '"';
+}
+
+const fish_case fish_lines[] = {
+    {"TranslitorOptions",
+     "translitor -",
+     {"--help", "--in-place", "--po", "--version", "-V", "-h", "-i"}},
+    {"TranslitorNoFiles", "translitor no", {}},
+    {"TranslitorFilesInPlace",
+     "translitor -i no",
+     {"notes.txt", "nothing.html"}},
+    {"TranslitorFilesInPlaceLong", "translitor --po --in-place o", {"other"}},
+    {"Lat2cyrOptions",
+     "lat2cyr --",
+     {"--dictionary", "--help", "--in-place", "--keep-acronyms",
+      "--keep-english", "--man", "--po", "--version", "--xml"}},
+    {"Lat2cyrNoFiles", "lat2cyr no", {}},
+    {"Lat2cyrFilesInPlace", "lat2cyr --po -i note", {"notes.txt"}},
+    {"Lat2cyrDictionaryAfterEquals",
+     "lat2cyr --dictionary=no",
+     {"--dictionary=notes.txt", "--dictionary=nothing.html"}},
+    {"Lat2cyrDictionarySeparate", "lat2cyr --dictionary o", {"other"}},
+    {"PagefetchOptions",
+     "pagefetch -",
+     {"--help", "--quiet", "--silent", "--version", "-V", "-h", "-q"}},
+    // The URL has no completion, not even file names; FILE has.
+    {"PagefetchUrl", "pagefetch no", {}},
+    {"PagefetchFile", "pagefetch http://127.0.0.1/a note", {"notes.txt"}},
+    {"PagefetchFileAfterOption", "pagefetch -q http://127.0.0.1/ o", {"other"}},
+    // After "--" a word with a dash is an operand, and no option is offered.
+    {"PagefetchFileAfterDoubleDash",
+     "pagefetch -- -url no",
+     {"notes.txt", "nothing.html"}},
+    {"PagefetchDashedUrl", "pagefetch -- -", {}},
+    {"PagefetchThirdOperand", "pagefetch url file no", {}},
+    // hostname's completion is bound to its full path alone.
+    {"HostnameOptions",
+     "/usr/libexec/lexora-tools/hostname --",
+     {"--fqdn", "--help", "--ip-address", "--long", "--short", "--version"}},
+    {"HostnameOneForm",
+     "/usr/libexec/lexora-tools/hostname -s --",
+     {"--help", "--version"}},
+};
+
+// The package installed under /usr in a directory, for the tests of one
+// suite at a time.
+temp_dir *installed = nullptr;
+
+void install_tree()
+{
+    installed = new temp_dir;
+    run_result r = install_into(installed->path, "/usr");
+    if (r.status != 0)
+        ADD_FAILURE() << "install failed: " << r.out << r.err;
+}
+
+void remove_tree()
+{
+    delete installed;
+    installed = nullptr;
+}
+
+class FishCompletion : public testing::TestWithParam<fish_case> {
+  protected:
+    static void SetUpTestSuite()
+    {
+        install_tree();
+    }
+    static void TearDownTestSuite()
+    {
+        remove_tree();
+    }
+};
+
+TEST_P(FishCompletion, OffersWhatFitsTheWord)
+{
+    if (tool("fish").empty())
+        GTEST_SKIP() << "fish is not installed";
+    const fish_case &c = GetParam();
+    temp_dir home;
+    temp_dir work;
+    for (const char *name : {"notes.txt", "nothing.html", "other"})
+        work.file(name, "");
+    std::string usr = installed->path + "/usr";
+    // fish loads a command's completion when the command is found: the
+    // installed programs come first on PATH.
+    run_result r =
+        run_tool(tool("fish"), {"-c", "complete -C '" + c.line + "'"},
+                 {"HOME=" + home.path, "PATH=" + usr + "/bin:/usr/bin:/bin",
+                  "XDG_DATA_DIRS=" + usr + "/share"},
+                 work.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> got;
+    for (const std::string &line : lines_of(r.out))
+        if (!line.empty())
+            got.push_back(line.substr(0, line.find('\t')));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FishCompletion, testing::ValuesIn(fish_lines),
+                         case_name<fish_case>);
+
+// ------------------------------------- interactive shells, installed
+
+// A line typed into an interactive shell with the installed completions,
+// Tab pressed once.
 struct typed_case {
     const char *name;
+    const char *shell; // bash, zsh or fish
     std::string typed;
     std::string expected; // the command line after the Tab
 };
 
 void PrintTo(const typed_case &c, std::ostream *os)
 {
-    *os << '"' << c.typed << '"';
+    *os << c.shell << ": \"" << c.typed << '"';
 }
 
 const typed_case typed_lines[] = {
     // File names after a redirection, which the program never sees.
-    {"TranslitorInput", "translitor < sr.", "translitor < sr.txt "},
-    {"TranslitorOutput", "translitor < sr.txt > ou",
+    {"TranslitorInput", "bash", "translitor < sr.", "translitor < sr.txt "},
+    {"TranslitorOutput", "bash", "translitor < sr.txt > ou",
      "translitor < sr.txt > output.txt "},
-    {"PagefetchOutput", "pagefetch http://127.0.0.1/ cache.txt > ou",
+    {"PagefetchOutput", "bash", "pagefetch http://127.0.0.1/ cache.txt > ou",
      "pagefetch http://127.0.0.1/ cache.txt > output.txt "},
     // The program's own words still complete as before.
-    {"PagefetchFile", "pagefetch http://127.0.0.1/ ca",
+    {"PagefetchFile", "bash", "pagefetch http://127.0.0.1/ ca",
      "pagefetch http://127.0.0.1/ cache.txt "},
-    {"TranslitorOption", "translitor --ver", "translitor --version "},
-    {"Lat2cyrInput", "lat2cyr --po < sr.", "lat2cyr --po < sr.txt "},
-    {"Lat2cyrDictionary", "lat2cyr --dictionary=ca",
+    {"TranslitorOption", "bash", "translitor --ver", "translitor --version "},
+    {"Lat2cyrInput", "bash", "lat2cyr --po < sr.", "lat2cyr --po < sr.txt "},
+    {"Lat2cyrDictionary", "bash", "lat2cyr --dictionary=ca",
      "lat2cyr --dictionary=cache.txt "},
-    {"Lat2cyrOperand", "lat2cyr ca", "lat2cyr ca"},
+    {"Lat2cyrOperand", "bash", "lat2cyr ca", "lat2cyr ca"},
     // No file names where the program takes none.
-    {"PagefetchUrl", "pagefetch ca", "pagefetch ca"},
-    {"TranslitorOperand", "translitor ca", "translitor ca"},
+    {"PagefetchUrl", "bash", "pagefetch ca", "pagefetch ca"},
+    {"TranslitorOperand", "bash", "translitor ca", "translitor ca"},
+
+    {"ZshTranslitorOption", "zsh", "translitor --ver", "translitor --version "},
+    {"ZshTranslitorOperand", "zsh", "translitor ca", "translitor ca"},
+    {"ZshTranslitorInPlace", "zsh", "translitor -i ca",
+     "translitor -i cache.txt "},
+    {"ZshTranslitorInput", "zsh", "translitor < sr.", "translitor < sr.txt "},
+    {"ZshLat2cyrOption", "zsh", "lat2cyr --keep-e", "lat2cyr --keep-english "},
+    {"ZshLat2cyrDictionary", "zsh", "lat2cyr --dictionary=ca",
+     "lat2cyr --dictionary=cache.txt "},
+    {"ZshLat2cyrOperand", "zsh", "lat2cyr ca", "lat2cyr ca"},
+    {"ZshLat2cyrInPlace", "zsh", "lat2cyr --po --in-place ca",
+     "lat2cyr --po --in-place cache.txt "},
+    {"ZshPagefetchUrl", "zsh", "pagefetch ca", "pagefetch ca"},
+    {"ZshPagefetchFile", "zsh", "pagefetch http://127.0.0.1/ ca",
+     "pagefetch http://127.0.0.1/ cache.txt "},
+    {"ZshPagefetchOption", "zsh", "pagefetch --qu", "pagefetch --quiet "},
+    {"ZshPagefetchThirdOperand", "zsh", "pagefetch url cache.txt ca",
+     "pagefetch url cache.txt ca"},
+    {"ZshHostnameOption", "zsh", "/usr/libexec/lexora-tools/hostname --sh",
+     "/usr/libexec/lexora-tools/hostname --short "},
+
+    {"FishTranslitorOption", "fish", "translitor --ver",
+     "translitor --version "},
+    {"FishTranslitorOperand", "fish", "translitor ca", "translitor ca"},
+    {"FishTranslitorInPlace", "fish", "translitor -i ca",
+     "translitor -i cache.txt "},
+    {"FishLat2cyrDictionary", "fish", "lat2cyr --dictionary=ca",
+     "lat2cyr --dictionary=cache.txt "},
+    {"FishPagefetchFile", "fish", "pagefetch http://127.0.0.1/ ca",
+     "pagefetch http://127.0.0.1/ cache.txt "},
+    {"FishHostnameOption", "fish", "/usr/libexec/lexora-tools/hostname --sh",
+     "/usr/libexec/lexora-tools/hostname --short "},
 };
 
 class InteractiveCompletion : public testing::TestWithParam<typed_case> {
   protected:
-    static temp_dir *installed;
-
     static void SetUpTestSuite()
     {
-        installed = new temp_dir;
-        run_result r = install_into(installed->path, "/usr");
-        if (r.status != 0)
-            ADD_FAILURE() << "install failed: " << r.out << r.err;
+        install_tree();
     }
-
     static void TearDownTestSuite()
     {
-        delete installed;
-        installed = nullptr;
+        remove_tree();
     }
 };
-
-temp_dir *InteractiveCompletion::installed = nullptr;
 
 const char bash_completion_script[] =
     "/usr/share/bash-completion/bash_completion";
@@ -253,37 +398,78 @@ std::string prompt_line_ending(const std::string &socket,
     return "(nothing after ten seconds:)\n" + screen(socket);
 }
 
+// The command that starts the interactive shell, its prompt "ready$ ",
+// with the installed completions and nothing of the user's; "" when the
+// shell is missing, with the reason in why.
+std::string interactive_shell(const typed_case &c, const temp_dir &home,
+                              std::string *why)
+{
+    std::string usr = installed->path + "/usr";
+    std::string env = "env -i HOME=" + home.path + " TERM=screen PATH=" + usr +
+                      "/bin:/usr/bin:/bin";
+    std::string shell = c.shell;
+    if (tool(shell).empty()) {
+        *why = shell + " is not installed";
+        return "";
+    }
+    if (shell == "bash") {
+        if (access(bash_completion_script, R_OK) != 0) {
+            *why = "bash-completion is not installed";
+            return "";
+        }
+        std::string rc =
+            home.file("bashrc", std::string(". ") + bash_completion_script +
+                                    "\nPS1='ready$ '\n");
+        // bash-completion loads a command's completion on first use from
+        // the completions directory of each XDG data directory: here the
+        // installed package's.
+        return env + " XDG_DATA_DIRS=" + usr +
+               "/share bash --noprofile --rcfile " + rc + " -i";
+    }
+    if (shell == "zsh") {
+        home.file(".zshrc", "fpath=(" + usr +
+                                "/share/zsh/vendor-completions $fpath)\n"
+                                "autoload -Uz compinit\n"
+                                "compinit -u -d " +
+                                home.path + "/zcompdump\nPS1='ready$ '\n");
+        return env + " ZDOTDIR=" + home.path + " zsh -i";
+    }
+    fs::create_directories(home.path + "/.config/fish");
+    home.file(".config/fish/config.fish",
+              "set -g fish_greeting\n"
+              "set -g fish_autosuggestion_enabled 0\n"
+              "function fish_prompt; echo -n 'ready$ '; end\n");
+    // fish reads the vendor completions of each XDG data directory.
+    return env + " XDG_DATA_DIRS=" + usr + "/share fish -i";
+}
+
 TEST_P(InteractiveCompletion, CompletesOnTab)
 {
     if (tool("tmux").empty())
         GTEST_SKIP() << "tmux is not installed";
-    if (access(bash_completion_script, R_OK) != 0)
-        GTEST_SKIP() << "bash-completion is not installed";
     const typed_case &c = GetParam();
     temp_dir home;
+    std::string why;
+    std::string shell = interactive_shell(c, home, &why);
+    if (shell.empty())
+        GTEST_SKIP() << why;
     temp_dir work;
     for (const char *name : {"sr.txt", "output.txt", "cache.txt"})
         work.file(name, "");
-    std::string rc =
-        home.file("bashrc", std::string(". ") + bash_completion_script +
-                                "\nPS1='ready$ '\n");
     std::string socket = home.path + "/tmux";
     tmux_server server{socket};
-    // bash-completion loads a command's completion on first use from the
-    // completions directory of each XDG data directory: here the installed
-    // package's.
-    std::string shell =
-        "env -i HOME=" + home.path +
-        " TERM=screen PATH=/usr/bin:/bin XDG_DATA_DIRS=" + installed->path +
-        "/usr/share" + " bash --noprofile --rcfile " + rc + " -i";
-    run_result r = run_tool(tool("tmux"), {"-S", socket, "-f", "/dev/null",
-                                           "new-session", "-d", "-x", "200",
-                                           "-y", "20", "-c", work.path, shell});
+    // tmux starts the command through SHELL, and without one through the
+    // user's login shell, which may be nologin.
+    run_result r =
+        run_tool(tool("tmux"),
+                 {"-S", socket, "-f", "/dev/null", "new-session", "-d", "-x",
+                  "200", "-y", "20", "-c", work.path, shell},
+                 {"SHELL=/bin/sh"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(prompt_line_ending(socket, "ready$"), "") << "no prompt";
 
-    // bash reads the keys in order: once the marker after the Tab shows, the
-    // completion is done.
+    // The shell reads the keys in order: once the marker after the Tab
+    // shows, the completion is done.
     run_tool(tool("tmux"), {"-S", socket, "send-keys", "-l", c.typed});
     run_tool(tool("tmux"), {"-S", socket, "send-keys", "Tab"});
     run_tool(tool("tmux"), {"-S", socket, "send-keys", "-l", "@"});

@@ -28,6 +28,10 @@ const char hosts_table[] =
     "198.51.100.1 multi\n"
     "198.51.100.2 multi\n"
     "203.0.113.77 multi\n"
+    // The lookup gives IPv4 addresses alone.
+    "2001:db8::5 dual\n"
+    "192.0.2.5 dual\n"
+    "2001:db8::6 sixonly\n"
     "192.0.2.64 abcdefghijklmnopqrstuvwxyz0123."
     "abcdefghijklmnopqrstuvwxyz0123456\n";
 
@@ -100,6 +104,9 @@ const host_row form_rows[] = {
     {box, {.name = "AddressLong", .args = {"--ip-address"},
            .stdout_ = "[192.0.2.7]\n"}},
     {unknown, {.name = "AddressUnresolved", .args = {"-i"}}},
+    {"dual", {.name = "AddressIpv4Alone", .args = {"-i"},
+              .stdout_ = "[192.0.2.5]\n"}},
+    {"sixonly", {.name = "AddressIpv6Only", .args = {"-i"}}},
     // The last format option wins, in every spelling.
     {box, {.name = "ShortThenLong", .args = {"-s", "-f"}, .stdout_ = box_long}},
     {box, {.name = "LongThenShort", .args = {"-f", "-s"}, .stdout_ = "box\n"}},

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs those of the named Debian packages that are missing, with
-# apt-get and without questions, when run as root; elsewhere names them on
-# standard error and exits with status 1. A failed install exits with
-# apt-get's status.
+# apt-get and without questions, when run as root; elsewhere names them,
+# and the command that installs them, on standard error and exits with
+# status 1. A failed install exits with apt-get's status.
 #
 #   tests/install_packages.sh PACKAGE...
 set -euo pipefail
@@ -15,7 +15,8 @@ for package in "$@"; do
 done
 ((${#missing[@]})) || exit 0
 if [[ $(id -u) != 0 ]] || ! command -v apt-get >/dev/null; then
-    echo "not installed: ${missing[*]}" >&2
+    echo "not installed: ${missing[*]}; install them as root with:" \
+        "apt-get install ${missing[*]}" >&2
     exit 1
 fi
 echo "installing: ${missing[*]}"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The package as a packager meets it: the install layout, the hardened
-// programs, the Debian package and the tarball, and their reproducibility.
+// programs, the Debian package and the tarball; their reproducibility is
+// in package_reproducible_test.cc.
 
 #include "tests/package_helpers.h"
 
@@ -8,7 +9,6 @@
 
 #include <ctype.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#ifndef TMPFS_MAGIC
-#define TMPFS_MAGIC 0x01021994
-#endif
 
 namespace {
 
@@ -89,6 +85,26 @@ TEST(InstalledPages, NameTheInstalledFiles)
 
 // The change log holds the lines of NEWS's entries as they stand, in
 // order, letters outside ASCII (Serbian examples) included.
+// A user who is not root is told which packages are missing and the
+// command that installs them, and nothing is installed.
+TEST(Install, PackagesMissingNamedWithTheCommand)
+{
+    if (tool("setpriv").empty() || tool("dpkg-query").empty())
+        GTEST_SKIP() << "setpriv (Debian: util-linux) and dpkg-query are "
+                        "needed";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the script as another user";
+    run_result r = run_tool(tool("setpriv"),
+                            {"--reuid=65534", "--regid=65534", "--clear-groups",
+                             source_dir + "/tests/install_packages.sh", "bash",
+                             "lexora-no-such-package", "lexora-nor-this"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "not installed: lexora-no-such-package lexora-nor-this; "
+                     "install them as root with: apt-get install "
+                     "lexora-no-such-package lexora-nor-this\n");
+}
+
 TEST(Install, ChangelogHoldsTheNews)
 {
     std::string gzip = tool("gzip");
@@ -222,6 +238,21 @@ TEST(DebianPackage, ExtractsAndItsProgramsRun)
     EXPECT_EQ(packages.size(), 1u) << depends;
 #endif
 
+    // lat2cyr's word sets are made from the dictionaries of these two.
+    run_result sources = run_tool(
+        tool("dpkg-query"),
+        {"--show", "--showformat=${source:Package} (= ${source:Version})\n",
+         "hunspell-sr", "hunspell-en-us"});
+    if (sources.status == 0) {
+        std::vector<std::string> used = lines_of(sources.out);
+        std::sort(used.begin(), used.end());
+        ASSERT_EQ(used.size(), 2u) << sources.out;
+        EXPECT_EQ(deb_field(deb, "Built-Using"), used[0] + ", " + used[1]);
+    } else {
+        ADD_FAILURE() << "hunspell-sr and hunspell-en-us are not installed: "
+                      << sources.err;
+    }
+
     temp_dir root;
     run_result r = run_tool(tool("dpkg-deb"), {"-x", deb, root.path});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -276,24 +307,56 @@ TEST(Tarball, UnpacksAndItsProgramsRun)
     EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << r.out;
 }
 
-// The files git tracks in the sources that exist, or an empty list with
-// the reason in *why.
-std::vector<std::string> tracked_files(std::string *why)
+// The members of a listing of `tar -tv` or `dpkg-deb -c` whose mode is
+// neither drwxr-xr-x, -rwxr-xr-x nor -rw-r--r--.
+std::vector<std::string> odd_modes(const std::string &listing)
 {
-    std::vector<std::string> files;
-    if (tool("git").empty()) {
-        *why = "git is not installed";
-        return files;
+    std::vector<std::string> odd;
+    for (const std::string &line : lines_of(listing)) {
+        std::string mode = line.substr(0, line.find(' '));
+        if (!line.empty() && mode != "drwxr-xr-x" && mode != "-rwxr-xr-x" &&
+            mode != "-rw-r--r--")
+            odd.push_back(line);
     }
-    run_result listed = run_tool(tool("git"), {"-C", source_dir, "ls-files"});
-    if (listed.status != 0) {
-        *why = "the sources are not a git work tree: " + listed.err;
-        return files;
+    return odd;
+}
+
+// Under umask 077 the packages still give every user the programs and
+// their data: directories and programs 0755, other files 0644.
+TEST(Packages, ModesWhateverTheUmask)
+{
+    for (const char *needed : {"tar", "dpkg-deb", "dpkg-shlibdeps"})
+        if (tool(needed).empty())
+            GTEST_SKIP() << needed << " is not installed";
+    // Each test runs in a process of its own: the umask is this test's.
+    umask(077);
+    temp_dir out;
+    std::string why;
+    std::string deb = make_package("DEB", out.path, &why);
+    ASSERT_FALSE(deb.empty()) << why;
+    run_result r = run_tool(tool("dpkg-deb"), {"--contents", deb});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(odd_modes(r.out), std::vector<std::string>{}) << deb;
+
+    std::string tarball = make_package("TGZ", out.path, &why);
+    ASSERT_FALSE(tarball.empty()) << why;
+    r = run_tool(tool("tar"), {"-tvzf", tarball});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(odd_modes(r.out), std::vector<std::string>{}) << tarball;
+
+    {
+        build_lock lock;
+        r = run_tool(CPACK_PROGRAM,
+                     {"-B", out.path, "--config",
+                      build_dir + "/CPackSourceConfig.cmake"},
+                     {}, build_dir);
     }
-    for (const std::string &file : lines_of(listed.out))
-        if (fs::is_regular_file(source_dir + "/" + file))
-            files.push_back(file);
-    return files;
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_tool(tool("tar"),
+                 {"-tvzf", out.path + "/lexora-tools-0.21.tar.gz"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(odd_modes(r.out), std::vector<std::string>{})
+        << "the source tarball";
 }
 
 // The source tarball is named after the release, as distributions fetch
@@ -440,130 +503,6 @@ TEST(Hardened, PackagerFlagsComeLast)
         build.path + "/translitor/CMakeFiles/translitor.dir/link.txt");
     EXPECT_LT(position_of(link, "-Wl,-z,now"),
               position_of(link, "-Wl,-z,lazy"));
-}
-
-// ---------------------------------------------------------- reproducibility
-
-// Removes a directory tree when the test ends, however it ends.
-struct removed_at_end {
-    std::string path;
-    ~removed_at_end()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-};
-
-// A new directory below parent, or "" when it cannot be made.
-std::string new_directory_below(const std::string &parent)
-{
-    std::string pattern = parent + "/lexora-reproducible-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : "";
-}
-
-struct built_packages {
-    std::string deb, tarball, source, why;
-};
-
-// Copies the tracked files of the sources to dir, builds them there and
-// makes both packages. A copy that is a checkout gets a git index of the
-// files and untracked files beside them, which the source tarball leaves
-// out.
-built_packages build_copy(const std::vector<std::string> &files,
-                          const std::string &dir, const std::string &epoch,
-                          bool checkout)
-{
-    built_packages made;
-    std::string copy = dir + "/lexora-tools";
-    for (const std::string &file : files) {
-        fs::create_directories(fs::path(copy + "/" + file).parent_path());
-        fs::copy_file(source_dir + "/" + file, copy + "/" + file);
-    }
-    if (checkout) {
-        for (std::vector<std::string> args :
-             {std::vector<std::string>{"init", "-q"}, {"add", "--all"}}) {
-            args.insert(args.begin(), {"-C", copy});
-            run_result r = run_tool(tool("git"), args);
-            if (r.status != 0) {
-                made.why = "git " + args[2] + " failed: " + r.err;
-                return made;
-            }
-        }
-        fs::create_directories(copy + "/notes");
-        std::ofstream(copy + "/notes/todo") << "an untracked directory\n";
-        std::ofstream(copy + "/stray.log") << "an untracked file\n";
-    }
-    std::vector<std::string> env = {"SOURCE_DATE_EPOCH=" + epoch};
-    std::string build = copy + "/build";
-    run_result r =
-        run_tool(CMAKE_PROGRAM,
-                 {"-S", copy, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                  "-DLEXORA_TESTS=OFF"},
-                 env);
-    if (r.status == 0)
-        r = run_tool(CMAKE_PROGRAM, {"--build", build, "-j", "4"}, env);
-    if (r.status != 0) {
-        made.why = "build in " + dir + " failed: " + r.out + r.err;
-        return made;
-    }
-    made.deb = make_package("DEB", dir, &made.why, build, env);
-    if (!made.deb.empty())
-        made.tarball = make_package("TGZ", dir, &made.why, build, env);
-    if (made.tarball.empty())
-        return made;
-    r = run_tool(CPACK_PROGRAM,
-                 {"-B", dir, "--config", build + "/CPackSourceConfig.cmake"},
-                 env, build);
-    made.source = dir + "/lexora-tools-0.21.tar.gz";
-    if (r.status != 0 || !fs::exists(made.source))
-        made.why = "cpack of the sources failed: " + r.out + r.err;
-    return made;
-}
-
-// Two builds of the same sources, in different directories on different
-// file systems, with the same SOURCE_DATE_EPOCH, give the same packages,
-// and the same source tarball, from a checkout with untracked files in it
-// and from a tree without git.
-TEST(Reproducible, SameBytesFromTwoDirectoriesAndFileSystems)
-{
-    for (const char *needed : {"git", "tar", "dpkg-deb", "dpkg-shlibdeps"})
-        if (tool(needed).empty())
-            GTEST_SKIP() << needed << " is not installed";
-    struct statfs shm;
-    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
-        GTEST_SKIP() << "/dev/shm is not a tmpfs";
-    std::string why;
-    std::vector<std::string> files = tracked_files(&why);
-    if (files.empty())
-        GTEST_SKIP() << why;
-    run_result last =
-        run_tool(tool("git"), {"-C", source_dir, "log", "-1", "--format=%ct"});
-    ASSERT_EQ(last.status, 0) << last.err;
-    std::string epoch = lines_of(last.out).at(0);
-
-    removed_at_end here{new_directory_below(build_dir)};
-    removed_at_end on_tmpfs{new_directory_below("/dev/shm")};
-    ASSERT_FALSE(here.path.empty() || on_tmpfs.path.empty());
-    built_packages a = build_copy(files, here.path, epoch, true);
-    ASSERT_TRUE(a.why.empty()) << a.why;
-    built_packages b = build_copy(files, on_tmpfs.path, epoch, false);
-    ASSERT_TRUE(b.why.empty()) << b.why;
-
-    EXPECT_EQ(fs::path(a.deb).filename(), fs::path(b.deb).filename());
-    EXPECT_TRUE(read_file(a.deb) == read_file(b.deb))
-        << a.deb << " and " << b.deb << " differ";
-    EXPECT_EQ(fs::path(a.tarball).filename(), fs::path(b.tarball).filename());
-    EXPECT_TRUE(read_file(a.tarball) == read_file(b.tarball))
-        << a.tarball << " and " << b.tarball << " differ";
-    // The first copy lies below the build directory: the sources are
-    // packed all the same.
-    run_result listing = run_tool(tool("tar"), {"-tzf", a.source});
-    EXPECT_NE(listing.out.find("lexora-tools-0.21/COPYING\n"),
-              std::string::npos)
-        << listing.out;
-    EXPECT_TRUE(read_file(a.source) == read_file(b.source))
-        << a.source << " and " << b.source << " differ";
 }
 
 } // namespace

@@ -460,6 +460,52 @@ const cli_row po_rows[] = {
 INSTANTIATE_TEST_SUITE_P(PoFile, Lat2cyrCommandLine, testing::ValuesIn(po_rows),
                          case_name<cli_row>);
 
+// A Mallard page: its markup, the language it names and the content of its
+// elements of computer text stay; its text is converted; the same input
+// without the option is text, whose tag names stay too.
+const std::string mallard_latin =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<page xmlns=\"http://projectmallard.org/1.0/\" type=\"topic\"\n"
+    "      id=\"files-copy\" xml:lang=\"sr-Latn\">\n"
+    "<!-- Napomena: ne prevoditi -->\n"
+    "<title>Umnožite datoteke</title>\n"
+    "<p>Pritisnite <key>Ctrl</key> ili\n"
+    "pokrenite <cmd>cp izvor odredište</cmd> u <app>Terminalu</app>.</p>\n"
+    "<p>Right-click and select <gui>Copy</gui>, or press\n"
+    " the keys.</p>\n"
+    "</page>\n";
+const std::string mallard_cyrillic =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<page xmlns=\"http://projectmallard.org/1.0/\" type=\"topic\"\n"
+    "      id=\"files-copy\" xml:lang=\"sr\">\n"
+    "<!-- Napomena: ne prevoditi -->\n"
+    "<title>Умножите датотеке</title>\n"
+    "<p>Притисните <key>Ctrl</key> или\n"
+    "покрените <cmd>cp izvor odredište</cmd> у <app>Терминалу</app>.</p>\n"
+    "<p>Right-click and select <gui>Copy</gui>, or press\n"
+    " the keys.</p>\n"
+    "</page>\n";
+
+// clang-format off
+const cli_row xml_rows[] = {
+    {.name = "MallardPage", .args = {"--xml"}, .env = {utf8},
+     .stdin_ = mallard_latin, .stdout_ = mallard_cyrillic},
+    {.name = "MarkupInText", .env = {utf8},
+     .stdin_ = "<para>Kliknite <guibutton>Sačuvaj</guibutton></para> "
+               "<ime datoteke>\n",
+     .stdout_ = "<para>Кликните <guibutton>Сачувај</guibutton></para> "
+                "<име датотеке>\n"},
+    {.name = "MalformedKeepsEveryByte", .args = {"--xml"}, .env = {utf8},
+     .stdin_ = "<p>a < b</p><!-- reč", .stdout_ = "<p>а < б</p><!-- reč"},
+    {.name = "XmlTakesNoArgument", .args = {"--xml=yes"}, .env = {utf8},
+     .stderr_ = "%P: option '--xml' doesn't allow an argument\n" + try_help,
+     .status = 1},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(XmlDocument, Lat2cyrCommandLine,
+                         testing::ValuesIn(xml_rows), case_name<cli_row>);
+
 // Unreadable input and unwritable output: a directory or a closed
 // descriptor as standard input, a full device or a closed descriptor as
 // standard output.

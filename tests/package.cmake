@@ -18,6 +18,14 @@ foreach(test install_test catalogue_test man_page_test completion_test)
     target_link_libraries(${test} PRIVATE lexora_package_helpers)
     add_dependencies(${test} catalogues man_pages documents)
 endforeach()
+# Builds the whole package twice from copies of the sources: CI runs it,
+# tests/run.sh leaves it out by its label.
+add_executable(package_reproducible_test
+               ${CMAKE_CURRENT_LIST_DIR}/package_reproducible_test.cc)
+target_link_libraries(package_reproducible_test PRIVATE lexora_package_helpers
+                      GTest::gtest_main)
+gtest_discover_tests(package_reproducible_test DISCOVERY_TIMEOUT 60
+                     PROPERTIES ENVIRONMENT ${LEXORA_TEST_ENVIRONMENT} LABELS ci)
 target_compile_definitions(catalogue_test PRIVATE
     LEXORA_LOCALEDIR="${LEXORA_LOCALEDIR}")
 target_compile_definitions(install_test PRIVATE

@@ -26,6 +26,10 @@ const std::vector<std::string> installed_files = {
     "share/doc/lexora-tools/README.md.gz",
     "share/doc/lexora-tools/changelog.gz",
     "share/doc/lexora-tools/copyright",
+    "share/fish/vendor_completions.d/hostname.fish",
+    "share/fish/vendor_completions.d/lat2cyr.fish",
+    "share/fish/vendor_completions.d/pagefetch.fish",
+    "share/fish/vendor_completions.d/translitor.fish",
     "share/lexora-tools/lat2cyr-digraphs",
     "share/lexora-tools/lat2cyr-latin",
     "share/lexora-tools/lat2cyr-words.bin",
@@ -43,6 +47,10 @@ const std::vector<std::string> installed_files = {
     "share/man/sr@latin/man1/lexora-tools-hostname.1.gz",
     "share/man/sr@latin/man1/pagefetch.1.gz",
     "share/man/sr@latin/man1/translitor.1.gz",
+    "share/zsh/vendor-completions/_lat2cyr",
+    "share/zsh/vendor-completions/_lexora-tools-hostname",
+    "share/zsh/vendor-completions/_pagefetch",
+    "share/zsh/vendor-completions/_translitor",
 };
 
 std::vector<std::string> with_prefix(const std::string &prefix)
@@ -151,4 +159,22 @@ bool has_cyrillic(const std::string &text)
         if (c == 0xD0 || c == 0xD1 || c == 0xD2 || c == 0xD3)
             return true;
     return false;
+}
+
+std::vector<std::string> tracked_files(std::string *why)
+{
+    std::vector<std::string> files;
+    if (tool("git").empty()) {
+        *why = "git is not installed";
+        return files;
+    }
+    run_result listed = run_tool(tool("git"), {"-C", source_dir, "ls-files"});
+    if (listed.status != 0) {
+        *why = "the sources are not a git work tree: " + listed.err;
+        return files;
+    }
+    for (const std::string &file : lines_of(listed.out))
+        if (fs::is_regular_file(source_dir + "/" + file))
+            files.push_back(file);
+    return files;
 }

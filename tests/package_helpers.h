@@ -53,4 +53,8 @@ std::string make_package(const std::string &generator,
 
 std::vector<std::string> lines_of(const std::string &text);
 
+// The files git tracks in the sources that exist, or an empty list with
+// the reason in *why.
+std::vector<std::string> tracked_files(std::string *why);
+
 bool has_cyrillic(const std::string &text);

@@ -162,11 +162,20 @@ def forms_of(stem, flags, settings, rules):
     return forms
 
 
-def forms_of_entries(aff_path, dic_path):
+def read_dictionary(aff_path, dic_path):
+    """The rules of the .aff and the entry lines of the .dic, as
+    forms_of_lines() takes them."""
     settings, rules, aliases = read_aff(aff_path)
     with open(dic_path, encoding='utf-8') as f:
-        lines = f.read().splitlines()
-    for line in lines[1:]:
+        lines = f.read().splitlines()[1:]
+    return settings, rules, aliases, lines
+
+
+def forms_of_lines(dictionary, start=0, end=None):
+    """For the entries start to end of a read_dictionary(), in order, the
+    list of the forms of each."""
+    settings, rules, aliases, lines = dictionary
+    for line in lines[start:end]:
         line = line.split('\t')[0].strip()
         if not line:
             yield []
@@ -178,6 +187,10 @@ def forms_of_entries(aff_path, dic_path):
         stem = stem.replace('\\/', '/')
         yield forms_of(stem, expand_flags(flags, settings['FLAG'], aliases),
                        settings, rules)
+
+
+def forms_of_entries(aff_path, dic_path):
+    yield from forms_of_lines(read_dictionary(aff_path, dic_path))
 
 
 def main():

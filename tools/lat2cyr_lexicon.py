@@ -25,10 +25,14 @@ writer reads; --describe-format prints them as read.
 its Cyrillic, one per line, for people to read."""
 
 import argparse
+import bisect
+import gc
+import multiprocessing
 import os
 import re
 import struct
 import sys
+import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -63,15 +67,14 @@ CYRILLIC_TO_LATIN = dict(zip(
      'm', 'n', 'nj', 'o', 'p', 'r', 's', 't', 'ć', 'u', 'f', 'h', 'c', 'č',
      'dž', 'š']))
 DIGRAPHS = ('lj', 'nj', 'dž')
+SMALL_LETTERS = re.compile('[a-zčćđšž]*')
 
 
 def small(word):
     """The word in small letters, as lat2cyr lowers it (A-Z and the five
     Serbian capitals), or None when it holds another character."""
     lowered = word.lower()
-    if all('a' <= c <= 'z' or c in 'čćđšž' for c in lowered):
-        return lowered
-    return None
+    return lowered if SMALL_LETTERS.fullmatch(lowered) else None
 
 
 def digraph_mask(latin, cyrillic):
@@ -95,13 +98,11 @@ def digraph_mask(latin, cyrillic):
     return mask
 
 
-def automaton(words):
-    """Edges of the minimal automaton of the sorted, distinct byte
-    strings, and the index of the first edge of its start."""
-    # A node is (final, ((byte, child id), ...)); equal nodes are one.
-    register = {}
-    nodes = []
-
+def add_nodes(words, nodes, register, skip=0):
+    """Adds the nodes of the minimal automaton of the sorted, distinct byte
+    strings, less their first skip bytes, to nodes and register, and gives
+    its start. A node is (final, ((byte, child), ...)), equal nodes are one,
+    and a node's children come before it in nodes."""
     def freeze(final, edges):
         key = (final, tuple(edges))
         node = register.get(key)
@@ -121,9 +122,10 @@ def automaton(words):
             path[-1][1][-1] = (path[-1][1][-1][0], freeze(final, edges))
 
     for word in words:
+        word = word[skip:]
+        end = min(len(word), len(last))
         common = 0
-        while common < min(len(word), len(last)) and \
-                word[common] == last[common]:
+        while common < end and word[common] == last[common]:
             common += 1
         shrink(common)
         for byte in word[common:]:
@@ -132,8 +134,27 @@ def automaton(words):
         path[-1][0] = True
         last = word
     shrink(0)
-    start = freeze(path[0][0], path[0][1])
+    return freeze(path[0][0], path[0][1])
 
+
+def adopt(part, nodes, register):
+    """Adds the nodes of another list, children first as add_nodes() leaves
+    them, and gives for each its node here."""
+    here = []
+    for final, edges in part:
+        key = (final, tuple((byte, here[child]) for byte, child in edges))
+        node = register.get(key)
+        if node is None:
+            node = len(nodes)
+            nodes.append(key)
+            register[key] = node
+        here.append(node)
+    return here
+
+
+def layout(nodes, start):
+    """Edges of the automaton, and the index of the first edge of its
+    start."""
     # Lay the nodes out children first, so each edge knows its target.
     first_edge = {}
     edges = [0]
@@ -166,6 +187,158 @@ def automaton(words):
                          (i == len(children) - 1) << FORMAT['edge_last_bit'] |
                          target << FORMAT['edge_target_shift'])
     return edges, first_edge[start]
+
+
+def automaton(words):
+    """Edges of the minimal automaton of the sorted, distinct byte
+    strings, and the index of the first edge of its start."""
+    nodes = []
+    return layout(nodes, add_nodes(words, nodes, {}))
+
+
+# What the worker processes read: they fork with it, rather than receive
+# a copy of the dictionaries or the word sets with each task.
+shared = {}
+
+
+def serbian_part(bounds):
+    """Entries start to end of the Serbian dictionaries: their Latin forms
+    in small letters; for those with lj, nj or dž, in order, the form and
+    which of them are two letters; the lines of --digraph-forms; and the
+    first fault, or None."""
+    keys, masks, listed = set(), [], []
+    for latin_forms, cyrillic_forms in zip(
+            hunspell_forms.forms_of_lines(shared['latin'], *bounds),
+            hunspell_forms.forms_of_lines(shared['cyrillic'], *bounds)):
+        if len(latin_forms) != len(cyrillic_forms):
+            return keys, masks, listed, ('the Latin and Cyrillic '
+                                         'dictionaries do not match')
+        for latin, cyrillic in zip(latin_forms, cyrillic_forms):
+            key = small(latin)
+            if key is None:
+                continue
+            keys.add(key)
+            if not any(d in key for d in DIGRAPHS):
+                continue
+            mask = digraph_mask(latin, cyrillic)
+            if mask is None:
+                return keys, masks, listed, f'{latin} and {cyrillic} do ' \
+                    'not align'
+            if mask:
+                listed.append(f'{latin}\t{cyrillic}')
+            masks.append((key, mask))
+    return keys, masks, listed, None
+
+
+def english_part(paths):
+    english = set()
+    for word in english_words(paths):
+        key = small(word)
+        if key is not None and key == word:
+            english.add(key)
+    return english
+
+
+def automaton_part(task):
+    """The nodes of the automaton of words that begin with the same bytes,
+    less those bytes, and its start: ('run', set, start, end, bytes) is a
+    run of a sorted set, ('group', byte) the Serbian forms whose first
+    byte is byte, sorted here."""
+    if task[0] == 'group':
+        words = sorted(w.encode() for w in shared['groups'][task[1]])
+        skip = 1
+    else:
+        _, which, start, end, skip = task
+        words = shared['sets'][which][start:end]
+    nodes = []
+    first = add_nodes(words, nodes, {}, skip)
+    return task, nodes, first
+
+
+def split(words, start, end, depth, limit, tasks):
+    """Cuts the sorted words start to end, which begin with the same depth
+    bytes, into runs of at most limit words with a longer common start,
+    each a task of automaton_part(); gives the tree that joins them: the
+    index of a task, or (final, ((byte, tree), ...))."""
+    if end - start <= limit:
+        tasks.append((start, end, depth))
+        return len(tasks) - 1
+    prefix = words[start][:depth]
+    final = len(words[start]) == depth
+    edges = []
+    begin = start + final
+    while begin < end:
+        byte = words[begin][depth]
+        stop = end if byte == 255 else bisect.bisect_left(
+            words, prefix + bytes([byte + 1]), begin, end)
+        edges.append((byte, split(words, begin, stop, depth + 1, limit,
+                                  tasks)))
+        begin = stop
+    return final, tuple(edges)
+
+
+def join(tree, starts, nodes, register):
+    """The node of a tree of split(), from the nodes of its tasks."""
+    if isinstance(tree, int):
+        return starts[tree]
+    final, edges = tree
+    key = (final, tuple((byte, join(child, starts, nodes, register))
+                        for byte, child in edges))
+    node = register.get(key)
+    if node is None:
+        node = len(nodes)
+        nodes.append(key)
+        register[key] = node
+    return node
+
+
+def make_automata(serbian, sets, processes, report=lambda text: None):
+    """(edges, start) of the automaton of the Serbian forms, a set of
+    strings, then of each sorted set of byte strings, as automaton() makes
+    them, on a pool of processes."""
+    # The Serbian forms are sorted and made into automata by their first
+    # byte, side by side; the other sets, far smaller, are sorted already
+    # and cut into runs of words that begin alike. The automata are made
+    # the largest first, and joined.
+    groups = {}
+    for word in serbian:
+        if word:
+            groups.setdefault(word[0].encode()[0], []).append(word)
+    shared['groups'] = groups
+    shared['sets'] = [None] + sets
+    firsts = sorted(groups)
+    trees = [('' in serbian,
+              tuple((byte, i) for i, byte in enumerate(firsts)))]
+    tasks = [[('group', byte) for byte in firsts]]
+    limit = max(1000, len(serbian) // (processes * 4))
+    for which, words in enumerate(sets, 1):
+        runs = []
+        trees.append(split(words, 0, len(words), 0, limit, runs))
+        tasks.append([('run', which, start, end, skip)
+                      for start, end, skip in runs])
+
+    def size(task):
+        return len(groups[task[1]]) if task[0] == 'group' else \
+            task[3] - task[2]
+
+    every = sorted((task for runs in tasks for task in runs), key=size,
+                   reverse=True)
+    with multiprocessing.get_context('fork').Pool(processes) as pool:
+        made = {task: (nodes, first) for task, nodes, first in
+                pool.imap_unordered(automaton_part, every)}
+    report(f'automata of {len(every)} runs of words')
+    automata = []
+    for tree, runs in zip(trees, tasks):
+        nodes, register = [], {}
+        starts = [adopt(made[task][0], nodes, register)[made[task][1]]
+                  for task in runs]
+        automata.append(layout(nodes, join(tree, starts, nodes, register)))
+    return automata
+
+
+def progress(began, text):
+    print(f'lat2cyr_lexicon.py: {time.monotonic() - began:4.1f} s: {text}',
+          flush=True)
 
 
 def english_words(paths):
@@ -220,53 +393,66 @@ def main():
     parser.add_argument('--digraph-forms')
     args = parser.parse_args()
 
+    began = time.monotonic()
+    # Millions of small objects, none of them in a cycle: the collector's
+    # passes over them would only cost time.
+    gc.disable()
+    processes = len(os.sched_getaffinity(0))
+    shared['latin'] = hunspell_forms.read_dictionary(*args.serbian_latin)
+    shared['cyrillic'] = hunspell_forms.read_dictionary(
+        *args.serbian_cyrillic)
+    entries = min(len(shared['latin'][3]), len(shared['cyrillic'][3]))
+    # Small parts keep every process busy to the end; their results are
+    # taken in order, so that the first form listed wins as before.
+    step = max(1, -(-entries // (processes * 8)))
+    bounds = [(i, min(i + step, entries)) for i in range(0, entries, step)]
     serbian = set()
     digraphs = {}
     listed = []
-    for latin_forms, cyrillic_forms in zip(
-            hunspell_forms.forms_of_entries(*args.serbian_latin),
-            hunspell_forms.forms_of_entries(*args.serbian_cyrillic)):
-        if len(latin_forms) != len(cyrillic_forms):
-            sys.exit('lat2cyr_lexicon.py: the Latin and Cyrillic '
-                     'dictionaries do not match')
-        for latin, cyrillic in zip(latin_forms, cyrillic_forms):
-            key = small(latin)
-            if key is None:
-                continue
-            serbian.add(key)
-            if not any(d in key for d in DIGRAPHS):
-                continue
-            mask = digraph_mask(latin, cyrillic)
-            if mask is None:
-                sys.exit(f'lat2cyr_lexicon.py: {latin} and {cyrillic} do '
-                         'not align')
-            if mask:
-                listed.append(f'{latin}\t{cyrillic}')
-            # Forms that differ only in case and disagree: the letters
-            # of the first one listed win.
-            digraphs.setdefault(key, mask)
-    english = set()
-    for word in english_words(args.english):
-        key = small(word)
-        if key is not None and key == word:
-            english.add(key)
+    fork = multiprocessing.get_context('fork')
+    with fork.Pool(processes) as pool:
+        english_result = pool.apply_async(english_part, (args.english,))
+        progress(began, f'forms of {entries} Serbian entries, on '
+                 f'{processes} processes')
+        done = 0
+        for keys, masks, lines, fault in pool.imap(serbian_part, bounds):
+            if fault:
+                sys.exit(f'lat2cyr_lexicon.py: {fault}')
+            serbian |= keys
+            for key, mask in masks:
+                # Forms that differ only in case and disagree: the
+                # letters of the first one listed win.
+                digraphs.setdefault(key, mask)
+            listed += lines
+            done += 1
+            if done % (len(bounds) // 4 or 1) == 0 or done == len(bounds):
+                progress(began, f'{100 * done // len(bounds)}% of the '
+                         'Serbian entries')
+        english = english_result.get()
+    progress(began, f'{len(serbian)} Serbian forms, {len(english)} English '
+             'words')
 
-    sets = [None] * FORMAT['set_count']
-    sets[FORMAT['serbian_set']] = sorted(w.encode() for w in serbian)
-    sets[FORMAT['english_set']] = sorted(
-        w.encode() + b'\0' + bytes([w in serbian]) for w in english)
-    sets[FORMAT['digraph_set']] = sorted(
-        w.encode() + b'\0' + bytes([m]) for w, m in digraphs.items() if m)
+    # The automata come in the file's order: the Serbian forms, then the
+    # English words and the forms with two-letter digraphs.
+    assert (FORMAT['serbian_set'], FORMAT['english_set'],
+            FORMAT['digraph_set']) == (0, 1, 2)
+    sets = [
+        sorted(w.encode() + b'\0' + bytes([w in serbian]) for w in english),
+        sorted(w.encode() + b'\0' + bytes([m])
+               for w, m in digraphs.items() if m),
+    ]
+    automata = make_automata(serbian, sets, processes,
+                             lambda text: progress(began, text))
+    progress(began, 'automata joined')
     header_size = len(FORMAT['magic']) + \
         4 * FORMAT['header_fields'] * FORMAT['header_entries']
     body = b''
     header = FORMAT['magic']
-    for words in sets:
-        edges, start = automaton(words)
+    for edges, start in automata:
         offset = header_size + len(body)
         header += struct.pack('<3I', offset, len(edges), start)
         body += struct.pack(f'<{len(edges)}I', *edges)
-    assert FORMAT['filter_entry'] == len(sets)
+    assert FORMAT['filter_entry'] == len(automata)
     header += struct.pack('<3I', header_size + len(body),
                           FORMAT['filter_words'], 0)
     body += english_filter(english)

@@ -10,8 +10,7 @@
 // The first byte chooses the mode and how much of the line the simulated
 // driver sees at a time; the lexicon is the shipped one.
 
-#include "lat2cyr/fast_path.h"
-#include "lat2cyr/latin_to_cyrillic.h"
+#include "lat2cyr/engine_paths.h"
 #include "lat2cyr/po_reference.h"
 #include "lat2cyr/script_check.h"
 
@@ -29,49 +28,22 @@ namespace {
 
 const lat2cyr_lexicon *shipped()
 {
-    static lat2cyr_lexicon lexicon;
-    static bool loaded = false;
-    if (!loaded) {
-        lat2cyr_lexicon_init(&lexicon);
-        char *failed = nullptr;
-        size_t bad_line = 0;
-        if (lat2cyr_load_defaults(&lexicon, LAT2CYR_DATA_DIR, &failed,
-                                  &bad_line) != LAT2CYR_LOADED) {
-            fprintf(stderr, "cannot load %s\n", failed);
-            abort();
-        }
-        loaded = true;
+    const shipped_lists &lists = load_shipped();
+    if (lists.status != LAT2CYR_LOADED) {
+        fprintf(stderr, "cannot load %s\n", lists.failed.c_str());
+        abort();
     }
-    return &lexicon;
+    return &lists.lexicon;
 }
 
-std::string convert_on(lat2cyr_engine::fast_path_switch setting,
-                       lat2cyr_state *state, const char *text, size_t length)
-{
-    lat2cyr_engine::fast_path = setting;
-    size_t out_length;
-    char *out = latin_to_cyrillic(shipped(), state, text, length, &out_length);
-    std::string bytes(out, out_length);
-    free(out);
-    return bytes;
-}
-
-// The conversion on the general path, checked against the fast path with
-// and (where built) without its SSE2 part: the same bytes and state.
+// The conversion on the general path, which must give the bytes and state
+// of every other setting of the fast path.
 std::string convert(lat2cyr_state *state, const char *text, size_t length)
 {
-    lat2cyr_state before = *state;
-    std::string general =
-        convert_on({.words = false, .sse2 = false}, state, text, length);
-    for (bool sse2 : {false, true}) {
-        lat2cyr_state fast_state = before;
-        std::string fast = convert_on({.words = true, .sse2 = sse2},
-                                      &fast_state, text, length);
-        if (fast != general || memcmp(&fast_state, state, sizeof *state) != 0)
-            abort();
-    }
-    lat2cyr_engine::fast_path = {.words = true, .sse2 = true};
-    return general;
+    path_conversion c = convert_on_every_path(text, length, state, *shipped());
+    if (c.agreement != path_agreement::same)
+        abort();
+    return c.bytes;
 }
 
 } // namespace

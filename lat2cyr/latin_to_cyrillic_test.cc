@@ -21,18 +21,7 @@
 
 namespace {
 
-struct conversion_case {
-    const char *name;
-    std::string input;
-    std::string output;
-};
-
-void PrintTo(const conversion_case &c, std::ostream *os)
-{
-    *os << c.name << ": " << c.input;
-}
-
-class Conversion : public testing::TestWithParam<conversion_case> {};
+class Conversion : public testing::TestWithParam<engine_case> {};
 
 TEST_P(Conversion, Converts)
 {
@@ -41,7 +30,7 @@ TEST_P(Conversion, Converts)
 
 // ---------------------------------------------------------------- letters
 
-const conversion_case letter_cases[] = {
+const engine_case letter_cases[] = {
     {"SmallAlphabet",
      "a b c č ć d dž đ e f g h i j k l lj m n nj o p r s š t u v z ž",
      "а б ц ч ћ д џ ђ е ф г х и ј к л љ м н њ о п р с ш т у в з ж"},
@@ -75,11 +64,11 @@ const conversion_case letter_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Letters, Conversion, testing::ValuesIn(letter_cases),
-                         case_name<conversion_case>);
+                         engine_case_name);
 
 // ------------------------------------------------------ two-letter digraphs
 
-const conversion_case digraph_cases[] = {
+const engine_case digraph_cases[] = {
     {"PrefixNad", "nadživeti", "надживети"},
     {"PrefixNadTitle", "Nadživeo", "Надживео"},
     {"PrefixPod", "podžanr", "поджанр"},
@@ -92,12 +81,12 @@ const conversion_case digraph_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Digraphs, Conversion, testing::ValuesIn(digraph_cases),
-                         case_name<conversion_case>);
+                         engine_case_name);
 
 // Common words with lj, nj or dž are written at once: capitals and
 // Č Ć Đ Š Ž beside the digraph, marks after the word, and digraphs whose
 // neighbours some fragment shares without the fragment matching.
-const conversion_case word_digraph_cases[] = {
+const engine_case word_digraph_cases[] = {
     {"CapitalDiacriticBefore", "Šljiva", "Шљива"},
     {"CapitalsWithDiacritic", "ŠLJIVA", "ШЉИВА"},
     {"DiacriticsAround", "šljunčić Đurđevdanjski", "шљунчић Ђурђевдањски"},
@@ -114,11 +103,11 @@ const conversion_case word_digraph_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(WordDigraphs, Conversion,
                          testing::ValuesIn(word_digraph_cases),
-                         case_name<conversion_case>);
+                         engine_case_name);
 
 // ------------------------------------------------------ tokens kept Latin
 
-const conversion_case latin_cases[] = {
+const engine_case latin_cases[] = {
     {"QWord", "Qt je", "Qt је"},
     {"WWord", "Windows i", "Windows и"},
     {"XWord", "Xfce radi", "Xfce ради"},
@@ -192,11 +181,11 @@ const conversion_case latin_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(KeptLatin, Conversion, testing::ValuesIn(latin_cases),
-                         case_name<conversion_case>);
+                         engine_case_name);
 
 // ------------------------------------------------------- malformed input
 
-const conversion_case malformed_cases[] = {
+const engine_case malformed_cases[] = {
     {"StrayByte",
      "a\xFF"
      "b",
@@ -219,8 +208,7 @@ const conversion_case malformed_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Malformed, Conversion,
-                         testing::ValuesIn(malformed_cases),
-                         case_name<conversion_case>);
+                         testing::ValuesIn(malformed_cases), engine_case_name);
 
 // ---------------------------------------------------------- the lexicon
 
@@ -445,14 +433,14 @@ msgstr ""
 #~ msgstr "Staro"
 )";
 
-TEST(PoMode, ConvertsOnlyTranslations)
+TEST(ConversionInPoMode, ConvertsOnlyTranslations)
 {
     lat2cyr_state state = {};
     state.format = LAT2CYR_PO;
     EXPECT_EQ(convert(po_latin, &state), po_cyrillic);
 }
 
-TEST(PoMode, SameWhenFedLineByLine)
+TEST(ConversionInPoMode, SameWhenFedLineByLine)
 {
     lat2cyr_state state = {};
     state.format = LAT2CYR_PO;
@@ -463,7 +451,7 @@ TEST(PoMode, SameWhenFedLineByLine)
     EXPECT_EQ(out, po_cyrillic);
 }
 
-const conversion_case po_cases[] = {
+const engine_case po_cases[] = {
     {"HeaderOnlyLanguage", "msgid \"\"\nmsgstr \"Language: sr@latin\\n\"\n",
      "msgid \"\"\nmsgstr \"Language: sr\\n\"\n"},
     {"OtherLanguageKept", "msgid \"\"\nmsgstr \"Language: sr@latinica\\n\"\n",
@@ -487,7 +475,7 @@ const conversion_case po_cases[] = {
      "msgid \"a\"\r\nmsgstr \"да\"\r\n"},
 };
 
-class PoConversion : public testing::TestWithParam<conversion_case> {};
+class PoConversion : public testing::TestWithParam<engine_case> {};
 
 TEST_P(PoConversion, Converts)
 {
@@ -497,7 +485,7 @@ TEST_P(PoConversion, Converts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Po, PoConversion, testing::ValuesIn(po_cases),
-                         case_name<conversion_case>);
+                         engine_case_name);
 
 std::string read_file(const std::string &path)
 {
@@ -509,7 +497,7 @@ std::string read_file(const std::string &path)
 
 // The package's own catalogue in Latin script, as the build derives it,
 // comes back as the Cyrillic catalogue, which po/check.py accepts.
-TEST(PoMode, PackageCatalogueComesBack)
+TEST(ConversionInPoMode, PackageCatalogueComesBack)
 {
     std::string cyrillic = read_file(PACKAGE_PO_DIR "/sr.po");
     ASSERT_FALSE(cyrillic.empty());

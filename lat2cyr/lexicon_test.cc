@@ -31,30 +31,14 @@ const lat2cyr_lexicon &small_lexicon()
     return lexicon;
 }
 
-struct rule_case {
-    const char *name;
-    std::string input;
-    std::string output;
-};
-
-void PrintTo(const rule_case &c, std::ostream *os)
-{
-    *os << c.name << ": " << c.input;
-}
-
-std::string rule_name(const testing::TestParamInfo<rule_case> &info)
-{
-    return info.param.name;
-}
-
-class DictionaryRule : public testing::TestWithParam<rule_case> {};
+class DictionaryRule : public testing::TestWithParam<engine_case> {};
 
 TEST_P(DictionaryRule, Converts)
 {
     EXPECT_EQ(convert(GetParam().input, small_lexicon()), GetParam().output);
 }
 
-const rule_case dictionary_cases[] = {
+const engine_case dictionary_cases[] = {
     // The English letter pair ee yields to the dictionary.
     {"SerbianFormWithEnglishPair", "višeetažni", "вишеетажни"},
     {"SuffixFormWithEnglishPair", "freeom", "фрееом"},
@@ -98,11 +82,11 @@ const rule_case dictionary_cases[] = {
     {"CopyrightSign", "(C) 2026, (c), C i (C++)", "(C) 2026, (c), Ц и (Ц++)"},
 };
 INSTANTIATE_TEST_SUITE_P(SmallLexicon, DictionaryRule,
-                         testing::ValuesIn(dictionary_cases), rule_name);
+                         testing::ValuesIn(dictionary_cases), engine_case_name);
 
 // Lines that a translation left in English keep their Latin, judged by
 // their first eight words.
-const rule_case line_cases[] = {
+const engine_case line_cases[] = {
     {"EnglishLine", "the local only default.\n", "the local only default.\n"},
     {"EnglishLineWithoutLineEnd", "The local, default", "The local, default"},
     // Not an English line, but its English words are a run.
@@ -136,12 +120,12 @@ const rule_case line_cases[] = {
      "д\n"},
 };
 INSTANTIATE_TEST_SUITE_P(EnglishLines, DictionaryRule,
-                         testing::ValuesIn(line_cases), rule_name);
+                         testing::ValuesIn(line_cases), engine_case_name);
 
 // Two or more English words that are no Serbian form stay Latin wherever
 // they stand; an English word that is a Serbian form as well joins a run
 // only between two such words.
-const rule_case run_cases[] = {
+const engine_case run_cases[] = {
     {"RunInsideSerbian", "stil the local i vremena",
      "стил the local и времена"},
     {"RunAtLineEnd", "vremena: the default\n", "времена: the default\n"},
@@ -174,11 +158,11 @@ const rule_case run_cases[] = {
     {"SerbianWordIsNoCommand", "  stil     vremena\n", "  стил     времена\n"},
 };
 INSTANTIATE_TEST_SUITE_P(EnglishRuns, DictionaryRule,
-                         testing::ValuesIn(run_cases), rule_name);
+                         testing::ValuesIn(run_cases), engine_case_name);
 
 // Case endings after a hyphen on a word or a placeholder that stays Latin
 // are Serbian, and converted.
-const rule_case ending_cases[] = {
+const engine_case ending_cases[] = {
     {"AfterWordKeptByRule", "Linux-u i Linux-om", "Linux-у и Linux-ом"},
     {"AfterPlaceholder", "%s-om i %d-a", "%s-ом и %d-а"},
     {"AfterEnglishName", "X-Local-Default-a", "X-Local-Default-а"},
@@ -188,7 +172,7 @@ const rule_case ending_cases[] = {
     {"NoEndingStaysEnglish", "Linux-local", "Linux-local"},
 };
 INSTANTIATE_TEST_SUITE_P(CaseEndings, DictionaryRule,
-                         testing::ValuesIn(ending_cases), rule_name);
+                         testing::ValuesIn(ending_cases), engine_case_name);
 
 TEST(EnglishLines, LongLineIsNeverEnglish)
 {

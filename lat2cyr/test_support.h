@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine's tests share: the shipped lists and conversions, which
-// compare the fast path with the general one.
+// compare the fast path with the general one, as checks of GoogleTest.
 #pragma once
 
-#include "lat2cyr/fast_path.h"
-#include "lat2cyr/latin_to_cyrillic.h"
-#include "lat2cyr/lexicon.h"
+#include "lat2cyr/engine_paths.h"
 #include "translitor/transliterate.h"
 
 #include <gtest/gtest.h>
@@ -16,75 +14,36 @@
 #include <stdint.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// The shipped lists and word sets, loaded from the build tree once.
+// The shipped lists and word sets, checked to have loaded.
 inline const lat2cyr_lexicon &shipped()
 {
-    static lat2cyr_lexicon lexicon = [] {
-        lat2cyr_lexicon l;
-        lat2cyr_lexicon_init(&l);
-        char *failed = nullptr;
-        size_t bad_line = 0;
-        lat2cyr_load_result status =
-            lat2cyr_load_defaults(&l, LAT2CYR_DATA_DIR, &failed, &bad_line);
-        EXPECT_EQ(status, LAT2CYR_LOADED)
-            << (failed ? failed : "") << ":" << bad_line;
-        free(failed);
-        return l;
+    const shipped_lists &lists = load_shipped();
+    static bool checked = [&] {
+        EXPECT_EQ(lists.status, LAT2CYR_LOADED)
+            << lists.failed << ":" << lists.bad_line;
+        return true;
     }();
-    return lexicon;
-}
-
-// The settings of the fast path that some processor runs: the general path
-// alone, the fast path without its SSE2 part, and (where built) with it.
-inline const lat2cyr_engine::fast_path_switch path_settings[] = {
-    {.words = false, .sse2 = false},
-    {.words = true, .sse2 = false},
-#if LAT2CYR_SSE2
-    {.words = true, .sse2 = true},
-#endif
-};
-
-// The conversion with the fast path set as given.
-inline std::string convert_on(lat2cyr_engine::fast_path_switch setting,
-                              const std::string &text, lat2cyr_state *state,
-                              const lat2cyr_lexicon &lexicon)
-{
-    lat2cyr_engine::fast_path_switch saved = lat2cyr_engine::fast_path;
-    lat2cyr_engine::fast_path = setting;
-    size_t length = 12345;
-    char *out =
-        latin_to_cyrillic(&lexicon, state, text.data(), text.size(), &length);
-    lat2cyr_engine::fast_path = saved;
-    std::string bytes(out, length);
-    free(out);
-    return bytes;
+    (void)checked;
+    return lists.lexicon;
 }
 
 // The conversion, checked to be the same bytes and state on every path.
 inline std::string convert(const std::string &text, lat2cyr_state *state,
                            const lat2cyr_lexicon &lexicon = shipped())
 {
-    lat2cyr_state before = *state;
-    std::string general;
-    for (const lat2cyr_engine::fast_path_switch &setting : path_settings) {
-        lat2cyr_state path_state = before;
-        std::string bytes = convert_on(setting, text, &path_state, lexicon);
-        if (!setting.words) {
-            general = bytes;
-            *state = path_state;
-            continue;
-        }
-        EXPECT_EQ(bytes, general)
-            << "fast path" << (setting.sse2 ? " with SSE2" : "") << " on "
-            << text;
-        EXPECT_EQ(memcmp(&path_state, state, sizeof *state), 0)
-            << "state after the fast path on " << text;
-    }
-    return general;
+    path_conversion c =
+        convert_on_every_path(text.data(), text.size(), state, lexicon);
+    EXPECT_TRUE(c.agreement != path_agreement::other_bytes)
+        << "fast path" << (c.setting.sse2 ? " with SSE2" : "") << " on "
+        << text;
+    EXPECT_TRUE(c.agreement != path_agreement::other_state)
+        << "state after the fast path on " << text;
+    return c.bytes;
 }
 
 inline std::string convert(const std::string &text,
@@ -109,6 +68,11 @@ struct engine_case {
     std::string input;
     std::string output;
 };
+
+inline void PrintTo(const engine_case &c, std::ostream *os)
+{
+    *os << c.name << ": " << c.input;
+}
 
 inline std::string
 engine_case_name(const testing::TestParamInfo<engine_case> &info)

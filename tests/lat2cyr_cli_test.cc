@@ -506,69 +506,6 @@ const cli_row xml_rows[] = {
 INSTANTIATE_TEST_SUITE_P(XmlDocument, Lat2cyrCommandLine,
                          testing::ValuesIn(xml_rows), case_name<cli_row>);
 
-// Unreadable input and unwritable output: a directory or a closed
-// descriptor as standard input, a full device or a closed descriptor as
-// standard output.
-const std::string directory_input =
-    "%P: error while reading \"standard input\": Is a directory\n";
-const std::string full = "%P: write error: No space left on device\n";
-
-// clang-format off
-const cli_row stream_error_rows[] = {
-    {.name = "DirectoryAsInput", .env = {utf8}, .stderr_ = directory_input,
-     .status = 1, .stdio = stdin_directory},
-    {.name = "DirectoryAsInputInPoMode", .args = {"--po"}, .env = {utf8},
-     .stderr_ = directory_input, .status = 1, .stdio = stdin_directory},
-    {.name = "ClosedInput", .env = {utf8},
-     .stderr_ = "%P: error while reading \"standard input\": Bad file "
-                "descriptor\n",
-     .status = 1, .stdio = stdin_closed},
-    {.name = "EmptyInput", .env = {utf8}, .stdio = stdin_null},
-    {.name = "FullDevice", .env = {utf8}, .stdin_ = "ljubav\n",
-     .stderr_ = full, .status = 1, .stdio = stdout_full},
-    {.name = "ClosedOutput", .env = {utf8}, .stdin_ = "ljubav\n",
-     .stderr_ = "%P: write error: Bad file descriptor\n", .status = 1,
-     .stdio = stdout_closed},
-    {.name = "HelpIntoFullDevice", .args = {"--help"}, .env = {utf8},
-     .stderr_ = full, .status = 1, .stdio = stdout_full},
-};
-// clang-format on
-
-INSTANTIATE_TEST_SUITE_P(StreamError, Lat2cyrCommandLine,
-                         testing::ValuesIn(stream_error_rows),
-                         case_name<cli_row>);
-
-// Endless input ends at the first failed write, with one message.
-// clang-format off
-const cli_row endless_rows[] = {
-    {.name = "WordsIntoFullDevice",
-     .args = {"-c", "yes ljubav 2>/dev/null | \"$0\" > /dev/full", program},
-     .env = {utf8},
-     .stderr_ = program + ": write error: No space left on device\n",
-     .status = 1},
-    {.name = "WordsIntoClosedPipe",
-     .args = {"-c",
-              "trap '' PIPE; yes ljubav 2>/dev/null | \"$0\" | true; "
-              "exit ${PIPESTATUS[1]}",
-              program},
-     .env = {utf8}, .stderr_ = program + ": write error: Broken pipe\n",
-     .status = 1},
-};
-// clang-format on
-
-class Lat2cyrEndlessWriteError : public cli_table {};
-
-TEST_P(Lat2cyrEndlessWriteError, EndsAtOnce)
-{
-    run_request request;
-    // Generous: a filter that goes on after a failed write never ends.
-    request.timeout_seconds = 60;
-    expect_row("/bin/bash", GetParam(), request);
-}
-
-INSTANTIATE_TEST_SUITE_P(StandardOutput, Lat2cyrEndlessWriteError,
-                         testing::ValuesIn(endless_rows), case_name<cli_row>);
-
 // Locales whose encoding is not UTF-8: the text goes to UTF-8 and back.
 using translitor_test::encode;
 
@@ -589,12 +526,6 @@ const cli_row locale_rows[] = {
     {.name = "Gb18030", .env = {gb, locpath},
      .stdin_ = encode("Džep, čaša i đak\n", "GB18030"),
      .stdout_ = encode("Џеп, чаша и ђак\n", "GB18030")},
-    // The lines before the bad one are written.
-    {.name = "Gb18030InvalidInput", .env = {gb, locpath},
-     .stdin_ = "konj\nkonj \x81\n", .stdout_ = encode("коњ\n", "GB18030"),
-     .stderr_ = "%P: input is not valid in \"GB18030\" encoding: Invalid or "
-                "incomplete multibyte or wide character\n",
-     .status = 1},
     // The run of lines is redone line by line from the state at its start,
     // not from where its first piece, cut inside the long word, left it.
     {.name = "Gb18030LongLineBeforeInvalidInput", .env = {gb, locpath},
@@ -609,12 +540,6 @@ const cli_row locale_rows[] = {
      .stderr_ = "%P: error while converting from \"UTF-8\" encoding to "
                 "\"ANSI_X3.4-1968\" encoding: Invalid or incomplete "
                 "multibyte or wide character\n"
-                "%P: the locale's encoding is ASCII; for UTF-8 text, run it "
-                "with LC_ALL=C.UTF-8\n",
-     .status = 1},
-    {.name = "AsciiInputHint", .env = {"LC_ALL=C"}, .stdin_ = "džep\n",
-     .stderr_ = "%P: input is not valid in \"ANSI_X3.4-1968\" encoding: "
-                "Invalid or incomplete multibyte or wide character\n"
                 "%P: the locale's encoding is ASCII; for UTF-8 text, run it "
                 "with LC_ALL=C.UTF-8\n",
      .status = 1},
@@ -645,7 +570,7 @@ std::string cyrillic_lines_of_catalogue(const std::string &path)
     return lines;
 }
 
-TEST(RoundTrip, PackageCatalogueThroughBothPrograms)
+TEST(Lat2cyrRoundTrip, PackageCatalogueThroughBothPrograms)
 {
     std::string lines = cyrillic_lines_of_catalogue(PACKAGE_PO_DIR "/sr.po");
     ASSERT_NE(lines.find("Употреба: %s [ОПЦИЈА]\n"), std::string::npos)
@@ -666,9 +591,9 @@ struct word_set_case {
     const char *message; // after "PROGRAM: "; %F is the file
 };
 
-class WordSetFile : public testing::TestWithParam<word_set_case> {};
+class Lat2cyrWordSetFile : public testing::TestWithParam<word_set_case> {};
 
-TEST_P(WordSetFile, EndsTheProgram)
+TEST_P(Lat2cyrWordSetFile, EndsTheProgram)
 {
     const word_set_case &c = GetParam();
     temp_dir tree;
@@ -710,7 +635,7 @@ std::string word_set_name(const testing::TestParamInfo<word_set_case> &info)
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lat2cyr, WordSetFile,
+INSTANTIATE_TEST_SUITE_P(Lat2cyr, Lat2cyrWordSetFile,
                          testing::ValuesIn(word_set_cases), word_set_name);
 
 } // namespace

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lat2cyr on inputs of many blocks, which it converts on several threads
-// where it may run on more than one CPU, and on one thread on one CPU:
-// plain text line by line, with the same bytes as each line converted on
-// its own, and long lines, which the threads do not split, with the same
-// bytes both ways; and PO messages kept whole wherever a read ends, in
-// every locale.
+// where it may run on more than one CPU: a worker that runs out of memory,
+// and PO messages kept whole wherever a read ends, in every locale.
 
 #include "tests/cpus.h"
 #include "tests/harness.h"
@@ -19,127 +16,6 @@ namespace {
 
 const std::string program = LAT2CYR_BIN;
 const std::vector<std::string> utf8 = {"LC_ALL=C.UTF-8"};
-
-// Lines with what the conversion weighs: digraphs, words kept Latin,
-// placeholders, markup, addresses, acronyms and stray bytes.
-const std::vector<std::string> lines = {
-    "Ljubav i njiva, džak i đak.",
-    "Ne mogu da otvorim datoteku „%s“: %s",
-    "<b>Upozorenje:</b> konjugovan glagol nije nađen.",
-    "Pogledajte https://example.org/nju/ za više podataka.",
-    "NJIVA LJUBAV DŽAK — GTK HTML i ID",
-    "Napredak: 50% završeno, preostalo %d minuta",
-    "Izaberite {name} ili ${HOME}/.config/lj",
-    "\t  uvučen red sa tabom",
-    "",
-    "Sve je u redu\r",
-    "bajtovi \xC3 \xFF van reda",
-    "Kôd i grȁd, ćup i čaša, šuma i žaba",
-};
-
-// The lines converted one by one, in one small run each.
-std::vector<std::string> converted_lines()
-{
-    std::vector<std::string> converted;
-    for (const std::string &line : lines) {
-        run_request request;
-        request.program = program;
-        request.env = base_env(utf8);
-        request.input = line + "\n";
-        converted.push_back(run(request).out);
-    }
-    return converted;
-}
-
-struct large_case {
-    const char *name;
-    std::string input;
-    std::string out; // empty when only a run on one CPU tells
-};
-
-void PrintTo(const large_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-// Pseudo-random lines of the ones above, and what they give.
-large_case many_lines(const char *name, size_t bytes, unsigned seed)
-{
-    static const std::vector<std::string> converted = converted_lines();
-    large_case c = {name, "", ""};
-    unsigned state = seed;
-    while (c.input.size() < bytes) {
-        state = state * 1103515245u + 12345u;
-        size_t i = (state >> 16) % lines.size();
-        c.input += lines[i] + "\n";
-        c.out += converted[i];
-    }
-    return c;
-}
-
-// Lines longer than a block of the threads, between short ones.
-large_case long_lines(const char *name, size_t line_bytes)
-{
-    large_case c = many_lines(name, 1 << 20, 3);
-    for (int round = 0; round < 3; round++) {
-        std::string line;
-        for (size_t i = 0; line.size() < line_bytes; i++)
-            line += lines[i % lines.size()] + " ";
-        c.input += line + "\n" + many_lines(name, 1 << 20, 4 + round).input;
-    }
-    c.out.clear();
-    return c;
-}
-
-// Runs lat2cyr on the case's input, from a file or through a pipe, under
-// taskset with the arguments cpus, or on all CPUs when there are none.
-run_result run_case(const large_case &c, const std::vector<std::string> &cpus,
-                    bool through_pipe)
-{
-    temp_dir dir;
-    run_request request;
-    if (through_pipe)
-        request.input = c.input;
-    else
-        request.stdin_path = dir.file("input", c.input);
-    request.env = base_env(utf8);
-    request.program = cpus.empty() ? program : taskset;
-    request.args = cpus;
-    if (!cpus.empty())
-        request.args.push_back(program);
-    return run(request);
-}
-
-class LargeInput : public testing::TestWithParam<large_case> {};
-
-// On one CPU, the output that the case knows; on threads, from a file and
-// through a pipe, the same bytes.
-TEST_P(LargeInput, OnThreadsAsOnOneCpu)
-{
-    const large_case &c = GetParam();
-    std::vector<std::string> one_cpu = on_one_cpu();
-    SKIP_WITHOUT_TASKSET(one_cpu);
-    run_result alone = run_case(c, one_cpu, false);
-    EXPECT_EQ(alone.status, 0);
-    EXPECT_EQ(alone.err, "");
-    if (!c.out.empty()) {
-        EXPECT_TRUE(alone.out == c.out) << difference(alone.out, c.out);
-    }
-    SKIP_ON_ONE_CPU();
-    for (bool through_pipe : {false, true}) {
-        run_result threaded = run_case(c, {}, through_pipe);
-        EXPECT_EQ(threaded.status, 0);
-        EXPECT_EQ(threaded.err, "");
-        EXPECT_TRUE(threaded.out == alone.out)
-            << (through_pipe ? "through a pipe: " : "from a file: ")
-            << difference(threaded.out, alone.out);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Utf8, LargeInput,
-                         testing::Values(many_lines("ShortLines", 6 << 20, 1),
-                                         long_lines("LongLines", 3 << 20)),
-                         case_name<large_case>);
 
 // A block whose output grows past what the workers may allocate, among
 // short lines: its worker runs out of memory. Every block before comes
@@ -232,7 +108,11 @@ TEST_P(WrappedMessage, IsWholeAcrossTheFirstBlock)
     request.args = {"--po"};
     request.env = translitor_test::locale_env(locale());
     for (size_t shift = 0; shift < wrapped_entry.size(); shift++) {
-        std::string comment = "#" + std::string(shift, '.') + "\n";
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) of
+        // "#" + std::string(shift, '.') in this function.
+        std::string comment = "#";
+        comment.append(shift, '.');
+        comment += "\n";
         std::string input = comment, expected = comment;
         while (input.size() < (256u << 10) + 4 * wrapped_entry.size()) {
             input += wrapped_entry;

@@ -345,9 +345,9 @@ void PrintTo(const locale_case &c, std::ostream *os)
     *os << c.name;
 }
 
-class InstalledPages : public testing::TestWithParam<locale_case> {};
+class InstalledManPages : public testing::TestWithParam<locale_case> {};
 
-TEST_P(InstalledPages, ShownInTheLocalesLanguage)
+TEST_P(InstalledManPages, ShownInTheLocalesLanguage)
 {
     if (tool("man").empty())
         GTEST_SKIP() << "man is not installed (Debian: man-db)";
@@ -370,7 +370,7 @@ TEST_P(InstalledPages, ShownInTheLocalesLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Locales, InstalledPages,
+    Locales, InstalledManPages,
     testing::Values(
         locale_case{"Cyrillic", "sr_RS.UTF-8", "ИМЕ",
                     "       lat2cyr - пресловљава српски текст са латинице "

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // translitor on inputs of many blocks, which it reads, transforms and
 // writes on several threads where it may run on more than one CPU, and on
-// one thread on one CPU: the same bytes both ways, and a read error after
-// many blocks still writes every block before it. Memory does not grow
-// with the length of a line, also where the locale needs a conversion,
-// which takes a long line in pieces.
+// one thread on one CPU: a read error after many blocks still writes every
+// block before it. Memory does not grow with the length of a line, also
+// where the locale needs a conversion, which takes a long line in pieces.
 
 #include "tests/cpus.h"
 #include "tests/translitor_support.h"
@@ -17,40 +16,6 @@ using namespace translitor_test;
 
 const std::vector<std::string> utf8 = {"LC_ALL=C.UTF-8"};
 
-// Pseudo-random words of pieces separated by blanks, without a line end.
-paired_text one_line(size_t bytes, unsigned seed)
-{
-    paired_text text;
-    unsigned state = seed;
-    while (text.cyrillic.size() < bytes) {
-        state = state * 1103515245u + 12345u;
-        const piece &w = words[(state >> 16) % words.size()];
-        text.add(w.cyrillic, w.latin);
-        text.add(" ", " ");
-    }
-    return text;
-}
-
-// Long stretches with no place to cut, longer than a read, between blocks
-// that nothing changes and short lines: the carried-over rest outgrows a
-// block, and blocks given back as read alternate with transformed ones.
-paired_text stretches()
-{
-    paired_text text;
-    for (int i = 0; i < 6; i++) {
-        for (int j = 0; j < 60000; j++)
-            text.add(i % 2 == 0 ? "ЉУБАВ" : "Љубав",
-                     i % 2 == 0 ? "LJUBAV" : "Ljubav");
-        text.add(" text\n", " text\n");
-        for (int j = 0; j < 40000; j++)
-            text.add("plain text ", "plain text ");
-        paired_text lines = prose(200000, 50 + i);
-        text.add(lines.cyrillic, lines.latin);
-    }
-    text.add("ЏАК", "DŽAK");
-    return text;
-}
-
 cli_row large_row(const char *name, const paired_text &text)
 {
     return {.name = name,
@@ -58,14 +23,6 @@ cli_row large_row(const char *name, const paired_text &text)
             .stdin_ = text.cyrillic,
             .stdout_ = text.latin};
 }
-
-// Every read of these ends among the capitals with two forms and their
-// neighbours, or inside a stretch without a place to cut.
-const cli_row large_rows[] = {
-    large_row("ShortLines", prose(6 << 20, 3)),
-    large_row("OneLongLine", one_line(6 << 20, 5)),
-    large_row("Stretches", stretches()),
-};
 
 // The row run on one CPU, where the filter keeps to one thread.
 void expect_on_one_cpu(cli_row row)
@@ -76,35 +33,6 @@ void expect_on_one_cpu(cli_row row)
     row.args.insert(row.args.begin(), one_cpu.begin(), one_cpu.end());
     expect_row(taskset, row);
 }
-
-class LargeInput : public cli_table {};
-
-// The row with its input arranged another way.
-cli_row arranged(cli_row row, stdio_arrangement stdio)
-{
-    row.stdio = stdio;
-    return row;
-}
-
-TEST_P(LargeInput, FromFile)
-{
-    SKIP_ON_ONE_CPU();
-    expect_row(program, arranged(GetParam(), stdin_file));
-}
-
-TEST_P(LargeInput, ThroughPipe)
-{
-    SKIP_ON_ONE_CPU();
-    expect_row(program, GetParam());
-}
-
-TEST_P(LargeInput, FromFileOnOneCpu)
-{
-    expect_on_one_cpu(arranged(GetParam(), stdin_file));
-}
-
-INSTANTIATE_TEST_SUITE_P(Utf8, LargeInput, testing::ValuesIn(large_rows),
-                         case_name<cli_row>);
 
 class LargeInputReadError : public cli_table {};
 

@@ -487,10 +487,25 @@ size_t cut_header(void *, const unsigned char *text, size_t length)
     return last ? last + 1 - text : 0;
 }
 
-// Whether the bytes that a conversion wrote must be escaped.
+// Whether the bytes that a conversion wrote must be escaped: a control
+// character, a quote or a backslash. Asked of every converted message,
+// so eight bytes are looked at together: a byte below 0x20 is one that
+// subtracting 0x20 takes below zero while its top bit was clear, a
+// quote or backslash one that the xor with it makes zero.
 bool needs_escape(const char *p, size_t n)
 {
-    for (size_t i = 0; i < n; i++)
+    constexpr uint64_t ones = 0x0101010101010101, tops = ones << 7;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        memcpy(&x, p + i, 8);
+        uint64_t quote = x ^ ones * '"', backslash = x ^ ones * '\\';
+        if (((x - ones * 0x20) & ~x) & tops ||
+            ((quote - ones) & ~quote) & tops ||
+            ((backslash - ones) & ~backslash) & tops)
+            return true;
+    }
+    for (; i < n; i++)
         if ((unsigned char)p[i] < 0x20 || p[i] == '"' || p[i] == '\\')
             return true;
     return false;

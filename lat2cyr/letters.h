@@ -71,12 +71,20 @@ constexpr bool is_ascii_word(unsigned char b)
 // The ASCII letters that Serbian does not write.
 inline constexpr char foreign_ascii[] = "qwxy";
 
+// The same letters as bits, a = 1: asked of nearly every byte of a word.
+constexpr uint32_t make_foreign_bits()
+{
+    uint32_t bits = 0;
+    for (const char *f = foreign_ascii; *f; f++)
+        bits |= uint32_t{1} << (*f - 'a');
+    return bits;
+}
+inline constexpr uint32_t foreign_bits = make_foreign_bits();
+
 constexpr bool is_foreign_ascii(unsigned char b)
 {
-    for (const char *f = foreign_ascii; *f; f++)
-        if ((b | 0x20) == (unsigned char)*f)
-            return true;
-    return false;
+    unsigned index = (unsigned)(b | 0x20) - 'a';
+    return index < 26 && (foreign_bits >> index & 1);
 }
 
 // The Cyrillic letter of each Serbian Latin letter beyond ASCII, and of

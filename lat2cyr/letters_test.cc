@@ -36,6 +36,17 @@ TEST(Letters, TableIsTheLetterFunction)
     }
 }
 
+// Of all 256 bytes, the letters that Serbian does not write, in either
+// case, and nothing else.
+TEST(Letters, ForeignAsciiIsQWXYAlone)
+{
+    const std::string foreign = "qwxyQWXY";
+    for (unsigned b = 0; b < 256; b++)
+        EXPECT_EQ(is_foreign_ascii((unsigned char)b),
+                  b != 0 && foreign.find((char)b) != std::string::npos)
+            << b;
+}
+
 // Words with accent marks, by the letters they are written with: a
 // combining mark as translitor writes it, and the letters with a macron, a
 // double grave or an inverted breve in one character.

@@ -171,21 +171,35 @@ constexpr byte_set make_mark_bytes(const char *const *marks, bool last)
 constexpr byte_set leading_bytes = make_mark_bytes(leading_marks, false);
 constexpr byte_set trailing_bytes = make_mark_bytes(trailing_marks, true);
 
+// The lengths of a table's marks, which the search at the end of a
+// chunk needs before it can compare a byte.
+struct mark_lengths {
+    unsigned char lengths[32];
+};
+constexpr size_t count_marks(const char *const *marks)
+{
+    size_t n = 0;
+    while (marks[n])
+        n++;
+    return n;
+}
+constexpr mark_lengths make_mark_lengths(const char *const *marks)
+{
+    mark_lengths table = {};
+    for (size_t i = 0; marks[i]; i++) {
+        size_t n = 0;
+        while (marks[i][n])
+            n++;
+        table.lengths[i] = (unsigned char)n;
+    }
+    return table;
+}
+static_assert(count_marks(trailing_marks) <= sizeof(mark_lengths::lengths));
+constexpr mark_lengths trailing_lengths = make_mark_lengths(trailing_marks);
+
 constexpr bool in_set(const byte_set &set, unsigned char b)
 {
     return set.bits[b >> 6] >> (b & 63) & 1;
-}
-
-// Whether the mark ends the bytes before end (from start on): its last
-// byte is compared first, which rules most marks out.
-bool ends_with_mark(const unsigned char *start, const unsigned char *end,
-                    const char *mark)
-{
-    size_t n = 1;
-    while (mark[n])
-        n++;
-    return (unsigned char)mark[n - 1] == end[-1] &&
-           (size_t)(end - start) >= n && memcmp(end - n, mark, n) == 0;
 }
 
 void strip_marks(const unsigned char **start, const unsigned char **end)
@@ -203,12 +217,17 @@ void strip_marks(const unsigned char **start, const unsigned char **end)
     for (bool again = *start < *end && in_set(trailing_bytes, (*end)[-1]);
          again && *start < *end;) {
         again = false;
-        for (const char *const *mark = trailing_marks; *mark; mark++)
-            if (ends_with_mark(*start, *end, *mark)) {
-                *end -= strlen(*mark);
+        for (size_t i = 0; trailing_marks[i]; i++) {
+            const char *mark = trailing_marks[i];
+            size_t n = trailing_lengths.lengths[i];
+            if ((size_t)(*end - *start) >= n &&
+                (*end)[-1] == (unsigned char)mark[n - 1] &&
+                memcmp(*end - n, mark, n) == 0) {
+                *end -= n;
                 again = true;
                 break;
             }
+        }
     }
 }
 
@@ -300,15 +319,23 @@ size_t setting_kept(const lat2cyr_lexicon *lexicon, const unsigned char *chunk,
 }
 
 // Whether one of the quotation marks lies in the bytes.
+constexpr const char *quotes[] = {
+    "\"",       "'",        "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
+    "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98", "\xE2\x80\x99",
+    nullptr,
+};
+constexpr byte_set quote_bytes = make_mark_bytes(quotes, false);
 bool has_quote(const unsigned char *p, const unsigned char *end)
 {
-    static const char *const quotes[] = {
-        "\"",       "'",        "\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9D",
-        "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x9A", "\xE2\x80\x98", "\xE2\x80\x99",
-        nullptr,
-    };
+    // Most of the bytes asked about hold none of the marks' first bytes;
+    // the search for each mark is for the others.
+    const unsigned char *q = p;
+    while (q < end && !in_set(quote_bytes, *q))
+        q++;
+    if (q == end)
+        return false;
     for (const char *const *quote = quotes; *quote; quote++)
-        if (contains(p, end, *quote))
+        if (contains(q, end, *quote))
             return true;
     return false;
 }
@@ -443,8 +470,12 @@ size_t kept_prefix(const scan *s, const unsigned char *chunk,
     // Regular expression syntax: (*MARK), (?P<name>...)
     if (starts(chunk, chunk_end, "(*") || starts(chunk, chunk_end, "(?"))
         return whole;
-    if (contains(start, end, "://") || starts(start, end, "www.") ||
-        starts(start, end, "mailto:") || contains(start, end, "::"))
+    // Three of the four need a colon, which few chunks have.
+    bool colon = memchr(start, ':', end - start) != nullptr;
+    if ((colon &&
+         (contains(start, end, "://") || starts(start, end, "mailto:") ||
+          contains(start, end, "::"))) ||
+        starts(start, end, "www."))
         return whole;
     if ((start[0] == '/' && end - start > 1 && is_ascii_word(start[1])) ||
         starts(start, end, "~/") || starts(start, end, "./") ||

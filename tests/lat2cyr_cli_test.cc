@@ -67,7 +67,7 @@ std::string repeated(const std::string &text, size_t times)
 }
 
 const std::string help_text = expected_help(
-    "Usage: %P [OPTION]...\n",
+    "Usage: %P [OPTION]... [-i FILE...]\n",
     "Recode Serbian text from Latin to Cyrillic script.\n"
     "The input text is read from standard input.  The converted text is "
     "output to\n"

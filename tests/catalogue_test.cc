@@ -319,4 +319,50 @@ TEST_F(Serbian, Lat2cyrNotesAndFormatErrorComeOutInEachScript)
     }
 }
 
+// lat2cyr's error when the locale's encoding cannot hold the Cyrillic it
+// writes, and the hint after it when that encoding is ASCII, shown in the
+// Latin script. The Cyrillic script has no such case: the hint names an
+// ASCII locale, which cannot show Cyrillic, and in ISO-8859-5, which can,
+// every Serbian Cyrillic letter has a place, as does everything else the
+// output may hold, since it comes from input in that encoding.
+TEST_F(Serbian, Lat2cyrOutputErrorComesOutInTheLatinScript)
+{
+    const program_case &lat2cyr = programs[3];
+    const struct {
+        const char *locale, *input, *charmap;
+        std::string err;
+    } cases[] = {
+        // No hint: the encoding is not ASCII, and UTF-8 text in it is
+        // not the cause.
+        {"sr_RS.ISO-8859-2", "sr_RS", "ISO-8859-2",
+         "lat2cyr: gre\xB9ka pri pretvaranju iz kodiranja ,,UTF-8\" u "
+         "kodiranje ,,ISO-8859-2\": "},
+        {"sr_RS.ASCII@latin", "sr_RS@latin", "ANSI_X3.4-1968",
+         "lat2cyr: greska pri pretvaranju iz kodiranja ,,UTF-8\" u "
+         "kodiranje ,,ANSI_X3.4-1968\": "},
+    };
+    const std::string hint = "lat2cyr: kodiranje lokaliteta je ASCII; za "
+                             "tekst u UTF-8 pokrenite program sa "
+                             "LC_ALL=C.UTF-8\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        std::string why = ensure_locale(c.locale, c.input, c.charmap);
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        run_result r =
+            run_in(lat2cyr, {}, "sr@latin", c.locale, "x86_64\nkonj\n");
+        EXPECT_EQ(r.out, "x86_64\n");
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> lines = lines_of(r.err);
+        bool ascii = c.charmap == std::string("ANSI_X3.4-1968");
+        ASSERT_EQ(lines.size(), ascii ? 2u : 1u) << r.err;
+        // The system's own text for the error follows.
+        EXPECT_TRUE(lines[0].starts_with(c.err)) << lines[0];
+        if (ascii) {
+            EXPECT_EQ(lines[1] + "\n", hint);
+        }
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "lat2cyr/cut.h"
 
 #include "lat2cyr/fast_path.h"
+#include "lat2cyr/markup.h"
 #include "lat2cyr/spans.h"
 #include "lat2cyr/word_rules.h"
 
@@ -42,6 +43,21 @@ void convert_message(scan *s, const unsigned char *p, size_t n)
     put(s->out, q, p + n - q);
 }
 
+// Converts the values of the attributes that hold human text in the
+// opening tag of n bytes at p, and copies the rest of the tag.
+void convert_tag(scan *s, const unsigned char *p, size_t n)
+{
+    const unsigned char *texts[max_texts][2];
+    size_t count = s->out ? tag_texts(p, n, texts, max_texts) : 0;
+    const unsigned char *q = p;
+    for (size_t i = 0; i < count; i++) {
+        put(s->out, q, texts[i][0] - q);
+        convert_value(s->lexicon, s->out, texts[i][0], texts[i][1]);
+        q = texts[i][1];
+    }
+    put(s->out, q, p + n - q);
+}
+
 // Converts, or only walks over, the chunk from p to chunk_end. Returns
 // where the next chunk starts: chunk_end, or later when a span of markup
 // reached past it; null when more of the line is needed to decide.
@@ -56,8 +72,11 @@ const unsigned char *convert_chunk(scan *s, const unsigned char *p,
         span found = span_at(s, chunk, p);
         if (found.kind == span_kind::need_more)
             return nullptr;
-        if (found.kind == span_kind::message) {
-            convert_message(s, p, found.length);
+        if (found.kind == span_kind::message || found.kind == span_kind::tag) {
+            if (found.kind == span_kind::message)
+                convert_message(s, p, found.length);
+            else
+                convert_tag(s, p, found.length);
             p += found.length;
             if (p > chunk_end)
                 return p;
@@ -209,7 +228,8 @@ size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,
 {
     scan line = new_scan(lexicon, end, true, nullptr);
     span found = span_at(&line, p, q);
-    return found.kind == span_kind::span || found.kind == span_kind::message
+    return found.kind == span_kind::span || found.kind == span_kind::message ||
+                   found.kind == span_kind::tag
                ? found.length
                : 0;
 }
@@ -308,6 +328,15 @@ void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
     }
     if (s->final)
         state->long_line = line.long_line;
+}
+
+void convert_value(const lat2cyr_lexicon *lexicon, output *out,
+                   const unsigned char *value, const unsigned char *end)
+{
+    lat2cyr_state state = {};
+    state.format = LAT2CYR_TEXT;
+    scan s = new_scan(lexicon, end, true, out);
+    convert_text(&s, &state, value, value, nullptr);
 }
 
 size_t convert_plain(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,

@@ -19,6 +19,11 @@ namespace lat2cyr_engine {
 void convert_text(scan *s, lat2cyr_state *state, const unsigned char *p,
                   const unsigned char *cut_base, size_t *cut);
 
+// Converts the text of an attribute's value, from value to end, into out,
+// as a text of its own.
+void convert_value(const lat2cyr_lexicon *lexicon, output *out,
+                   const unsigned char *value, const unsigned char *end);
+
 // The placeholder or message syntax at q in the line from p to end, which
 // the English test does not count as words (english_line's syntax).
 size_t syntax_at(const lat2cyr_lexicon *lexicon, const unsigned char *p,

@@ -366,6 +366,26 @@ bool text_attribute(const unsigned char *name, const unsigned char *end)
     return false;
 }
 
+size_t tag_texts(const unsigned char *p, size_t n,
+                 const unsigned char *texts[][2], size_t most)
+{
+    if (n < 3 || p[0] != '<' || !name_start(p[1]))
+        return 0;
+    const unsigned char *q = p + 1, *end = p + n - 1;
+    while (q < end && name_char(*q))
+        q++;
+    size_t count = 0;
+    tag_attribute attribute;
+    while (count < most && next_attribute(&q, end, &attribute))
+        if (attribute.value && attribute.value < attribute.value_end &&
+            text_attribute(attribute.name, attribute.name_end)) {
+            texts[count][0] = attribute.value;
+            texts[count][1] = attribute.value_end;
+            count++;
+        }
+    return count;
+}
+
 bool language_attribute(const unsigned char *name, const unsigned char *end)
 {
     return named(name, end, "xml:lang") || named(name, end, "lang");

@@ -76,6 +76,12 @@ bool serbian_name(const lat2cyr_lexicon *lexicon, const unsigned char *word,
 // converted as text.
 bool text_attribute(const unsigned char *name, const unsigned char *end);
 
+// The values of the attributes that hold human text in the opening tag of
+// n bytes at p, in order and no more than most, each from texts[i][0] to
+// texts[i][1]. Returns how many.
+size_t tag_texts(const unsigned char *p, size_t n,
+                 const unsigned char *texts[][2], size_t most);
+
 // Whether the attribute names the language of the content (xml:lang,
 // lang).
 bool language_attribute(const unsigned char *name, const unsigned char *end);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,36 @@ TEST(EntityGrammar, Reads)
     }
 }
 
+TEST(TagTexts, FindsTheValuesOfTextAttributes)
+{
+    struct {
+        const char *tag;
+        std::vector<std::string> texts;
+    } const rows[] = {
+        {"<img alt=\"Slika reči\" src=\"slika.png\"/>", {"Slika reči"}},
+        {"<a href='x' TITLE='Otvori' Label=Ime>", {"Otvori", "Ime"}},
+        {"<input aria-label = \"Traži\" placeholder=\"Upit\">",
+         {"Traži", "Upit"}},
+        {"<span foreground=\"red\" weight='bold'>", {}},
+        {"<img alt=\"\" src=\"a.png\">", {}},
+        {"<a title>", {}},
+        {"<data-title x=\"y\">", {}},
+        {"<a data-title=\"Naslov\" titles=\"x\">", {}},
+        {"</a>", {}},
+        {"<!-- title=\"x\" -->", {}},
+    };
+    for (const auto &row : rows) {
+        const unsigned char *p = (const unsigned char *)row.tag;
+        const unsigned char *texts[8][2];
+        size_t count = tag_texts(p, strlen(row.tag), texts, 8);
+        std::vector<std::string> found;
+        for (size_t i = 0; i < count; i++)
+            found.emplace_back((const char *)texts[i][0],
+                               texts[i][1] - texts[i][0]);
+        EXPECT_EQ(found, row.texts) << row.tag;
+    }
+}
+
 TEST(LanguageTag, SerbianInLatinBecomesCyrillic)
 {
     struct {
@@ -208,6 +239,18 @@ const format_case text_cases[] = {
     {"EnglishPlaceholderStays", LAT2CYR_TEXT, "Upotreba: <file name>",
      "Употреба: <file name>"},
     {"LessThanInProse", LAT2CYR_TEXT, "a < b i c<d", "а < б и ц<д"},
+    {"TextAttributes", LAT2CYR_TEXT,
+     "<img alt=\"Slika reči\" src=\"slika.png\"/> <a href=\"x\" title=\"Otvori datoteku\">veza</a>",
+     "<img alt=\"Слика речи\" src=\"slika.png\"/> <a href=\"x\" title=\"Отвори датотеку\">веза</a>"},
+    {"TextAttributesAmongOthers", LAT2CYR_TEXT,
+     "Unesite<input  name='upit'\tplaceholder='Ime i prezime' aria-label=Pretraga class=\"polje\">ovde",
+     "Унесите<input  name='upit'\tplaceholder='Име и презиме' aria-label=Претрага class=\"polje\">овде"},
+    {"SpansInsideTextAttributes", LAT2CYR_TEXT,
+     "<img alt=\"Slika &amp; %s {ime} reč\" data-alt=\"slika\">",
+     "<img alt=\"Слика &amp; %s {ime} реч\" data-alt=\"slika\">"},
+    {"TextAttributeInPlaceholderStays", LAT2CYR_TEXT,
+     "<a title=\"${NASLOV}\" href=\"%s\">veza</a>",
+     "<a title=\"${NASLOV}\" href=\"%s\">веза</a>"},
 };
 // clang-format on
 

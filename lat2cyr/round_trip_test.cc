@@ -442,6 +442,11 @@ std::string random_latin_line(std::mt19937 &random)
         "Ctrl",
         "F10",
         "DOMEN\\vaše",
+        "<img alt=\"Slika reči\" src=\"slika.png\"/>",
+        "<a href=\"x\" title=\"Otvori datoteku\">",
+        "<input placeholder='Ime i prezime'",
+        "title=\"",
+        "<a",
     };
     std::string line;
     size_t count = random() % 60;

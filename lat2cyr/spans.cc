@@ -562,7 +562,13 @@ span span_at(const scan *s, const unsigned char *chunk, const unsigned char *p)
             chunk_end++;
         if (chunk_end == end && !s->final)
             return more(s);
-        return markup_in_text(s->lexicon, &shape, after, chunk_end) ? n : none;
+        if (!markup_in_text(s->lexicon, &shape, after, chunk_end))
+            return none;
+        const unsigned char *texts[1][2];
+        if (shape.kind == tag_open && shape.values &&
+            tag_texts(p, n.length, texts, 1))
+            n.kind = span_kind::tag;
+        return n;
     }
     case '&':
         return markup_as_span(s, entity_at(p, end, s->final));

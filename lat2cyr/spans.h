@@ -20,9 +20,11 @@ inline size_t space_at(const unsigned char *p)
 
 // What starts at a byte: nothing to keep (none), length bytes to copy as
 // they are (span), a message of length bytes whose texts are converted
-// (message: see message_texts), or a span that may be one, but more of the
-// line is needed to know (need_more; length 0).
-enum class span_kind { none, span, message, need_more };
+// (message: see message_texts), an opening tag of length bytes whose
+// attributes that hold human text are converted (tag: see tag_texts in
+// markup.h), or a span that may be one, but more of the line is needed to
+// know (need_more; length 0).
+enum class span_kind { none, span, message, tag, need_more };
 struct span {
     span_kind kind;
     size_t length;

@@ -238,16 +238,6 @@ bool run_edge(const tag_shape *shape)
                    shape->name_end);
 }
 
-// The text of an attribute's value, converted with a state of its own.
-void convert_value(const lat2cyr_lexicon *lexicon, output *out,
-                   const unsigned char *value, const unsigned char *end)
-{
-    lat2cyr_state state = {};
-    state.format = LAT2CYR_TEXT;
-    scan s = new_scan(lexicon, end, true, out);
-    convert_text(&s, &state, value, value, nullptr);
-}
-
 // Writes an opening tag of n bytes at p: the language it names in
 // Cyrillic, and the values of the attributes that hold human text
 // converted.

@@ -155,17 +155,19 @@ struct script_case {
 
 const script_case scripts[] = {
     {"",
-     {"Употреба: translitor [ОПЦИЈА]\n",
+     {"Употреба: translitor [ОПЦИЈА]... [-i ДАТОТЕКА...]\n",
       "Употреба: pagefetch [ОПЦИЈА]... URL ДАТОТЕКА\n",
-      "Употреба: hostname [ОПЦИЈА]\n", "Употреба: lat2cyr [ОПЦИЈА]...\n"},
+      "Употреба: hostname [ОПЦИЈА]\n",
+      "Употреба: lat2cyr [ОПЦИЈА]... [-i ДАТОТЕКА...]\n"},
      {"translitor: превише аргумената\n",
       "pagefetch: очекују се два аргумента\n", "hostname: превише аргумената\n",
       "lat2cyr: превише аргумената\n"},
      "Покушајте „translitor --help“ за више података.\n"},
     {"sr@latin",
-     {"Upotreba: translitor [OPCIJA]\n",
+     {"Upotreba: translitor [OPCIJA]... [-i DATOTEKA...]\n",
       "Upotreba: pagefetch [OPCIJA]... URL DATOTEKA\n",
-      "Upotreba: hostname [OPCIJA]\n", "Upotreba: lat2cyr [OPCIJA]...\n"},
+      "Upotreba: hostname [OPCIJA]\n",
+      "Upotreba: lat2cyr [OPCIJA]... [-i DATOTEKA...]\n"},
      {"translitor: previše argumenata\n",
       "pagefetch: očekuju se dva argumenta\n", "hostname: previše argumenata\n",
       "lat2cyr: previše argumenata\n"},
@@ -314,6 +316,52 @@ TEST_F(Serbian, Lat2cyrNotesAndFormatErrorComeOutInEachScript)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, std::string(c.error) + c.try_line);
         EXPECT_EQ(r.status, 1);
+    }
+}
+
+// lat2cyr's error when the locale's encoding cannot hold the Cyrillic it
+// writes, and the hint after it when that encoding is ASCII, shown in the
+// Latin script. The Cyrillic script has no such case: the hint names an
+// ASCII locale, which cannot show Cyrillic, and in ISO-8859-5, which can,
+// every Serbian Cyrillic letter has a place, as does everything else the
+// output may hold, since it comes from input in that encoding.
+TEST_F(Serbian, Lat2cyrOutputErrorComesOutInTheLatinScript)
+{
+    const program_case &lat2cyr = programs[3];
+    const struct {
+        const char *locale, *input, *charmap;
+        std::string err;
+    } cases[] = {
+        // No hint: the encoding is not ASCII, and UTF-8 text in it is
+        // not the cause.
+        {"sr_RS.ISO-8859-2", "sr_RS", "ISO-8859-2",
+         "lat2cyr: gre\xB9ka pri pretvaranju iz kodiranja ,,UTF-8\" u "
+         "kodiranje ,,ISO-8859-2\": "},
+        {"sr_RS.ASCII@latin", "sr_RS@latin", "ANSI_X3.4-1968",
+         "lat2cyr: greska pri pretvaranju iz kodiranja ,,UTF-8\" u "
+         "kodiranje ,,ANSI_X3.4-1968\": "},
+    };
+    const std::string hint = "lat2cyr: kodiranje lokaliteta je ASCII; za "
+                             "tekst u UTF-8 pokrenite program sa "
+                             "LC_ALL=C.UTF-8\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        std::string why = ensure_locale(c.locale, c.input, c.charmap);
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        run_result r =
+            run_in(lat2cyr, {}, "sr@latin", c.locale, "x86_64\nkonj\n");
+        EXPECT_EQ(r.out, "x86_64\n");
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> lines = lines_of(r.err);
+        bool ascii = c.charmap == std::string("ANSI_X3.4-1968");
+        ASSERT_EQ(lines.size(), ascii ? 2u : 1u) << r.err;
+        // The system's own text for the error follows.
+        EXPECT_TRUE(lines[0].starts_with(c.err)) << lines[0];
+        if (ascii) {
+            EXPECT_EQ(lines[1] + "\n", hint);
+        }
     }
 }
 

@@ -67,7 +67,7 @@ std::string repeated(const std::string &text, size_t times)
 }
 
 const std::string help_text = expected_help(
-    "Usage: %P [OPTION]...\n",
+    "Usage: %P [OPTION]... [-i FILE...]\n",
     "Recode Serbian text from Latin to Cyrillic script.\n"
     "The input text is read from standard input.  The converted text is "
     "output to\n"
@@ -249,6 +249,13 @@ const cli_row text_rows[] = {
      .stdout_ = "Отвори %s и %1$d, {name}, ${var}, <b>&amp;</b>, "
                 "https://example.org/a и pera@example.org, /etc/passwd, "
                 "x86_64, GNOME, Wi-Fi\n"},
+    // The attributes that hold human text are text; the rest of a tag is
+    // kept.
+    {.name = "TextAttributes", .env = {utf8},
+     .stdin_ = "<img alt=\"Slika reči\" src=\"slika.png\"/> "
+               "<a href=\"x\" title=\"Otvori datoteku\">veza</a>\n",
+     .stdout_ = "<img alt=\"Слика речи\" src=\"slika.png\"/> "
+                "<a href=\"x\" title=\"Отвори датотеку\">веза</a>\n"},
     {.name = "NoLineEndAtTheEnd", .env = {utf8}, .stdin_ = "prvi\ndrugi",
      .stdout_ = "први\nдруги"},
     {.name = "Empty", .env = {utf8}},
@@ -454,6 +461,11 @@ const cli_row po_rows[] = {
                "\"href='x'>politika</a> i \"\n\"<b>/etc/\"\n\"fstab</b>\"\n",
      .stdout_ = "msgid \"x\"\nmsgstr \"Погледајте <a \"\n"
                 "\"href='x'>политика</a> и \"\n\"<b>/etc/\"\n\"fstab</b>\"\n"},
+    {.name = "TextAttributeInMessage", .args = {"--po"}, .env = {utf8},
+     .stdin_ = "msgid \"x\"\nmsgstr \"<img alt='Slika reči' src='slika.png'/>"
+               " <a title=\\\"Otvori\\\" href=\\\"x\\\">veza</a>\"\n",
+     .stdout_ = "msgid \"x\"\nmsgstr \"<img alt='Слика речи' src='slika.png'/>"
+                " <a title=\\\"Отвори\\\" href=\\\"x\\\">веза</a>\"\n"},
 };
 // clang-format on
 

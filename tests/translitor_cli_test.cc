@@ -125,7 +125,7 @@ TEST(LowerCaseCodeset, CountsAsUtf8)
 }
 
 const std::string help = expected_help(
-    "Usage: " + program + " [OPTION]\n",
+    "Usage: " + program + " [OPTION]... [-i FILE...]\n",
     "Recode Serbian text from Cyrillic to Latin script.\n"
     "The input text is read from standard input.  The converted text is "
     "output to\n"
@@ -254,7 +254,8 @@ class TranslitorInGerman : public german_table {
     std::vector<std::pair<std::string, std::string>>
     translations() const override
     {
-        return {{"Usage: %s [OPTION]\n", "Aufruf: %s [OPTION]\n"},
+        return {{"Usage: %s [OPTION]... [-i FILE...]\n",
+                 "Aufruf: %s [OPTION]... [-i FILE...]\n"},
                 {"Recode Serbian text from Cyrillic to Latin script.\n",
                  "Serbischen Text von kyrillischer in lateinische Schrift "
                  "umsetzen.\n"},

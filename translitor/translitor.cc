@@ -62,7 +62,7 @@ static const program_frame translitor_frame = {
     .long_options = long_options,
     .own_options = own_options,
     .progname_prefix = false,
-    .usage_format = N_("Usage: %s [OPTION]\n"),
+    .usage_format = N_("Usage: %s [OPTION]... [-i FILE...]\n"),
     .help_body = help_body,
     .notice_years = TRANSLITOR_YEARS,
     .first_author = {.ascii = TRANSLITOR_AUTHOR_ASCII,

@@ -686,6 +686,8 @@ enum request_kind : unsigned char {
     request_set_font,   // .ft
     request_definition, // a macro's body follows, up to ".."
     request_table,      // a table's options and format follow
+    request_link,       // .MT, .UR: without an address, the text is one
+    request_link_end,   // .ME, .UE
 };
 
 struct request_rule {
@@ -729,6 +731,10 @@ constexpr request_rule request_rules[] = {
     {.name = "am1", .kind = request_definition, .fonts = {}},
     {.name = "ig", .kind = request_definition, .fonts = {}},
     {.name = "TS", .kind = request_table, .fonts = {}},
+    {.name = "MT", .kind = request_link, .fonts = {}},
+    {.name = "UR", .kind = request_link, .fonts = {}},
+    {.name = "ME", .kind = request_link_end, .fonts = {}},
+    {.name = "UE", .kind = request_link_end, .fonts = {}},
     {.name = nullptr, .kind = request_kept, .fonts = {}},
 };
 
@@ -911,6 +917,15 @@ void roff_request(roff_scan *r, const unsigned char *p,
         r->state->roff_tag = true;
     if (rule->kind == request_no_fill || rule->kind == request_fill)
         r->state->roff_no_fill = rule->kind == request_no_fill;
+    if (rule->kind == request_link || rule->kind == request_link_end) {
+        // A link whose address is missing shows its text as the address.
+        const unsigned char *q = name_end;
+        while (q < end && blank(*q))
+            q++;
+        r->state->roff_address = rule->kind == request_link && q == end;
+        put(r->out, p, end - p);
+        return;
+    }
     if (name_end == name || rule->kind == request_kept ||
         rule->kind == request_tag || rule->kind == request_no_fill ||
         rule->kind == request_fill || rule->kind == request_definition ||
@@ -982,6 +997,10 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         roff_request(r, p, end);
         return;
     }
+    if (state->roff_address) {
+        put(r->out, p, end - p);
+        return;
+    }
     unsigned char font = state->font, previous = state->previous_font;
     font_pair fonts = {&state->font, &state->previous_font};
     if (state->next_line_font) {
@@ -1023,6 +1042,7 @@ const unsigned char *roff_long_line(roff_scan *r, const unsigned char *p,
         state->next_line_font = 0;
         state->roff_raw_rest =
             state->roff_definition || state->roff_table ||
+            (!state->roff_continued && state->roff_address) ||
             (!state->roff_continued && (*p == '.' || *p == '\''));
     }
     r->long_line = true;

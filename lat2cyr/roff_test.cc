@@ -93,6 +93,11 @@ const engine_case roff_cases[] = {
      "реч \\\n.ft Б\nреч\n"},
     {"UnknownRequestsStay", ".UR https://primer.org\nreč\n.UE .\n.na\n",
      ".UR https://primer.org\nреч\n.UE .\n.na\n"},
+    {"LinkWithoutAddressShowsItsText",
+     ".MT\nTODO\n.ME .\n.MT pera@primer.org\nPera\n.ME\nTODO\n"
+     ".UR\nhttps://primer.org/Knjiga\n.UE\nreč\n",
+     ".MT\nTODO\n.ME .\n.MT pera@primer.org\nПера\n.ME\nТОДО\n"
+     ".UR\nhttps://primer.org/Knjiga\n.UE\nреч\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

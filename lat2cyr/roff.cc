@@ -672,6 +672,30 @@ bool english_text_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
     return english_line(lexicon, view, view + n, syntax_at);
 }
 
+// The end of the holder of a copyright from p, a text line that states
+// one (Copyright \(co 2022 Free Software Foundation, Inc.): the holder's
+// name is written as its holder writes it, up to the end of its sentence.
+// Else p.
+const unsigned char *copyright_end(const unsigned char *p,
+                                   const unsigned char *end)
+{
+    static const char word[] = "Copyright";
+    size_t n = sizeof word - 1;
+    if ((size_t)(end - p) <= n || memcmp(p, word, n) != 0 || !blank(p[n]))
+        return p;
+    const unsigned char *q = p + n;
+    while (q < end) {
+        if (*q == '\\') {
+            q += escape_at(q, end).length;
+            continue;
+        }
+        if (*q == '.' && (q + 1 == end || blank(q[1])))
+            return q + 1;
+        q++;
+    }
+    return end;
+}
+
 // What a request does with its arguments.
 enum request_kind : unsigned char {
     request_kept,       // they stay (the default)
@@ -1013,6 +1037,14 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
     r->code = state->roff_tag || state->roff_no_fill;
     r->text_line = true;
     state->roff_tag = false;
+    if (!r->english && !r->code) {
+        const unsigned char *holder_end = copyright_end(p, end);
+        bool english = r->english;
+        r->english = true;
+        roff_text(r, p, holder_end, fonts);
+        r->english = english;
+        p = holder_end;
+    }
     roff_text(r, p, end, fonts);
     r->english = r->code = false;
     r->text_line = false;

@@ -98,6 +98,11 @@ const engine_case roff_cases[] = {
      ".UR\nhttps://primer.org/Knjiga\n.UE\nreč\n",
      ".MT\nTODO\n.ME .\n.MT pera@primer.org\nПера\n.ME\nТОДО\n"
      ".UR\nhttps://primer.org/Knjiga\n.UE\nреч\n"},
+    {"CopyrightHolderStays",
+     "Copyright \\(co 2022 Free Software Foundation, Inc. Licenca GNU\n"
+     "Copyright 2001 \\fBSome One\\fP\nreč Copyright Foundation.\n",
+     "Copyright \\(co 2022 Free Software Foundation, Inc. Лиценца ГНУ\n"
+     "Copyright 2001 \\fBSome One\\fP\nреч Copyright Фоундатион.\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

@@ -507,6 +507,47 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     }
 }
 
+// The end of a name of code in Serbian quotes at p, the opening quote
+// („base64“, „RFC4648“, „url\-safe“), which stays as it is: ASCII without
+// white space, its hyphens escaped or not, with a digit beside a letter
+// or a run of letters that is no Serbian form. Else null.
+const unsigned char *quoted_code_end(const lat2cyr_lexicon *lexicon,
+                                     const unsigned char *p,
+                                     const unsigned char *end)
+{
+    if (end - p < 7 || memcmp(p, "\xE2\x80\x9E", 3) != 0)
+        return nullptr;
+    const unsigned char *word = p + 3, *q = word;
+    bool code = false;
+    while (q < end && *q < 0x80 && !blank(*q) && *q != '"') {
+        if (*q == '\\') {
+            if (escape_at(q, end).kind != escape_hyphen)
+                return nullptr;
+            q += 2;
+            continue;
+        }
+        if (!is_ascii_letter(*q)) {
+            q++;
+            continue;
+        }
+        const unsigned char *run = q;
+        while (q < end && is_ascii_letter(*q))
+            q++;
+        size_t n = q - run;
+        bool digit = (run > word && run[-1] >= '0' && run[-1] <= '9') ||
+                     (q < end && *q >= '0' && *q <= '9');
+        unsigned char lower[longest_word];
+        if (n <= longest_word)
+            lower_word(run, n, lower);
+        // One letter alone may be a letter of the text as well.
+        code = code || digit || n > longest_word ||
+               (n > 1 && !lexicon_serbian_form(lexicon, lower, n));
+    }
+    if (!code || end - q < 3 || memcmp(q, "\xE2\x80\x9C", 3) != 0)
+        return nullptr;
+    return q + 3;
+}
+
 // The name of an option after its hyphens, from p to end, which stays;
 // one with a letter outside ASCII is a metavariable (-ŠIRINA), text in
 // the font. Else text in the font.
@@ -576,7 +617,7 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     while (p < end) {
         unsigned char b = *p;
         if (b != '\\' && (b | 0x20) != name_start &&
-            (b | 0x20) != package_start &&
+            (b | 0x20) != package_start && b != 0xE2 &&
             !(option && (blank(b) || b == '='))) {
             p++;
             continue;
@@ -623,6 +664,18 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             }
             p += e.length;
             text = boundary = p;
+            continue;
+        }
+        if (b == 0xE2) {
+            const unsigned char *quoted =
+                option ? nullptr : quoted_code_end(r->lexicon, p, end);
+            if (quoted) {
+                put_text(r, text, p, *fonts.font);
+                put(r->out, p, quoted - p);
+                p = text = boundary = quoted;
+            } else {
+                p++;
+            }
             continue;
         }
         if (option && (blank(b) || b == '=')) {

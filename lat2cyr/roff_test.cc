@@ -103,6 +103,11 @@ const engine_case roff_cases[] = {
      "Copyright 2001 \\fBSome One\\fP\nreč Copyright Foundation.\n",
      "Copyright \\(co 2022 Free Software Foundation, Inc. Лиценца ГНУ\n"
      "Copyright 2001 \\fBSome One\\fP\nреч Copyright Фоундатион.\n"},
+    {"QuotedCodeStays",
+     "„Base64“ „RFC4648“ „url\\-safe“ „iflag“ i „DATOTEKU“ „reč“ "
+     "„kodira“ „S“ „dve reči“ „iflag\n",
+     "„Base64“ „RFC4648“ „url\\-safe“ „iflag“ и „ДАТОТЕКУ“ „реч“ "
+     "„кодира“ „С“ „две речи“ „ифлаг\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

@@ -749,6 +749,34 @@ const unsigned char *copyright_end(const unsigned char *p,
     return end;
 }
 
+// Whether the text line from p to end has an odd number of \(aq quotes.
+bool odd_quotes(const unsigned char *p, const unsigned char *end)
+{
+    bool odd = false;
+    while ((p = (const unsigned char *)memchr(p, '\\', end - p))) {
+        size_t n = escape_at(p, end).length;
+        odd ^= n == 4 && memcmp(p, "\\(aq", 4) == 0;
+        p += n;
+    }
+    return odd;
+}
+
+// The end of the word that closes a quotation a line before, at the start
+// of the text line p (invocation\(aq): an English word, which stays as a
+// quoted one does. Else p.
+const unsigned char *quoted_word_end(const lat2cyr_lexicon *lexicon,
+                                     const unsigned char *p,
+                                     const unsigned char *end)
+{
+    const unsigned char *q = p;
+    while (q < end && is_ascii_letter(*q))
+        q++;
+    if (end - q < 4 || memcmp(q, "\\(aq", 4) != 0 ||
+        !english_word(lexicon, p, q))
+        return p;
+    return q;
+}
+
 // What a request does with its arguments.
 enum request_kind : unsigned char {
     request_kept,       // they stay (the default)
@@ -1090,8 +1118,12 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
     r->code = state->roff_tag || state->roff_no_fill;
     r->text_line = true;
     state->roff_tag = false;
+    bool quoted = state->roff_quoted;
+    state->roff_quoted = quoted != odd_quotes(p, end);
     if (!r->english && !r->code) {
-        const unsigned char *holder_end = copyright_end(p, end);
+        const unsigned char *holder_end =
+            quoted ? quoted_word_end(r->lexicon, p, end)
+                   : copyright_end(p, end);
         bool english = r->english;
         r->english = true;
         roff_text(r, p, holder_end, fonts);
@@ -1109,6 +1141,7 @@ void end_long_line(lat2cyr_state *state)
     state->long_line = state->mid_line = false;
     state->long_chunk = state->roff_raw_rest = false;
     state->roff_table = state->roff_continued = false;
+    state->roff_quoted = false;
 }
 
 // A line too long to be read whole, from p, where it starts (line_start)

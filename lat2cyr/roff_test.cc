@@ -108,6 +108,11 @@ const engine_case roff_cases[] = {
      "„kodira“ „S“ „dve reči“ „iflag\n",
      "„Base64“ „RFC4648“ „url\\-safe“ „iflag“ и „ДАТОТЕКУ“ „реч“ "
      "„кодира“ „С“ „две речи“ „ифлаг\n"},
+    {"QuotationGoesOnInTheNextLine",
+     ".TH LS 1\nnaredbom „info \\(aq(ls) ls\ninvocation\\(aq“ i\n"
+     "invocation\\(aq\n\\(aqreč\\(aq\nreč\\(aq\n",
+     ".TH LS 1\nнаредбом „info \\(aq(ls) ls\ninvocation\\(aq“ и\n"
+     "инвоцатион\\(aq\n\\(aqреч\\(aq\nреч\\(aq\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

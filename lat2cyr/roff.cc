@@ -777,6 +777,20 @@ const unsigned char *quoted_word_end(const lat2cyr_lexicon *lexicon,
     return q;
 }
 
+// Whether a text line is the line of the NAME section (ls \- list
+// directory contents) that a translation left in English: names, then
+// "\-" and a description that is English.
+bool english_name_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                       const unsigned char *end)
+{
+    const unsigned char *q = p;
+    while (q < end && *q < 0x80 && *q != '\\')
+        q++;
+    if (q == p || end - q < 4 || memcmp(q - 1, " \\- ", 4) != 0)
+        return false;
+    return english_text_line(lexicon, q + 3, end);
+}
+
 // What a request does with its arguments.
 enum request_kind : unsigned char {
     request_kept,       // they stay (the default)
@@ -1114,7 +1128,8 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         state->next_line_font = 0;
     }
     state->roff_continued = continues(p, end);
-    r->english = r->out && english_text_line(r->lexicon, p, end);
+    r->english = r->out && (english_text_line(r->lexicon, p, end) ||
+                            english_name_line(r->lexicon, p, end));
     r->code = state->roff_tag || state->roff_no_fill;
     r->text_line = true;
     state->roff_tag = false;

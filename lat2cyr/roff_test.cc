@@ -113,6 +113,12 @@ const engine_case roff_cases[] = {
      "invocation\\(aq\n\\(aqreč\\(aq\nreč\\(aq\n",
      ".TH LS 1\nнаредбом „info \\(aq(ls) ls\ninvocation\\(aq“ и\n"
      "инвоцатион\\(aq\n\\(aqреч\\(aq\nреч\\(aq\n"},
+    {"EnglishNameLineStays",
+     ".TH LS 1\ndu \\- estimate file space usage\nb2sum, b3sum \\- compute "
+     "and check BLAKE2 message digest\nls \\- ispisuje sadržaj direktorijuma\n",
+     ".TH LS 1\ndu \\- estimate file space usage\nb2sum, b3sum \\- compute "
+     "and check BLAKE2 message digest\nls \\- исписује садржај "
+     "директоријума\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

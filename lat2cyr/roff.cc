@@ -405,6 +405,49 @@ void convert_text_run(roff_scan *r, const unsigned char *p,
         convert_fragment(r, p, end, r->out);
 }
 
+// The length of a size with its unit at p (1K, 234M, 1.1G, 4KiB, 2MB),
+// which stays Latin as the program reads and writes it; else 0.
+size_t size_length(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char *q = p;
+    while (q < end && *q >= '0' && *q <= '9')
+        q++;
+    if (q > p && q + 1 < end && *q == '.' && q[1] >= '0' && q[1] <= '9')
+        for (q++; q < end && *q >= '0' && *q <= '9';)
+            q++;
+    if (q == p || q == end || !memchr("KMGTPEZY", *q, 8))
+        return 0;
+    q++;
+    if (end - q >= 2 && q[0] == 'i' && q[1] == 'B')
+        q += 2;
+    else if (q < end && *q == 'B')
+        q++;
+    if (q < end && (is_ascii_word(*q) || *q >= 0x80))
+        return 0;
+    return q - p;
+}
+
+// Text of roman or italic type from p to end, its sizes kept.
+void convert_sizes(roff_scan *r, const unsigned char *p,
+                   const unsigned char *end)
+{
+    const unsigned char *text = p;
+    for (const unsigned char *q = p; q < end; q++) {
+        if (*q < '0' || *q > '9' ||
+            (q > p && (is_ascii_word(q[-1]) || q[-1] >= 0x80 || q[-1] == '.' ||
+                       q[-1] == '\\')))
+            continue;
+        size_t n = size_length(q, end);
+        if (!n)
+            continue;
+        convert_text_run(r, text, q);
+        put(r->out, q, n);
+        q += n - 1;
+        text = q + 1;
+    }
+    convert_text_run(r, text, end);
+}
+
 // Whether a word in bold is text: a Serbian form that is no English word.
 bool bold_text(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                const unsigned char *end)
@@ -462,7 +505,7 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
         return;
     }
     if (font == font_roman && !r->code) {
-        convert_text_run(r, p, end);
+        convert_sizes(r, p, end);
         return;
     }
     if (font == font_italic) {
@@ -474,7 +517,7 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             if (english_word(r->lexicon, p, part_end))
                 put(r->out, p, part_end - p);
             else
-                convert_text_run(r, p, part_end);
+                convert_sizes(r, p, part_end);
             put(r->out, part_end, underscore ? 1 : 0);
             p = underscore ? underscore + 1 : end;
         }

@@ -119,6 +119,11 @@ const engine_case roff_cases[] = {
      ".TH LS 1\ndu \\- estimate file space usage\nb2sum, b3sum \\- compute "
      "and check BLAKE2 message digest\nls \\- исписује садржај "
      "директоријума\n"},
+    {"SizesStay",
+     "veličine kao 1K 234M 2G, (1.1G) i 4KiB 2MB; \\fI\\,1K\\/\\fP\n"
+     "ali 10 K i M\n",
+     "величине као 1K 234M 2G, (1.1G) и 4KiB 2MB; \\fI\\,1K\\/\\fP\n"
+     "али 10 К и М\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

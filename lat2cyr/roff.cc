@@ -608,6 +608,18 @@ void put_option_or_text(roff_scan *r, const unsigned char *p,
     put_text(r, p, end, font);
 }
 
+// Whether p, after a hyphen, escaped or not, goes on a word that starts
+// before it (bug\-diffutils@gnu.org), from boundary, where a word may start.
+bool inside_compound(const unsigned char *boundary, const unsigned char *p)
+{
+    if (p[-1] != '-')
+        return false;
+    const unsigned char *q = p - 1;
+    if (q > boundary && q[-1] == '\\')
+        q--;
+    return q > boundary && (is_ascii_word(q[-1]) || q[-1] >= 0x80);
+}
+
 // The length of the name at p, spelt in any case, its hyphens escaped or
 // not, and ending there; else 0.
 size_t name_at(const char *name, size_t length, const unsigned char *p,
@@ -730,7 +742,8 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             continue;
         }
         if (!option &&
-            (p == boundary || (p[-1] < 0x80 && !is_ascii_word(p[-1])))) {
+            (p == boundary || (p[-1] < 0x80 && !is_ascii_word(p[-1]) &&
+                               !inside_compound(boundary, p)))) {
             size_t n = name_at(state->name, state->name_length, p, end);
             if (!n)
                 n = name_at(state->package, state->package_length, p, end);

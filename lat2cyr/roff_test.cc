@@ -124,6 +124,11 @@ const engine_case roff_cases[] = {
      "ali 10 K i M\n",
      "величине као 1K 234M 2G, (1.1G) и 4KiB 2MB; \\fI\\,1K\\/\\fP\n"
      "али 10 К и М\n"},
+    {"PackageNameInsideAnAddressOrCompound",
+     ".TH CMP 1 \"2022\" \"diffutils 3.8\"\nna: bug\\-diffutils@gnu.org "
+     "i diffutils\n",
+     ".TH CMP 1 \"2022\" \"diffutils 3.8\"\nна: bug\\-diffutils@gnu.org "
+     "и diffutils\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

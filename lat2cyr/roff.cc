@@ -682,7 +682,7 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             unsigned char before = p > chunk_from ? p[-1] : ' ';
             bool chunk_start = p == chunk_from || blank(before) ||
                                before == '[' || before == '(' ||
-                               before == '|' || before == '"';
+                               before == '|' || before == '"' || before == '/';
             if (!option && (e.kind == escape_hyphen
                                 ? !chunk_start
                                 : character_escape_at(p, end) != nullptr)) {

@@ -129,6 +129,8 @@ const engine_case roff_cases[] = {
      "i diffutils\n",
      ".TH CMP 1 \"2022\" \"diffutils 3.8\"\nна: bug\\-diffutils@gnu.org "
      "и diffutils\n"},
+    {"OptionsSeparatedBySlash", "generalizujući \\fB\\-D\\fP/\\-\\-ifdef\n",
+     "генерализујући \\fB\\-D\\fP/\\-\\-ifdef\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

@@ -847,6 +847,41 @@ bool english_name_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
     return english_text_line(lexicon, q + 3, end);
 }
 
+// Whether a text line goes on with English in a paragraph that English
+// began: no letter outside ASCII, no word that is Serbian and no English,
+// and one English word that is no Serbian form; the other words may be
+// names and acronyms (USASI, 8859).
+bool english_continued(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                       const unsigned char *end)
+{
+    bool alone = false;
+    while (p < end) {
+        if (*p == '\\') {
+            p += escape_at(p, end).length;
+            continue;
+        }
+        if (*p >= 0x80)
+            return false;
+        if (!is_ascii_letter(*p)) {
+            p++;
+            continue;
+        }
+        const unsigned char *word = p;
+        while (p < end && is_ascii_letter(*p))
+            p++;
+        size_t n = p - word;
+        if (n > longest_word)
+            continue;
+        unsigned char lower[longest_word];
+        lower_word(word, n, lower);
+        lexicon_english_kind kind = lexicon_english(lexicon, lower, n);
+        if (kind == not_english && lexicon_serbian_form(lexicon, lower, n))
+            return false;
+        alone = alone || kind == english_alone;
+    }
+    return alone;
+}
+
 // What a request does with its arguments.
 enum request_kind : unsigned char {
     request_kept,       // they stay (the default)
@@ -1088,6 +1123,9 @@ void roff_request(roff_scan *r, const unsigned char *p,
         name_end++;
     const request_rule *rule =
         name_end > name ? find_request(name, name_end - name) : request_rules;
+    if (rule->kind != request_font && rule->kind != request_alternate &&
+        rule->kind != request_set_font)
+        r->state->roff_english = false;
     if (rule->kind == request_tag)
         r->state->roff_tag = true;
     if (rule->kind == request_no_fill || rule->kind == request_fill)
@@ -1184,8 +1222,12 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         state->next_line_font = 0;
     }
     state->roff_continued = continues(p, end);
-    r->english = r->out && (english_text_line(r->lexicon, p, end) ||
-                            english_name_line(r->lexicon, p, end));
+    bool english =
+        english_text_line(r->lexicon, p, end) ||
+        english_name_line(r->lexicon, p, end) ||
+        (state->roff_english && english_continued(r->lexicon, p, end));
+    state->roff_english = english && p < end;
+    r->english = r->out && english;
     r->code = state->roff_tag || state->roff_no_fill;
     r->text_line = true;
     state->roff_tag = false;
@@ -1195,10 +1237,9 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         const unsigned char *holder_end =
             quoted ? quoted_word_end(r->lexicon, p, end)
                    : copyright_end(p, end);
-        bool english = r->english;
         r->english = true;
         roff_text(r, p, holder_end, fonts);
-        r->english = english;
+        r->english = false;
         p = holder_end;
     }
     roff_text(r, p, end, fonts);
@@ -1212,7 +1253,7 @@ void end_long_line(lat2cyr_state *state)
     state->long_line = state->mid_line = false;
     state->long_chunk = state->roff_raw_rest = false;
     state->roff_table = state->roff_continued = false;
-    state->roff_quoted = false;
+    state->roff_quoted = state->roff_english = false;
 }
 
 // A line too long to be read whole, from p, where it starts (line_start)

@@ -131,6 +131,15 @@ const engine_case roff_cases[] = {
      "и diffutils\n"},
     {"OptionsSeparatedBySlash", "generalizujući \\fB\\-D\\fP/\\-\\-ifdef\n",
      "генерализујући \\fB\\-D\\fP/\\-\\-ifdef\n"},
+    {"EnglishParagraphGoesOn",
+     "This is the list of the files that it reads and writes.\n"
+     "Institute (USASI) in 1968.\n.PP\nInstitute (USASI) in 1968.\n"
+     "This is the list of the files that it reads and writes.\n"
+     "koristi USASI in 1968.\n",
+     "This is the list of the files that it reads and writes.\n"
+     "Institute (USASI) in 1968.\n.PP\nИнституте (УСАСИ) ин 1968.\n"
+     "This is the list of the files that it reads and writes.\n"
+     "користи УСАСИ ин 1968.\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

@@ -1222,12 +1222,15 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         state->next_line_font = 0;
     }
     state->roff_continued = continues(p, end);
+    // Only the conversion reads the words: a walk for the cut (out null)
+    // leaves the state it works on.
     bool english =
-        english_text_line(r->lexicon, p, end) ||
-        english_name_line(r->lexicon, p, end) ||
-        (state->roff_english && english_continued(r->lexicon, p, end));
+        r->out &&
+        (english_text_line(r->lexicon, p, end) ||
+         english_name_line(r->lexicon, p, end) ||
+         (state->roff_english && english_continued(r->lexicon, p, end)));
     state->roff_english = english && p < end;
-    r->english = r->out && english;
+    r->english = english;
     r->code = state->roff_tag || state->roff_no_fill;
     r->text_line = true;
     state->roff_tag = false;

@@ -105,6 +105,9 @@ struct lat2cyr_state {
     bool roff_raw_rest;   // the rest of the line stays as it is
     bool roff_tag;        // the next text line is the tag of .TP
     bool roff_no_fill;    // inside .nf or .EX: lines of code
+    bool roff_address;    // after .MT or .UR without one: the address
+    bool roff_quoted;     // the last text line ended inside \(aq quotes
+    bool roff_english; // inside a paragraph that a text line began in English
     unsigned char name_length;
     char name[32];
     // ... and the name of its package, from the source that .TH names.

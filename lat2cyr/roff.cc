@@ -405,6 +405,49 @@ void convert_text_run(roff_scan *r, const unsigned char *p,
         convert_fragment(r, p, end, r->out);
 }
 
+// The length of a size with its unit at p (1K, 234M, 1.1G, 4KiB, 2MB),
+// which stays Latin as the program reads and writes it; else 0.
+size_t size_length(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char *q = p;
+    while (q < end && *q >= '0' && *q <= '9')
+        q++;
+    if (q > p && q + 1 < end && *q == '.' && q[1] >= '0' && q[1] <= '9')
+        for (q++; q < end && *q >= '0' && *q <= '9';)
+            q++;
+    if (q == p || q == end || !memchr("KMGTPEZY", *q, 8))
+        return 0;
+    q++;
+    if (end - q >= 2 && q[0] == 'i' && q[1] == 'B')
+        q += 2;
+    else if (q < end && *q == 'B')
+        q++;
+    if (q < end && (is_ascii_word(*q) || *q >= 0x80))
+        return 0;
+    return q - p;
+}
+
+// Text of roman or italic type from p to end, its sizes kept.
+void convert_sizes(roff_scan *r, const unsigned char *p,
+                   const unsigned char *end)
+{
+    const unsigned char *text = p;
+    for (const unsigned char *q = p; q < end; q++) {
+        if (*q < '0' || *q > '9' ||
+            (q > p && (is_ascii_word(q[-1]) || q[-1] >= 0x80 || q[-1] == '.' ||
+                       q[-1] == '\\')))
+            continue;
+        size_t n = size_length(q, end);
+        if (!n)
+            continue;
+        convert_text_run(r, text, q);
+        put(r->out, q, n);
+        q += n - 1;
+        text = q + 1;
+    }
+    convert_text_run(r, text, end);
+}
+
 // Whether a word in bold is text: a Serbian form that is no English word.
 bool bold_text(const lat2cyr_lexicon *lexicon, const unsigned char *word,
                const unsigned char *end)
@@ -462,7 +505,7 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
         return;
     }
     if (font == font_roman && !r->code) {
-        convert_text_run(r, p, end);
+        convert_sizes(r, p, end);
         return;
     }
     if (font == font_italic) {
@@ -474,7 +517,7 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             if (english_word(r->lexicon, p, part_end))
                 put(r->out, p, part_end - p);
             else
-                convert_text_run(r, p, part_end);
+                convert_sizes(r, p, part_end);
             put(r->out, part_end, underscore ? 1 : 0);
             p = underscore ? underscore + 1 : end;
         }
@@ -507,6 +550,47 @@ void put_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     }
 }
 
+// The end of a name of code in Serbian quotes at p, the opening quote
+// („base64“, „RFC4648“, „url\-safe“), which stays as it is: ASCII without
+// white space, its hyphens escaped or not, with a digit beside a letter
+// or a run of letters that is no Serbian form. Else null.
+const unsigned char *quoted_code_end(const lat2cyr_lexicon *lexicon,
+                                     const unsigned char *p,
+                                     const unsigned char *end)
+{
+    if (end - p < 7 || memcmp(p, "\xE2\x80\x9E", 3) != 0)
+        return nullptr;
+    const unsigned char *word = p + 3, *q = word;
+    bool code = false;
+    while (q < end && *q < 0x80 && !blank(*q) && *q != '"') {
+        if (*q == '\\') {
+            if (escape_at(q, end).kind != escape_hyphen)
+                return nullptr;
+            q += 2;
+            continue;
+        }
+        if (!is_ascii_letter(*q)) {
+            q++;
+            continue;
+        }
+        const unsigned char *run = q;
+        while (q < end && is_ascii_letter(*q))
+            q++;
+        size_t n = q - run;
+        bool digit = (run > word && run[-1] >= '0' && run[-1] <= '9') ||
+                     (q < end && *q >= '0' && *q <= '9');
+        unsigned char lower[longest_word];
+        if (n <= longest_word)
+            lower_word(run, n, lower);
+        // One letter alone may be a letter of the text as well.
+        code = code || digit || n > longest_word ||
+               (n > 1 && !lexicon_serbian_form(lexicon, lower, n));
+    }
+    if (!code || end - q < 3 || memcmp(q, "\xE2\x80\x9C", 3) != 0)
+        return nullptr;
+    return q + 3;
+}
+
 // The name of an option after its hyphens, from p to end, which stays;
 // one with a letter outside ASCII is a metavariable (-ŠIRINA), text in
 // the font. Else text in the font.
@@ -522,6 +606,18 @@ void put_option_or_text(roff_scan *r, const unsigned char *p,
             font = font_kept;
     }
     put_text(r, p, end, font);
+}
+
+// Whether p, after a hyphen, escaped or not, goes on a word that starts
+// before it (bug\-diffutils@gnu.org), from boundary, where a word may start.
+bool inside_compound(const unsigned char *boundary, const unsigned char *p)
+{
+    if (p[-1] != '-')
+        return false;
+    const unsigned char *q = p - 1;
+    if (q > boundary && q[-1] == '\\')
+        q--;
+    return q > boundary && (is_ascii_word(q[-1]) || q[-1] >= 0x80);
 }
 
 // The length of the name at p, spelt in any case, its hyphens escaped or
@@ -576,7 +672,7 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
     while (p < end) {
         unsigned char b = *p;
         if (b != '\\' && (b | 0x20) != name_start &&
-            (b | 0x20) != package_start &&
+            (b | 0x20) != package_start && b != 0xE2 &&
             !(option && (blank(b) || b == '='))) {
             p++;
             continue;
@@ -586,7 +682,7 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             unsigned char before = p > chunk_from ? p[-1] : ' ';
             bool chunk_start = p == chunk_from || blank(before) ||
                                before == '[' || before == '(' ||
-                               before == '|' || before == '"';
+                               before == '|' || before == '"' || before == '/';
             if (!option && (e.kind == escape_hyphen
                                 ? !chunk_start
                                 : character_escape_at(p, end) != nullptr)) {
@@ -625,6 +721,18 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             text = boundary = p;
             continue;
         }
+        if (b == 0xE2) {
+            const unsigned char *quoted =
+                option ? nullptr : quoted_code_end(r->lexicon, p, end);
+            if (quoted) {
+                put_text(r, text, p, *fonts.font);
+                put(r->out, p, quoted - p);
+                p = text = boundary = quoted;
+            } else {
+                p++;
+            }
+            continue;
+        }
         if (option && (blank(b) || b == '=')) {
             // The value after "=" is text.
             put_option_or_text(r, text, p, true, *fonts.font);
@@ -634,7 +742,8 @@ void roff_text(roff_scan *r, const unsigned char *p, const unsigned char *end,
             continue;
         }
         if (!option &&
-            (p == boundary || (p[-1] < 0x80 && !is_ascii_word(p[-1])))) {
+            (p == boundary || (p[-1] < 0x80 && !is_ascii_word(p[-1]) &&
+                               !inside_compound(boundary, p)))) {
             size_t n = name_at(state->name, state->name_length, p, end);
             if (!n)
                 n = name_at(state->package, state->package_length, p, end);
@@ -672,6 +781,107 @@ bool english_text_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
     return english_line(lexicon, view, view + n, syntax_at);
 }
 
+// The end of the holder of a copyright from p, a text line that states
+// one (Copyright \(co 2022 Free Software Foundation, Inc.): the holder's
+// name is written as its holder writes it, up to the end of its sentence.
+// Else p.
+const unsigned char *copyright_end(const unsigned char *p,
+                                   const unsigned char *end)
+{
+    static const char word[] = "Copyright";
+    size_t n = sizeof word - 1;
+    if ((size_t)(end - p) <= n || memcmp(p, word, n) != 0 || !blank(p[n]))
+        return p;
+    const unsigned char *q = p + n;
+    while (q < end) {
+        if (*q == '\\') {
+            q += escape_at(q, end).length;
+            continue;
+        }
+        if (*q == '.' && (q + 1 == end || blank(q[1])))
+            return q + 1;
+        q++;
+    }
+    return end;
+}
+
+// Whether the text line from p to end has an odd number of \(aq quotes.
+bool odd_quotes(const unsigned char *p, const unsigned char *end)
+{
+    bool odd = false;
+    while ((p = (const unsigned char *)memchr(p, '\\', end - p))) {
+        size_t n = escape_at(p, end).length;
+        odd ^= n == 4 && memcmp(p, "\\(aq", 4) == 0;
+        p += n;
+    }
+    return odd;
+}
+
+// The end of the word that closes a quotation a line before, at the start
+// of the text line p (invocation\(aq): an English word, which stays as a
+// quoted one does. Else p.
+const unsigned char *quoted_word_end(const lat2cyr_lexicon *lexicon,
+                                     const unsigned char *p,
+                                     const unsigned char *end)
+{
+    const unsigned char *q = p;
+    while (q < end && is_ascii_letter(*q))
+        q++;
+    if (end - q < 4 || memcmp(q, "\\(aq", 4) != 0 ||
+        !english_word(lexicon, p, q))
+        return p;
+    return q;
+}
+
+// Whether a text line is the line of the NAME section (ls \- list
+// directory contents) that a translation left in English: names, then
+// "\-" and a description that is English.
+bool english_name_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                       const unsigned char *end)
+{
+    const unsigned char *q = p;
+    while (q < end && *q < 0x80 && *q != '\\')
+        q++;
+    if (q == p || end - q < 4 || memcmp(q - 1, " \\- ", 4) != 0)
+        return false;
+    return english_text_line(lexicon, q + 3, end);
+}
+
+// Whether a text line goes on with English in a paragraph that English
+// began: no letter outside ASCII, no word that is Serbian and no English,
+// and one English word that is no Serbian form; the other words may be
+// names and acronyms (USASI, 8859).
+bool english_continued(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                       const unsigned char *end)
+{
+    bool alone = false;
+    while (p < end) {
+        if (*p == '\\') {
+            p += escape_at(p, end).length;
+            continue;
+        }
+        if (*p >= 0x80)
+            return false;
+        if (!is_ascii_letter(*p)) {
+            p++;
+            continue;
+        }
+        const unsigned char *word = p;
+        while (p < end && is_ascii_letter(*p))
+            p++;
+        size_t n = p - word;
+        if (n > longest_word)
+            continue;
+        unsigned char lower[longest_word];
+        lower_word(word, n, lower);
+        lexicon_english_kind kind = lexicon_english(lexicon, lower, n);
+        if (kind == not_english && lexicon_serbian_form(lexicon, lower, n))
+            return false;
+        alone = alone || kind == english_alone;
+    }
+    return alone;
+}
+
 // What a request does with its arguments.
 enum request_kind : unsigned char {
     request_kept,       // they stay (the default)
@@ -686,6 +896,8 @@ enum request_kind : unsigned char {
     request_set_font,   // .ft
     request_definition, // a macro's body follows, up to ".."
     request_table,      // a table's options and format follow
+    request_link,       // .MT, .UR: without an address, the text is one
+    request_link_end,   // .ME, .UE
 };
 
 struct request_rule {
@@ -729,6 +941,10 @@ constexpr request_rule request_rules[] = {
     {.name = "am1", .kind = request_definition, .fonts = {}},
     {.name = "ig", .kind = request_definition, .fonts = {}},
     {.name = "TS", .kind = request_table, .fonts = {}},
+    {.name = "MT", .kind = request_link, .fonts = {}},
+    {.name = "UR", .kind = request_link, .fonts = {}},
+    {.name = "ME", .kind = request_link_end, .fonts = {}},
+    {.name = "UE", .kind = request_link_end, .fonts = {}},
     {.name = nullptr, .kind = request_kept, .fonts = {}},
 };
 
@@ -907,10 +1123,22 @@ void roff_request(roff_scan *r, const unsigned char *p,
         name_end++;
     const request_rule *rule =
         name_end > name ? find_request(name, name_end - name) : request_rules;
+    if (rule->kind != request_font && rule->kind != request_alternate &&
+        rule->kind != request_set_font)
+        r->state->roff_english = false;
     if (rule->kind == request_tag)
         r->state->roff_tag = true;
     if (rule->kind == request_no_fill || rule->kind == request_fill)
         r->state->roff_no_fill = rule->kind == request_no_fill;
+    if (rule->kind == request_link || rule->kind == request_link_end) {
+        // A link whose address is missing shows its text as the address.
+        const unsigned char *q = name_end;
+        while (q < end && blank(*q))
+            q++;
+        r->state->roff_address = rule->kind == request_link && q == end;
+        put(r->out, p, end - p);
+        return;
+    }
     if (name_end == name || rule->kind == request_kept ||
         rule->kind == request_tag || rule->kind == request_no_fill ||
         rule->kind == request_fill || rule->kind == request_definition ||
@@ -982,6 +1210,10 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         roff_request(r, p, end);
         return;
     }
+    if (state->roff_address) {
+        put(r->out, p, end - p);
+        return;
+    }
     unsigned char font = state->font, previous = state->previous_font;
     font_pair fonts = {&state->font, &state->previous_font};
     if (state->next_line_font) {
@@ -990,10 +1222,29 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
         state->next_line_font = 0;
     }
     state->roff_continued = continues(p, end);
-    r->english = r->out && english_text_line(r->lexicon, p, end);
+    // Only the conversion reads the words: a walk for the cut (out null)
+    // leaves the state it works on.
+    bool english =
+        r->out &&
+        (english_text_line(r->lexicon, p, end) ||
+         english_name_line(r->lexicon, p, end) ||
+         (state->roff_english && english_continued(r->lexicon, p, end)));
+    state->roff_english = english && p < end;
+    r->english = english;
     r->code = state->roff_tag || state->roff_no_fill;
     r->text_line = true;
     state->roff_tag = false;
+    bool quoted = state->roff_quoted;
+    state->roff_quoted = quoted != odd_quotes(p, end);
+    if (!r->english && !r->code) {
+        const unsigned char *holder_end =
+            quoted ? quoted_word_end(r->lexicon, p, end)
+                   : copyright_end(p, end);
+        r->english = true;
+        roff_text(r, p, holder_end, fonts);
+        r->english = false;
+        p = holder_end;
+    }
     roff_text(r, p, end, fonts);
     r->english = r->code = false;
     r->text_line = false;
@@ -1005,6 +1256,7 @@ void end_long_line(lat2cyr_state *state)
     state->long_line = state->mid_line = false;
     state->long_chunk = state->roff_raw_rest = false;
     state->roff_table = state->roff_continued = false;
+    state->roff_quoted = state->roff_english = false;
 }
 
 // A line too long to be read whole, from p, where it starts (line_start)
@@ -1023,6 +1275,7 @@ const unsigned char *roff_long_line(roff_scan *r, const unsigned char *p,
         state->next_line_font = 0;
         state->roff_raw_rest =
             state->roff_definition || state->roff_table ||
+            (!state->roff_continued && state->roff_address) ||
             (!state->roff_continued && (*p == '.' || *p == '\''));
     }
     r->long_line = true;

@@ -93,6 +93,53 @@ const engine_case roff_cases[] = {
      "реч \\\n.ft Б\nреч\n"},
     {"UnknownRequestsStay", ".UR https://primer.org\nreč\n.UE .\n.na\n",
      ".UR https://primer.org\nреч\n.UE .\n.na\n"},
+    {"LinkWithoutAddressShowsItsText",
+     ".MT\nTODO\n.ME .\n.MT pera@primer.org\nPera\n.ME\nTODO\n"
+     ".UR\nhttps://primer.org/Knjiga\n.UE\nreč\n",
+     ".MT\nTODO\n.ME .\n.MT pera@primer.org\nПера\n.ME\nТОДО\n"
+     ".UR\nhttps://primer.org/Knjiga\n.UE\nреч\n"},
+    {"CopyrightHolderStays",
+     "Copyright \\(co 2022 Free Software Foundation, Inc. Licenca GNU\n"
+     "Copyright 2001 \\fBSome One\\fP\nreč Copyright Foundation.\n",
+     "Copyright \\(co 2022 Free Software Foundation, Inc. Лиценца ГНУ\n"
+     "Copyright 2001 \\fBSome One\\fP\nреч Copyright Фоундатион.\n"},
+    {"QuotedCodeStays",
+     "„Base64“ „RFC4648“ „url\\-safe“ „iflag“ i „DATOTEKU“ „reč“ "
+     "„kodira“ „S“ „dve reči“ „iflag\n",
+     "„Base64“ „RFC4648“ „url\\-safe“ „iflag“ и „ДАТОТЕКУ“ „реч“ "
+     "„кодира“ „С“ „две речи“ „ифлаг\n"},
+    {"QuotationGoesOnInTheNextLine",
+     ".TH LS 1\nnaredbom „info \\(aq(ls) ls\ninvocation\\(aq“ i\n"
+     "invocation\\(aq\n\\(aqreč\\(aq\nreč\\(aq\n",
+     ".TH LS 1\nнаредбом „info \\(aq(ls) ls\ninvocation\\(aq“ и\n"
+     "инвоцатион\\(aq\n\\(aqреч\\(aq\nреч\\(aq\n"},
+    {"EnglishNameLineStays",
+     ".TH LS 1\ndu \\- estimate file space usage\nb2sum, b3sum \\- compute "
+     "and check BLAKE2 message digest\nls \\- ispisuje sadržaj direktorijuma\n",
+     ".TH LS 1\ndu \\- estimate file space usage\nb2sum, b3sum \\- compute "
+     "and check BLAKE2 message digest\nls \\- исписује садржај "
+     "директоријума\n"},
+    {"SizesStay",
+     "veličine kao 1K 234M 2G, (1.1G) i 4KiB 2MB; \\fI\\,1K\\/\\fP\n"
+     "ali 10 K i M\n",
+     "величине као 1K 234M 2G, (1.1G) и 4KiB 2MB; \\fI\\,1K\\/\\fP\n"
+     "али 10 К и М\n"},
+    {"PackageNameInsideAnAddressOrCompound",
+     ".TH CMP 1 \"2022\" \"diffutils 3.8\"\nna: bug\\-diffutils@gnu.org "
+     "i diffutils\n",
+     ".TH CMP 1 \"2022\" \"diffutils 3.8\"\nна: bug\\-diffutils@gnu.org "
+     "и diffutils\n"},
+    {"OptionsSeparatedBySlash", "generalizujući \\fB\\-D\\fP/\\-\\-ifdef\n",
+     "генерализујући \\fB\\-D\\fP/\\-\\-ifdef\n"},
+    {"EnglishParagraphGoesOn",
+     "This is the list of the files that it reads and writes.\n"
+     "Institute (USASI) in 1968.\n.PP\nInstitute (USASI) in 1968.\n"
+     "This is the list of the files that it reads and writes.\n"
+     "koristi USASI in 1968.\n",
+     "This is the list of the files that it reads and writes.\n"
+     "Institute (USASI) in 1968.\n.PP\nИнституте (УСАСИ) ин 1968.\n"
+     "This is the list of the files that it reads and writes.\n"
+     "користи УСАСИ ин 1968.\n"},
     {"MalformedEscapesStay", "reč \\\n", "реч \\\n"},
     // A request unknown for a NUL byte in its name: it stays, and its
     // name is read no further than its bytes.

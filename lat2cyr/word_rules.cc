@@ -202,6 +202,17 @@ constexpr bool in_set(const byte_set &set, unsigned char b)
     return set.bits[b >> 6] >> (b & 63) & 1;
 }
 
+// Whether a mark of the set starts (or ends) with an ASCII letter: none
+// does, so that a chunk of letters alone is its own word.
+constexpr bool letter_in_set(const byte_set &set)
+{
+    for (unsigned b = 'A'; b <= 'z'; b++)
+        if (is_ascii_letter((unsigned char)b) && in_set(set, (unsigned char)b))
+            return true;
+    return false;
+}
+static_assert(!letter_in_set(leading_bytes) && !letter_in_set(trailing_bytes));
+
 void strip_marks(const unsigned char **start, const unsigned char **end)
 {
     for (bool again = in_set(leading_bytes, **start); again && *start < *end;) {
@@ -935,11 +946,20 @@ bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             maybe = p - chunk == 1 ? (*chunk | 0x20) == 'a'
                                    : lexicon_may_be_english(lexicon, hash);
         }
+        const unsigned char *letters_end = p;
         while (p < end && !space_at(p))
             p++;
         const unsigned char *start = chunk, *word_end = p;
         lexicon_english_kind kind = not_english;
-        if (maybe) {
+        if (maybe && letters_end == p) {
+            // Letters alone: no mark to strip (none starts or ends with a
+            // letter), no clitic; a word in capitals is an acronym.
+            bool small = false;
+            for (const unsigned char *q = chunk; q < p && !small; q++)
+                small = *q >= 'a';
+            if (small)
+                kind = english_kind_of_word(lexicon, chunk, p);
+        } else if (maybe) {
             strip_marks(&start, &word_end);
             if (start < word_end)
                 kind = english_kind_of_chunk(lexicon, start, word_end);

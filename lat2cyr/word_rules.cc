@@ -99,12 +99,18 @@ bool english_function_word(const unsigned char *lower, size_t length)
     return false;
 }
 
+// Whether the English list's filter is still to be asked of a word, or
+// has passed it already (the hash of its small letters, as the run search
+// takes it on the way).
+enum class english_filter { ask, passed };
+
 // What the English list says of a word of ASCII letters. Of single
 // letters only "a" is an English word; the list has the others as the names of
 // letters, and in Serbian i, u, o, s, k, v are words.
-lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
-                                          const unsigned char *word,
-                                          const unsigned char *end)
+lexicon_english_kind
+english_kind_of_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                     const unsigned char *end,
+                     english_filter filter = english_filter::ask)
 {
     size_t length = end - word;
     if (length == 1)
@@ -115,7 +121,14 @@ lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
         return not_english;
     for (size_t i = 0; i < length; i++)
         lower[i] = word[i] | 0x20;
-    lexicon_english_kind kind = lexicon_english(lexicon, lower, length);
+    lexicon_english_kind kind;
+    uint32_t serbian_too;
+    if (filter == english_filter::ask)
+        kind = lexicon_english(lexicon, lower, length);
+    else if (!lexicon_set_tag(&lexicon->english, lower, length, &serbian_too))
+        kind = not_english;
+    else
+        kind = serbian_too ? english_and_serbian : english_alone;
     if (kind == english_and_serbian && english_function_word(lower, length))
         return english_alone;
     return kind;
@@ -958,7 +971,8 @@ bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             for (const unsigned char *q = chunk; q < p && !small; q++)
                 small = *q >= 'a';
             if (small)
-                kind = english_kind_of_word(lexicon, chunk, p);
+                kind = english_kind_of_word(lexicon, chunk, p,
+                                            english_filter::passed);
         } else if (maybe) {
             strip_marks(&start, &word_end);
             if (start < word_end)

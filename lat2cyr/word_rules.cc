@@ -99,12 +99,18 @@ bool english_function_word(const unsigned char *lower, size_t length)
     return false;
 }
 
+// Whether the English list's filter is still to be asked of a word, or
+// has passed it already (the hash of its small letters, as the run search
+// takes it on the way).
+enum class english_filter { ask, passed };
+
 // What the English list says of a word of ASCII letters. Of single
 // letters only "a" is an English word; the list has the others as the names of
 // letters, and in Serbian i, u, o, s, k, v are words.
-lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
-                                          const unsigned char *word,
-                                          const unsigned char *end)
+lexicon_english_kind
+english_kind_of_word(const lat2cyr_lexicon *lexicon, const unsigned char *word,
+                     const unsigned char *end,
+                     english_filter filter = english_filter::ask)
 {
     size_t length = end - word;
     if (length == 1)
@@ -115,7 +121,14 @@ lexicon_english_kind english_kind_of_word(const lat2cyr_lexicon *lexicon,
         return not_english;
     for (size_t i = 0; i < length; i++)
         lower[i] = word[i] | 0x20;
-    lexicon_english_kind kind = lexicon_english(lexicon, lower, length);
+    lexicon_english_kind kind;
+    uint32_t serbian_too;
+    if (filter == english_filter::ask)
+        kind = lexicon_english(lexicon, lower, length);
+    else if (!lexicon_set_tag(&lexicon->english, lower, length, &serbian_too))
+        kind = not_english;
+    else
+        kind = serbian_too ? english_and_serbian : english_alone;
     if (kind == english_and_serbian && english_function_word(lower, length))
         return english_alone;
     return kind;
@@ -201,6 +214,17 @@ constexpr bool in_set(const byte_set &set, unsigned char b)
 {
     return set.bits[b >> 6] >> (b & 63) & 1;
 }
+
+// Whether a mark of the set starts (or ends) with an ASCII letter: none
+// does, so that a chunk of letters alone is its own word.
+constexpr bool letter_in_set(const byte_set &set)
+{
+    for (unsigned b = 'A'; b <= 'z'; b++)
+        if (is_ascii_letter((unsigned char)b) && in_set(set, (unsigned char)b))
+            return true;
+    return false;
+}
+static_assert(!letter_in_set(leading_bytes) && !letter_in_set(trailing_bytes));
 
 void strip_marks(const unsigned char **start, const unsigned char **end)
 {
@@ -935,11 +959,21 @@ bool english_run(const lat2cyr_lexicon *lexicon, const unsigned char *p,
             maybe = p - chunk == 1 ? (*chunk | 0x20) == 'a'
                                    : lexicon_may_be_english(lexicon, hash);
         }
+        const unsigned char *letters_end = p;
         while (p < end && !space_at(p))
             p++;
         const unsigned char *start = chunk, *word_end = p;
         lexicon_english_kind kind = not_english;
-        if (maybe) {
+        if (maybe && letters_end == p) {
+            // Letters alone: no mark to strip (none starts or ends with a
+            // letter), no clitic; a word in capitals is an acronym.
+            bool small = false;
+            for (const unsigned char *q = chunk; q < p && !small; q++)
+                small = *q >= 'a';
+            if (small)
+                kind = english_kind_of_word(lexicon, chunk, p,
+                                            english_filter::passed);
+        } else if (maybe) {
             strip_marks(&start, &word_end);
             if (start < word_end)
                 kind = english_kind_of_chunk(lexicon, start, word_end);

@@ -847,12 +847,21 @@ bool english_name_line(const lat2cyr_lexicon *lexicon, const unsigned char *p,
     return english_text_line(lexicon, q + 3, end);
 }
 
-// Whether a text line goes on with English in a paragraph that English
-// began: no letter outside ASCII, no word that is Serbian and no English,
-// and one English word that is no Serbian form; the other words may be
-// names and acronyms (USASI, 8859).
-bool english_continued(const lat2cyr_lexicon *lexicon, const unsigned char *p,
-                       const unsigned char *end)
+// How the words of a line are read as English.
+enum english_reading : unsigned char {
+    // A heading that a translation left in English: every word English.
+    every_word_english,
+    // A text line that goes on with English in a paragraph that English
+    // began: no word that is Serbian and no English; the others may be
+    // names and acronyms (USASI, 8859).
+    no_serbian_word,
+};
+
+// Whether the words of ASCII letters of a line read as English by the
+// rule, with one English word that is no Serbian form among them; a
+// letter outside ASCII (a Serbian letter) says no.
+bool english_words(const lat2cyr_lexicon *lexicon, const unsigned char *p,
+                   const unsigned char *end, english_reading reading)
 {
     bool alone = false;
     while (p < end) {
@@ -870,12 +879,16 @@ bool english_continued(const lat2cyr_lexicon *lexicon, const unsigned char *p,
         while (p < end && is_ascii_letter(*p))
             p++;
         size_t n = p - word;
-        if (n > longest_word)
+        if (n > longest_word) {
+            if (reading == every_word_english)
+                return false;
             continue;
+        }
         unsigned char lower[longest_word];
         lower_word(word, n, lower);
         lexicon_english_kind kind = lexicon_english(lexicon, lower, n);
-        if (kind == not_english && lexicon_serbian_form(lexicon, lower, n))
+        if (kind == not_english && (reading == every_word_english ||
+                                    lexicon_serbian_form(lexicon, lower, n)))
             return false;
         alone = alone || kind == english_alone;
     }
@@ -1006,39 +1019,6 @@ void keep_package_name(const lat2cyr_lexicon *lexicon, lat2cyr_state *state,
     }
 }
 
-// Whether a heading is English, as a translation may leave one: all its
-// words English, one or more of them no Serbian form.
-bool english_heading(const lat2cyr_lexicon *lexicon, const unsigned char *p,
-                     const unsigned char *end)
-{
-    bool alone = false;
-    while (p < end) {
-        if (*p == '\\') {
-            p += escape_at(p, end).length;
-            continue;
-        }
-        if (*p >= 0x80)
-            return false; // a Serbian letter, or no English word
-        if (!is_ascii_letter(*p)) {
-            p++;
-            continue;
-        }
-        const unsigned char *word = p;
-        while (p < end && is_ascii_letter(*p))
-            p++;
-        size_t n = p - word;
-        if (n > longest_word)
-            return false;
-        unsigned char lower[longest_word];
-        lower_word(word, n, lower);
-        lexicon_english_kind kind = lexicon_english(lexicon, lower, n);
-        if (kind == not_english)
-            return false;
-        alone = alone || kind == english_alone;
-    }
-    return alone;
-}
-
 // One argument of a request by its rule.
 void request_argument(roff_scan *r, const request_rule *rule, size_t index,
                       const unsigned char *p, const unsigned char *end)
@@ -1072,7 +1052,7 @@ void request_argument(roff_scan *r, const request_rule *rule, size_t index,
         font = font_kept;
         break;
     case request_text:
-        if (english_heading(r->lexicon, p, end))
+        if (english_words(r->lexicon, p, end, every_word_english))
             font = font_kept;
         break;
     default:
@@ -1225,10 +1205,10 @@ void roff_line(roff_scan *r, const unsigned char *p, const unsigned char *end)
     // Only the conversion reads the words: a walk for the cut (out null)
     // leaves the state it works on.
     bool english =
-        r->out &&
-        (english_text_line(r->lexicon, p, end) ||
-         english_name_line(r->lexicon, p, end) ||
-         (state->roff_english && english_continued(r->lexicon, p, end)));
+        r->out && (english_text_line(r->lexicon, p, end) ||
+                   english_name_line(r->lexicon, p, end) ||
+                   (state->roff_english &&
+                    english_words(r->lexicon, p, end, no_serbian_word)));
     state->roff_english = english && p < end;
     r->english = english;
     r->code = state->roff_tag || state->roff_no_fill;

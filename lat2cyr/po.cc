@@ -59,13 +59,7 @@ bool converted_letter(const unsigned char *u, const unsigned char *u_end,
     size_t n_o = decode(o, o_end, &co);
     if (n_u == 0 || n_o == 0)
         return false;
-    size_t d = 0;
-    if (u_end - u > 1 && ((u[0] | 0x20) == 'l' || (u[0] | 0x20) == 'n') &&
-        (u[1] | 0x20) == 'j')
-        d = 2;
-    else if (u_end - u > 2 && (u[0] | 0x20) == 'd' && u[1] == 0xC5 &&
-             (u[2] == 0xBE || u[2] == 0xBD))
-        d = 3;
+    size_t d = digraph_length_in_any_case(u, u_end);
     uint32_t one = d ? digraph_letter(u[0] | 0x20) : 0;
     const accented_letter *accented = find_accented(cu);
     if (d && (co == one || co == cyrillic_capital(one))) {

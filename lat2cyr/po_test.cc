@@ -308,42 +308,6 @@ std::string file_bytes(const std::string &path)
                        std::istreambuf_iterator<char>());
 }
 
-// The program itself, reading through a pipe under a limit of its address
-// space far below the line's length: a comment and a line of blanks of
-// 64 MiB pass through unchanged, and the entry after them is converted.
-TEST(PoMode, LongLinesWithoutQuoteInLittleMemory)
-{
-#ifdef LAT2CYR_SANITIZED
-    GTEST_SKIP() << "the sanitizers reserve more address space than the "
-                    "limit allows";
-#endif
-    std::string emulation = user_mode_emulation();
-    if (!emulation.empty())
-        GTEST_SKIP() << emulation
-                     << "; the emulator's own code buffer needs more address "
-                        "space than the limit allows";
-    char dir[] = "/tmp/lat2cyr-po-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string input = std::string(dir) + "/in.po",
-                output = std::string(dir) + "/out.po";
-    std::string line = std::string(64 << 20, ' ');
-    for (const std::string &first : {"# " + line.substr(2), line}) {
-        std::string text = first + "\nmsgid \"a\"\nmsgstr \"reč\"\n";
-        {
-            std::ofstream out(input, std::ios::binary);
-            out << text;
-        }
-        std::string command = "ulimit -v 60000 && cat '" + input + "' | '" +
-                              LAT2CYR_BIN + "' --po > '" + output + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-        EXPECT_TRUE(file_bytes(output) ==
-                    first + "\nmsgid \"a\"\nmsgstr \"реч\"\n");
-    }
-    unlink(input.c_str());
-    unlink(output.c_str());
-    rmdir(dir);
-}
-
 } // namespace
 
 namespace {
@@ -544,10 +508,11 @@ TEST(PoDictionary, RandomMappingsOverWrappedMessages)
 namespace {
 
 // Both programs, reading through a pipe under a limit of their address
-// space far below the input's size, on the two inputs that the PO syntax
-// must read on before it knows what they are: a msgstr continued by 4 Mi
-// empty strings, and a msgstr keyword followed by 64 MiB of blanks. What
-// passes through comes out unchanged, and the string after it converted.
+// space far below the input's size, on the inputs that the PO syntax must
+// read on before it knows what they are: a msgstr continued by 4 Mi empty
+// strings, a msgstr keyword followed by 64 MiB of blanks, and a comment and
+// a line of blanks of 64 MiB without a quote. What passes through comes
+// out unchanged, and the string after it converted.
 TEST(PoMode, HeldTextInLittleMemory)
 {
 #ifdef LAT2CYR_SANITIZED
@@ -566,30 +531,37 @@ TEST(PoMode, HeldTextInLittleMemory)
     std::string empty_strings;
     for (int i = 0; i < 4 << 20; i++)
         empty_strings += "\"\"\n";
+    std::string blanks(64 << 20, ' ');
+    const std::string entry = "msgid \"a\"\n";
     const struct {
         const char *program;
         std::string text, expected;
     } runs[] = {
-        {LAT2CYR_BIN, "msgstr \"\"\n" + empty_strings + "\"reč\"\n",
-         "msgstr \"\"\n" + empty_strings + "\"реч\"\n"},
-        {LAT2CYR_BIN, "msgstr" + std::string(64 << 20, ' ') + "\"reč\"\n",
-         "msgstr" + std::string(64 << 20, ' ') + "\"реч\"\n"},
-        {TRANSLITOR_BIN, "msgstr \"\"\n" + empty_strings + "\"реч\"\n",
-         "msgstr \"\"\n" + empty_strings + "\"reč\"\n"},
-        {TRANSLITOR_BIN, "msgstr" + std::string(64 << 20, '\t') + "\"реч\"\n",
-         "msgstr" + std::string(64 << 20, '\t') + "\"reč\"\n"},
+        {LAT2CYR_BIN, entry + "msgstr \"\"\n" + empty_strings + "\"reč\"\n",
+         entry + "msgstr \"\"\n" + empty_strings + "\"реч\"\n"},
+        {LAT2CYR_BIN, entry + "msgstr" + blanks + "\"reč\"\n",
+         entry + "msgstr" + blanks + "\"реч\"\n"},
+        {LAT2CYR_BIN,
+         "# " + blanks.substr(2) + "\n" + entry + "msgstr \"reč\"\n",
+         "# " + blanks.substr(2) + "\n" + entry + "msgstr \"реч\"\n"},
+        {LAT2CYR_BIN, blanks + "\n" + entry + "msgstr \"reč\"\n",
+         blanks + "\n" + entry + "msgstr \"реч\"\n"},
+        {TRANSLITOR_BIN, entry + "msgstr \"\"\n" + empty_strings + "\"реч\"\n",
+         entry + "msgstr \"\"\n" + empty_strings + "\"reč\"\n"},
+        {TRANSLITOR_BIN,
+         entry + "msgstr" + std::string(64 << 20, '\t') + "\"реч\"\n",
+         entry + "msgstr" + std::string(64 << 20, '\t') + "\"reč\"\n"},
     };
     for (const auto &run : runs) {
         {
             std::ofstream out(input, std::ios::binary);
-            out << "msgid \"a\"\n" << run.text;
+            out << run.text;
         }
         std::string command = "ulimit -v 60000 && cat '" + input +
                               "' | LC_ALL=C.UTF-8 '" + run.program +
                               "' --po > '" + output + "'";
         EXPECT_EQ(system(command.c_str()), 0) << run.program;
-        EXPECT_TRUE(file_bytes(output) == "msgid \"a\"\n" + run.expected)
-            << run.program;
+        EXPECT_TRUE(file_bytes(output) == run.expected) << run.program;
     }
     unlink(input.c_str());
     unlink(output.c_str());

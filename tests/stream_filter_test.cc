@@ -173,6 +173,51 @@ std::string locale_case_name(const testing::TestParamInfo<const char *> &info)
 INSTANTIATE_TEST_SUITE_P(Toy, HeldText, testing::ValuesIn(held_locales),
                          locale_case_name);
 
+// The environment of a toy whose malloc is made to fail. AddressSanitizer,
+// where it is built in, lets malloc fail as the C library's does, and its
+// warning of that failure, which is expected here, goes to standard error
+// and not to a log that reports faults. Each sanitizer reads the log's
+// path from its own options, the last one read winning, so each is told.
+std::vector<std::string> malloc_may_fail_env()
+{
+    std::vector<std::string> options = {"LC_ALL=C.UTF-8"};
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const char *value = getenv(name);
+        options.push_back(std::string(name) + "=" +
+                          (value != nullptr ? value : "") + ":log_path=stderr");
+    }
+    options[1] += ":allocator_may_return_null=1";
+    return base_env(options);
+}
+
+// The sanitizer's warning of the failed allocation, where it is built in,
+// comes first on standard error.
+void drop_sanitizer_warning(std::string *err)
+{
+#ifdef LEXORA_SANITIZE
+    if (err->rfind("==", 0) == 0)
+        err->erase(0, err->find('\n') + 1);
+#else
+    (void)err;
+#endif
+}
+
+// Numbered short lines, at least size bytes of them, and in *capitals the
+// same in capital letters, as the toy writes them.
+std::string numbered_lines(size_t size, std::string *capitals)
+{
+    std::string lines;
+    for (int i = 0; lines.size() < size; i++) {
+        std::string line = "line " + std::to_string(i) + " of many\n";
+        lines += line;
+        for (char &ch : line)
+            if (ch >= 'a' && ch <= 'z')
+                ch = (char)(ch - 'a' + 'A');
+        *capitals += line;
+    }
+    return lines;
+}
+
 // Many short lines, then one line longer than the toy's output room can be
 // made for: everything before that line comes out.
 struct exhausted_case {
@@ -210,28 +255,9 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
         request.program = toy;
         request.args = {c.filter};
     }
-    // AddressSanitizer, where it is built in, lets malloc fail as the C
-    // library's does, and its warning of that failure, which is expected
-    // here, goes to standard error and not to a log that reports faults.
-    // Each sanitizer reads the log's path from its own options, the last
-    // one read winning, so each is told.
-    std::vector<std::string> options = {"LC_ALL=C.UTF-8"};
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        const char *value = getenv(name);
-        options.push_back(std::string(name) + "=" +
-                          (value != nullptr ? value : "") + ":log_path=stderr");
-    }
-    options[1] += ":allocator_may_return_null=1";
-    request.env = base_env(options);
-    std::string lines, capitals;
-    for (int i = 0; lines.size() < (3u << 20); i++) {
-        std::string line = "line " + std::to_string(i) + " of many\n";
-        lines += line;
-        for (char &ch : line)
-            if (ch >= 'a' && ch <= 'z')
-                ch = (char)(ch - 'a' + 'A');
-        capitals += line;
-    }
+    request.env = malloc_may_fail_env();
+    std::string capitals;
+    std::string lines = numbered_lines(3u << 20, &capitals);
     std::string input = lines + std::string(2 << 20, 'x') + "\nlast\n";
     // From a file, reads give all that is asked; through a pipe, less.
     for (bool through_pipe : {false, true}) {
@@ -241,11 +267,7 @@ TEST_P(MemoryExhausted, WritesTheBlocksBefore)
         else
             request.stdin_path = dir.file("input", input);
         run_result r = run(request);
-#ifdef LEXORA_SANITIZE
-        // Its warning of the failed allocation comes first.
-        if (r.err.rfind("==", 0) == 0)
-            r.err.erase(0, r.err.find('\n') + 1);
-#endif
+        drop_sanitizer_warning(&r.err);
         const char *how = through_pipe ? "through a pipe" : "from a file";
         EXPECT_EQ(r.status, 1) << how;
         EXPECT_EQ(r.err, toy + ": memory exhausted\n") << how;
@@ -286,30 +308,13 @@ TEST_P(StepOutOfMemory, WritesTheBlocksBefore)
     run_request request;
     request.program = toy;
     request.args = {"hungry"};
-    std::vector<std::string> options = {"LC_ALL=C.UTF-8"};
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        const char *value = getenv(name);
-        options.push_back(std::string(name) + "=" +
-                          (value != nullptr ? value : "") + ":log_path=stderr");
-    }
-    options[1] += ":allocator_may_return_null=1";
-    request.env = base_env(options);
-    std::string lines, capitals;
-    for (int i = 0; lines.size() < (6u << 20); i++) {
-        std::string line = "line " + std::to_string(i) + " of many\n";
-        lines += line;
-        for (char &ch : line)
-            if (ch >= 'a' && ch <= 'z')
-                ch = (char)(ch - 'a' + 'A');
-        capitals += line;
-    }
+    request.env = malloc_may_fail_env();
+    std::string capitals;
+    std::string lines = numbered_lines(6u << 20, &capitals);
     temp_dir dir;
     request.stdin_path = dir.file("input", lines + GetParam().line + "last\n");
     run_result r = run(request);
-#ifdef LEXORA_SANITIZE
-    if (r.err.rfind("==", 0) == 0)
-        r.err.erase(0, r.err.find('\n') + 1);
-#endif
+    drop_sanitizer_warning(&r.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, toy + ": memory exhausted\n");
     ASSERT_LE(r.out.size(), capitals.size());
